@@ -1,0 +1,54 @@
+#include "platform/core/component.h"
+
+#include <algorithm>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+
+namespace platform {
+
+Component::~Component() {
+    for (const RoutineHandle& handle : routines_) handle.Stop();
+}
+
+Transform* Component::transform() const { return gameObject_->transform(); }
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (gameObject_ && gameObject_->scene()) gameObject_->scene()->OnEnabledChanged(this);
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_ && gameObject_->scene() && gameObject_->activeInHierarchy();
+}
+
+RoutineHandle Component::StartCoroutine(Routine routine) {
+    if (!gameObject_ || !gameObject_->scene() || !gameObject_->activeInHierarchy()) {
+        Log::Warning(Concat("routine not started: '", gameObject_ ? gameObject_->Path() : std::string("?"),
+                            "' is not active in the scene"));
+        return {};
+    }
+    ForgetFinishedRoutines();
+    RoutineHandle handle = Engine::Current().routines().Start(this, std::move(routine));
+    if (handle.running()) routines_.push_back(handle);
+    return handle;
+}
+
+void Component::StopAllCoroutines() {
+    // Stopping may run destructors of routine frames; work on a copy.
+    const std::vector<RoutineHandle> running = std::move(routines_);
+    routines_.clear();
+    for (const RoutineHandle& handle : running) handle.Stop();
+}
+
+void Component::ForgetFinishedRoutines() {
+    // Amortised: prune only when the list would grow.
+    if (routines_.size() < routines_.capacity() || routines_.size() < 4) return;
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                   [](const RoutineHandle& h) { return !h.running(); }),
+                    routines_.end());
+}
+
+}  // namespace platform

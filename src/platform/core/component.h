@@ -1,0 +1,105 @@
+#pragma once
+// Base of every behaviour on a game object. The engine calls the hooks below in the order
+// the frame loop documents (platform/core/engine.cpp).
+#include <string_view>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+
+namespace platform {
+
+class FieldVisitor;
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    GameObject* gameObject() const { return gameObject_; }
+    Transform* transform() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled and on an object that is active in a loaded scene.
+    bool isActiveAndEnabled() const;
+
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+    // Runs the routine's first step now; later steps run as it asks (see routine.h). The
+    // routine ends when this object is deactivated or destroyed. On an inactive object the
+    // routine is not started and the handle is empty.
+    RoutineHandle StartCoroutine(Routine routine);
+    void StopCoroutine(const RoutineHandle& handle) { handle.Stop(); }
+    void StopAllCoroutines();
+
+    // Declares the fields that content files set, clones copy and the debug dump shows.
+    virtual void Fields(FieldVisitor&) {}
+    // The registered type name, e.g. "GameController".
+    std::string_view TypeName() const;
+
+    // Hooks.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerStay(Collider& /*other*/) {}
+    virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+    virtual void OnBecameInvisible() {}
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    friend class CloneSession;
+    friend class RoutineScheduler;
+
+    void ForgetFinishedRoutines();
+
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    // Lifecycle bookkeeping, owned by the scene.
+    bool awoken_ = false;
+    bool enableDelivered_ = false;  // OnEnable called and OnDisable not since
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool destroying_ = false;
+    size_t behaviourSlot_ = 0;  // position in the scene's component list
+    std::vector<RoutineHandle> routines_;
+};
+
+}  // namespace platform
+
+#include "platform/core/game_object.h"
+
+namespace platform {
+
+template <class T>
+T* Component::GetComponent() const {
+    return gameObject_->GetComponent<T>();
+}
+
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return gameObject_->GetComponentInChildren<T>(includeInactive);
+}
+
+template <class T>
+std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+    return gameObject_->GetComponentsInChildren<T>(includeInactive);
+}
+
+}  // namespace platform

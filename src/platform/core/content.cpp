@@ -1,0 +1,389 @@
+#include "platform/core/content.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/core/component.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
+
+namespace platform {
+namespace {
+
+// Collects a component's declared fields by name.
+struct FieldIndex final : FieldVisitor {
+    struct Entry {
+        std::string name;
+        void* value;
+        const FieldType* type;
+    };
+    std::vector<Entry> fields;
+    void Field(const char* name, void* value, const FieldType& type) override {
+        fields.push_back({name, value, &type});
+    }
+    const Entry* Find(const std::string& name) const {
+        for (const Entry& entry : fields) {
+            if (entry.name == name) return &entry;
+        }
+        return nullptr;
+    }
+    std::string Names() const {
+        std::string names;
+        for (const Entry& entry : fields) names += (names.empty() ? "" : ", ") + entry.name;
+        return names.empty() ? std::string("none") : names;
+    }
+};
+
+struct PendingReference {
+    void* field;
+    std::string path;
+    FieldLoadContext::Resolver resolve;
+    std::string where;  // "file: object 'a/b', component 'C', field 'f'"
+    const std::vector<GameObject*>* scope;
+};
+
+// Builds objects of one file and remembers the references to resolve once all exist.
+class Builder final : public FieldLoadContext {
+public:
+    Builder(std::string file, const std::map<std::string, GameObject*, std::less<>>& templates,
+            std::vector<PendingReference>& pending)
+        : file_(std::move(file)), templates_(templates), pending_(pending) {}
+
+    bool BuildRoot(const Json& json, ObjectSet& into, GameObject*& root) {
+        root = BuildObject(json, "", nullptr, into);
+        if (!root) return false;
+        roots_.push_back(root);
+        return true;
+    }
+
+    void DeferReference(void* field, std::string path, Resolver resolve) override {
+        pending_.push_back({field, std::move(path), resolve, where_, &roots_});
+    }
+
+    std::string error;
+
+private:
+    GameObject* BuildObject(const Json& json, const std::string& parentPath, Transform* parent, ObjectSet& into) {
+        const std::string placeholder = parentPath.empty() ? "(root)" : parentPath + "/?";
+        if (!json.is_object()) return Fail(Concat(file_, ": object '", placeholder, "': expected an object, got ",
+                                                  DescribeJson(json)));
+        std::string name = "GameObject";
+        if (const auto it = json.find("name"); it != json.end()) {
+            if (!it->is_string()) return Fail(Concat(file_, ": object '", placeholder, "': 'name' must be a string"));
+            name = it->get<std::string>();
+        }
+        const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        GameObject* object = into.Add(std::make_unique<GameObject>(name));
+        if (parent) object->transform()->SetParent(parent, false);
+        if (!ReadObjectKeys(json, path, *object)) return nullptr;
+        if (const auto it = json.find("components"); it != json.end()) {
+            if (!it->is_array()) return Fail(Concat(file_, ": object '", path, "': 'components' must be a list"));
+            for (const Json& component : *it) {
+                if (!BuildComponent(component, path, *object)) return nullptr;
+            }
+        }
+        if (const auto it = json.find("children"); it != json.end()) {
+            if (!it->is_array()) return Fail(Concat(file_, ": object '", path, "': 'children' must be a list"));
+            for (const Json& child : *it) {
+                if (!BuildObject(child, path, object->transform(), into)) return nullptr;
+            }
+        }
+        return object;
+    }
+
+    bool ReadObjectKeys(const Json& json, const std::string& path, GameObject& object) {
+        static const char* const kKeys[] = {"name",  "tag",      "layer",      "active",  "position",
+                                            "rotation", "scale", "components", "children"};
+        for (const auto& [key, value] : json.items()) {
+            if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) {
+                return FailBool(Concat(file_, ": object '", path, "': unknown key '", key, "'"));
+            }
+        }
+        std::string message;
+        auto where = [&](const char* key) { return Concat(file_, ": object '", path, "', '", key, "': "); };
+        if (const auto it = json.find("tag"); it != json.end()) {
+            if (!it->is_string()) return FailBool(where("tag") + "expected a string, got " + DescribeJson(*it));
+            object.SetTag(it->get<std::string>());
+        }
+        if (const auto it = json.find("layer"); it != json.end()) {
+            int layer = 0;
+            if (!FieldCodec<int>::Load(*it, layer, *this, message)) return FailBool(where("layer") + message);
+            object.SetLayer(layer);
+        }
+        if (const auto it = json.find("active"); it != json.end()) {
+            bool active = true;
+            if (!FieldCodec<bool>::Load(*it, active, *this, message)) return FailBool(where("active") + message);
+            object.SetActive(active);
+        }
+        Transform& t = *object.transform();
+        if (const auto it = json.find("position"); it != json.end()) {
+            Vector3 position;
+            if (!FieldCodec<Vector3>::Load(*it, position, *this, message)) return FailBool(where("position") + message);
+            t.SetLocalPosition(position);
+        }
+        if (const auto it = json.find("rotation"); it != json.end()) {
+            Quaternion rotation;
+            if (!FieldCodec<Quaternion>::Load(*it, rotation, *this, message)) {
+                return FailBool(where("rotation") + message);
+            }
+            t.SetLocalRotation(rotation);
+        }
+        if (const auto it = json.find("scale"); it != json.end()) {
+            Vector3 scale(1);
+            if (!detail::LoadFloats(*it, &scale.x, 3, true, message)) return FailBool(where("scale") + message);
+            t.SetLocalScale(scale);
+        }
+        return true;
+    }
+
+    bool BuildComponent(const Json& json, const std::string& path, GameObject& object) {
+        const std::string at = Concat(file_, ": object '", path, "'");
+        if (!json.is_object()) return FailBool(at + ": a component must be an object, got " + DescribeJson(json));
+        for (const auto& [key, value] : json.items()) {
+            if (key != "type" && key != "enabled" && key != "fields") {
+                return FailBool(Concat(at, ": unknown key '", key, "' in a component"));
+            }
+        }
+        const auto type = json.find("type");
+        if (type == json.end() || !type->is_string()) return FailBool(at + ": a component needs a \"type\" string");
+        const auto* entry = ComponentRegistry::Instance().Find(type->get<std::string>());
+        if (!entry) return FailBool(Concat(at, ": unknown component type '", type->get<std::string>(), "'"));
+        const std::string componentAt = Concat(at, ", component '", entry->name, "'");
+        Component* component = object.AddComponent(entry->create());
+        if (const auto it = json.find("enabled"); it != json.end()) {
+            if (!it->is_boolean()) return FailBool(componentAt + ": 'enabled' must be true or false");
+            component->SetEnabled(it->get<bool>());
+        }
+        const auto fields = json.find("fields");
+        if (fields == json.end()) return true;
+        if (!fields->is_object()) return FailBool(componentAt + ": 'fields' must be an object");
+        FieldIndex index;
+        component->Fields(index);
+        for (const auto& [name, value] : fields->items()) {
+            const FieldIndex::Entry* field = index.Find(name);
+            if (!field) {
+                return FailBool(Concat(componentAt, ": unknown field '", name, "' (fields: ", index.Names(), ")"));
+            }
+            where_ = Concat(componentAt, ", field '", name, "'");
+            std::string message;
+            if (!field->type->load(value, field->value, *this, message)) return FailBool(where_ + ": " + message);
+        }
+        return true;
+    }
+
+    GameObject* Fail(std::string message) {
+        error = std::move(message);
+        return nullptr;
+    }
+    bool FailBool(std::string message) {
+        error = std::move(message);
+        return false;
+    }
+
+    std::string file_;
+    const std::map<std::string, GameObject*, std::less<>>& templates_;
+    std::vector<PendingReference>& pending_;
+    std::vector<GameObject*> roots_;
+    std::string where_;
+};
+
+constexpr std::string_view kTemplatePrefix = "template:";
+
+GameObject* ResolvePath(const std::string& path, const std::vector<GameObject*>& scope,
+                        const std::map<std::string, GameObject*, std::less<>>& templates) {
+    if (path.rfind(kTemplatePrefix, 0) == 0) {
+        const auto it = templates.find(std::string_view(path).substr(kTemplatePrefix.size()));
+        return it == templates.end() ? nullptr : it->second;
+    }
+    const size_t slash = path.find('/');
+    const std::string rootName = path.substr(0, slash);
+    for (GameObject* root : scope) {
+        if (root->name() != rootName) continue;
+        if (slash == std::string::npos) return root;
+        if (Transform* found = root->transform()->Find(std::string_view(path).substr(slash + 1))) {
+            return found->gameObject();
+        }
+    }
+    return nullptr;
+}
+
+bool ResolveAll(const std::vector<PendingReference>& pending,
+                const std::map<std::string, GameObject*, std::less<>>& templates, std::string& error) {
+    for (const PendingReference& reference : pending) {
+        GameObject* target = ResolvePath(reference.path, *reference.scope, templates);
+        if (!target) {
+            error = Concat(reference.where, ": reference '", reference.path, "' resolves to nothing");
+            return false;
+        }
+        std::string message;
+        if (!reference.resolve(reference.field, target, message)) {
+            error = Concat(reference.where, ": reference '", reference.path, "': ", message);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string TemplateNameOf(const std::string& file) { return std::filesystem::path(file).stem().string(); }
+
+}  // namespace
+
+bool ParseJsonDocument(std::string_view text, const std::string& file, Json& out, std::string& error) {
+    try {
+        out = Json::parse(text.begin(), text.end());
+        return true;
+    } catch (const Json::parse_error& e) {
+        // Byte offsets mean little to a person editing the file: give line and column.
+        const size_t offset = std::min(e.byte > 0 ? e.byte - 1 : 0, text.size());
+        const std::string_view before = text.substr(0, offset);
+        const size_t line = static_cast<size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
+        const size_t lineStart = before.rfind('\n');
+        const size_t column = offset - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+        std::string what = e.what();
+        if (const size_t colon = what.find(": "); colon != std::string::npos) what = what.substr(colon + 2);
+        error = Concat(file, ":", line, ":", column, ": not valid JSON: ", what);
+        return false;
+    }
+}
+
+namespace {
+bool ReadDocument(const std::filesystem::path& path, ContentDocument& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = Concat(path.string(), ": cannot read the file");
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    out.file = path.string();
+    return ParseJsonDocument(text.str(), out.file, out.json, error);
+}
+}  // namespace
+
+bool ReadContentDocuments(const std::filesystem::path& root, ContentDocuments& out, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(root, ec)) {
+        error = Concat(root.string(), ": content folder not found");
+        return false;
+    }
+    if (!ReadDocument(root / "scene.json", out.scene, error)) return false;
+    out.templates.clear();
+    const std::filesystem::path templates = root / "templates";
+    if (!std::filesystem::is_directory(templates, ec)) return true;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(templates, ec)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        ContentDocument document;
+        if (!ReadDocument(file, document, error)) return false;
+        out.templates.push_back(std::move(document));
+    }
+    return true;
+}
+
+bool BuildContent(const ContentDocuments& documents, BuiltContent& out, std::string& error) {
+    std::map<std::string, GameObject*, std::less<>> templateRoots;
+    std::vector<PendingReference> pending;
+    std::vector<std::unique_ptr<Builder>> builders;  // their root lists are the references' scopes
+    std::vector<std::pair<std::string, ObjectSet>> templateSets;
+
+    for (const ContentDocument& document : documents.templates) {
+        const std::string name = TemplateNameOf(document.file);
+        ObjectSet set;
+        GameObject* root = nullptr;
+        builders.push_back(std::make_unique<Builder>(document.file, templateRoots, pending));
+        if (!builders.back()->BuildRoot(document.json, set, root)) {
+            error = builders.back()->error;
+            return false;
+        }
+        templateRoots[name] = root;
+        templateSets.emplace_back(name, std::move(set));
+    }
+
+    const Json& scene = documents.scene.json;
+    const std::string& sceneFile = documents.scene.file;
+    if (!scene.is_object()) {
+        error = Concat(sceneFile, ": expected an object with \"objects\", got ", DescribeJson(scene));
+        return false;
+    }
+    for (const auto& [key, value] : scene.items()) {
+        if (key != "objects") {
+            error = Concat(sceneFile, ": unknown key '", key, "'");
+            return false;
+        }
+    }
+    const auto objects = scene.find("objects");
+    if (objects == scene.end() || !objects->is_array()) {
+        error = Concat(sceneFile, ": \"objects\" must be a list");
+        return false;
+    }
+    builders.push_back(std::make_unique<Builder>(sceneFile, templateRoots, pending));
+    Builder& sceneBuilder = *builders.back();
+    ObjectSet sceneObjects;
+    std::vector<GameObject*> sceneRoots;
+    for (const Json& object : *objects) {
+        GameObject* root = nullptr;
+        if (!sceneBuilder.BuildRoot(object, sceneObjects, root)) {
+            error = sceneBuilder.error;
+            return false;
+        }
+        sceneRoots.push_back(root);
+    }
+    if (!ResolveAll(pending, templateRoots, error)) return false;
+
+    out.templates.Clear();
+    for (auto& [name, set] : templateSets) out.templates.Add(name, std::move(set), templateRoots[name]);
+    out.sceneObjects = std::move(sceneObjects);
+    out.sceneRoots = std::move(sceneRoots);
+    return true;
+}
+
+bool BuildObjectTree(const Json& object, const std::string& file, const Templates* templates, ObjectSet& into,
+                     GameObject*& root, std::string& error) {
+    std::map<std::string, GameObject*, std::less<>> templateRoots;
+    if (templates) {
+        for (const std::string& name : templates->Names()) templateRoots[name] = templates->Find(name);
+    }
+    std::vector<PendingReference> pending;
+    Builder builder(file, templateRoots, pending);
+    ObjectSet built;
+    if (!builder.BuildRoot(object, built, root) || !ResolveAll(pending, templateRoots, error)) {
+        if (error.empty()) error = builder.error;
+        root = nullptr;
+        return false;
+    }
+    into.TakeAll(built);
+    return true;
+}
+
+Json DumpObject(const GameObject& object) {
+    Json out;
+    out["name"] = object.name();
+    out["tag"] = object.tag();
+    out["active"] = object.activeSelf();
+    const Transform& t = *object.transform();
+    out["position"] = FieldCodec<Vector3>::Save(t.localPosition());
+    out["rotation"] = FieldCodec<Quaternion>::Save(t.localRotation());
+    out["scale"] = FieldCodec<Vector3>::Save(t.localScale());
+    Json components = Json::array();
+    for (const auto& component : object.components()) {
+        FieldIndex index;
+        component->Fields(index);
+        Json fields = Json::object();
+        for (const auto& field : index.fields) fields[field.name] = field.type->save(field.value);
+        components.push_back({{"type", std::string(component->TypeName())},
+                              {"enabled", component->enabled()},
+                              {"fields", fields}});
+    }
+    out["components"] = components;
+    Json children = Json::array();
+    for (const Transform* child : t.children()) children.push_back(DumpObject(*child->gameObject()));
+    out["children"] = children;
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,141 @@
+#include "platform/core/engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/core/log.h"
+
+namespace platform {
+namespace {
+Engine* current = nullptr;
+}  // namespace
+
+Engine::Engine(EngineOptions options) : options_(std::move(options)), previous_(current) { current = this; }
+
+Engine::~Engine() {
+    // The scene's destructor runs OnDestroy hooks, which may reach for the engine.
+    Engine* const outer = previous_;
+    current = this;
+    scene_.FlushDestroyed();
+    scene_.Unload();
+    current = outer;
+}
+
+Engine& Engine::Current() {
+    assert(current && "no engine");
+    return *current;
+}
+
+bool Engine::HasCurrent() { return current != nullptr; }
+
+void Engine::AddSystem(EngineSystem* system) {
+    if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+}
+
+void Engine::RemoveSystem(EngineSystem* system) {
+    systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
+}
+
+bool Engine::LoadContent(std::string& error) {
+    ContentDocuments documents;
+    if (!ReadContentDocuments(options_.contentDir, documents, error)) return false;
+    return LoadContent(documents, error);
+}
+
+bool Engine::LoadContent(const ContentDocuments& documents, std::string& error) {
+    BuiltContent built;
+    if (!BuildContent(documents, built, error)) return false;
+    lastGood_ = documents;
+    hasLastGood_ = true;
+    return Instate(std::move(built));
+}
+
+bool Engine::Instate(BuiltContent built) {
+    templates_ = std::move(built.templates);
+    scene_.AdoptScene(std::move(built.sceneObjects), built.sceneRoots);
+    ++sceneLoads_;
+    return true;
+}
+
+void Engine::LoadScene(int index) {
+    if (index != 0) {
+        Log::Error(Concat("there is no scene ", index, "; the game has one scene, 0"));
+        return;
+    }
+    sceneLoadRequested_ = true;
+}
+
+void Engine::ReloadScene() {
+    sceneLoadRequested_ = false;
+    scene_.Unload();
+    for (EngineSystem* system : systems_) system->SceneUnloaded();
+
+    std::string error;
+    ContentDocuments documents;
+    BuiltContent built;
+    if (!options_.contentDir.empty() && ReadContentDocuments(options_.contentDir, documents, error) &&
+        BuildContent(documents, built, error)) {
+        lastGood_ = std::move(documents);
+        Instate(std::move(built));
+        return;
+    }
+    if (!options_.contentDir.empty()) Log::Error("content not reloaded: " + error + " (keeping the last good content)");
+    if (!hasLastGood_) return;
+    BuiltContent fallback;
+    if (BuildContent(lastGood_, fallback, error)) {
+        Instate(std::move(fallback));
+    } else {
+        Log::Error("the last good content no longer loads: " + error);
+    }
+}
+
+// One frame, in this order:
+//  1. Input is polled into the frame's snapshot.
+//  2. Fixed steps, as many as the scaled time holds (at most a few): FixedUpdate of every
+//     started component, one physics step with its trigger and collision callbacks, then the
+//     routines waiting for the physics step.
+//  3. Start of components that became active since the last frame, then Update.
+//  4. Routines waiting for the next frame or for time, in the order they were started.
+//  5. Animation (after the routines, so parameters they set count this frame), LateUpdate.
+//  6. Navigation agents move.
+//  7. Render, then visibility changes are delivered.
+//  8. Objects destroyed during the frame are freed; a scene reload asked for happens here.
+void Engine::RunFrame(float deltaTime) {
+    Engine* const outer = current;
+    current = this;
+
+    const int steps = time_.BeginFrame(deltaTime);
+    routines_.SetClock(time_.frameCount(), time_.time());
+
+    if (inputSource_) inputSource_->Poll(static_cast<int>(time_.frameCount()), options_.screenSize, input_);
+    input_.BeginFrame();
+
+    for (int i = 0; i < steps; ++i) {
+        time_.BeginFixedStep();
+        scene_.CallFixedUpdate();
+        for (EngineSystem* system : systems_) system->PhysicsStep(time_.fixedDeltaTime());
+        routines_.ResumeFixedStep();
+        time_.EndFixedStep();
+    }
+
+    scene_.RunPendingStarts();
+    scene_.CallUpdate();
+
+    routines_.ResumeFrame();
+
+    const float dt = time_.deltaTime();
+    for (EngineSystem* system : systems_) system->Animate(dt);
+    scene_.CallLateUpdate();
+
+    for (EngineSystem* system : systems_) system->Navigate(dt);
+
+    for (EngineSystem* system : systems_) system->Render();
+    for (EngineSystem* system : systems_) system->DeliverVisibility();
+
+    scene_.FlushDestroyed();
+    if (sceneLoadRequested_) ReloadScene();
+
+    current = outer ? outer : this;
+}
+
+}  // namespace platform

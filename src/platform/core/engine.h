@@ -1,0 +1,105 @@
+#pragma once
+// The engine: one scene, its clock, routines, input and the modules that hook into the frame.
+// RunFrame() is the one frame function; the window loop, the browser and the tests call it.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/core/clone.h"
+#include "platform/core/content.h"
+#include "platform/core/routine.h"
+#include "platform/core/scene.h"
+#include "platform/core/time.h"
+#include "platform/input/input.h"
+
+namespace platform {
+
+// A module's hooks into the frame (physics, animation, navigation, rendering).
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    // One physics step of `step` seconds; contact callbacks are delivered inside it.
+    virtual void PhysicsStep(float /*step*/) {}
+    virtual void Animate(float /*deltaTime*/) {}
+    virtual void Navigate(float /*deltaTime*/) {}
+    virtual void Render() {}
+    virtual void DeliverVisibility() {}
+    // The scene's objects have just been destroyed for a reload.
+    virtual void SceneUnloaded() {}
+};
+
+struct EngineOptions {
+    std::filesystem::path contentDir;
+    Vector2 screenSize{540, 960};  // [Units: pixels]
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine game code talks to: the most recently created one still alive.
+    static Engine& Current();
+    static bool HasCurrent();
+
+    Scene& scene() { return scene_; }
+    TimeState& time() { return time_; }
+    RoutineScheduler& routines() { return routines_; }
+    Templates& templates() { return templates_; }
+    InputState& input() { return input_; }
+    const InputSnapshot& inputSnapshot() const { return input_.Current(); }
+    const EngineOptions& options() const { return options_; }
+
+    void SetInputSource(InputSource* source) { inputSource_ = source; }
+    Vector2 screenSize() const { return options_.screenSize; }
+    void SetScreenSize(Vector2 size) { options_.screenSize = size; }
+
+    void AddSystem(EngineSystem* system);
+    void RemoveSystem(EngineSystem* system);
+
+    // Loads the content folder's templates and scene now. On an error nothing is loaded and
+    // the message names file, object, component and field.
+    bool LoadContent(std::string& error);
+    // Same, from documents in memory (tests, tools).
+    bool LoadContent(const ContentDocuments& documents, std::string& error);
+
+    // Asks for the scene to be reloaded at the end of the frame: every object not marked to
+    // survive is destroyed, the content files are read again (so edits show), the scene is
+    // created anew. Broken edits are reported and the last good content is used instead.
+    void LoadScene(int index);
+    int sceneLoadCount() const { return sceneLoads_; }
+
+    void RunFrame(float deltaTime);
+
+private:
+    void ReloadScene();
+    bool Instate(BuiltContent built);
+
+    EngineOptions options_;
+    Engine* previous_ = nullptr;
+    // Declared before the scene: routine frames outlive the components that own them.
+    RoutineScheduler routines_;
+    Scene scene_{routines_};
+    Templates templates_;
+    TimeState time_;
+    InputState input_;
+    InputSource* inputSource_ = nullptr;
+    std::vector<EngineSystem*> systems_;
+    ContentDocuments lastGood_;
+    bool hasLastGood_ = false;
+    bool sceneLoadRequested_ = false;
+    int sceneLoads_ = 0;
+};
+
+struct SceneManager {
+    static void LoadScene(int index) { Engine::Current().LoadScene(index); }
+};
+
+struct Screen {
+    static int width() { return static_cast<int>(Engine::Current().screenSize().x); }
+    static int height() { return static_cast<int>(Engine::Current().screenSize().y); }
+};
+
+}  // namespace platform

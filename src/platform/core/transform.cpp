@@ -1,0 +1,205 @@
+#include "platform/core/transform.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/game_object.h"
+
+namespace platform {
+namespace {
+
+const Matrix4 kIdentity{1.0f};
+
+struct Decomposed {
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+};
+
+// Splits an affine matrix into translation, rotation and scale. A negative determinant is
+// carried by the x scale, so mirrored objects stay mirrored.
+Decomposed Decompose(const Matrix4& m) {
+    Decomposed out;
+    out.position = Vector3(m[3]);
+    Vector3 x(m[0]), y(m[1]), z(m[2]);
+    out.scale = {glm::length(x), glm::length(y), glm::length(z)};
+    if (glm::dot(glm::cross(x, y), z) < 0) out.scale.x = -out.scale.x;
+    const auto safe = [](float s) { return std::abs(s) < 1e-12f ? 1.0f : s; };
+    glm::mat3 basis(x / safe(out.scale.x), y / safe(out.scale.y), z / safe(out.scale.z));
+    out.rotation = glm::normalize(glm::quat_cast(basis));
+    return out;
+}
+
+}  // namespace
+
+void Transform::SetLocalPosition(const Vector3& position) {
+    localPosition_ = position;
+    MarkDirty();
+}
+
+void Transform::SetLocalRotation(const Quaternion& rotation) {
+    localRotation_ = glm::normalize(rotation);
+    MarkDirty();
+}
+
+void Transform::SetLocalScale(const Vector3& scale) {
+    localScale_ = scale;
+    MarkDirty();
+}
+
+void Transform::SetLocalPose(const Vector3& position, const Quaternion& rotation) {
+    localPosition_ = position;
+    localRotation_ = glm::normalize(rotation);
+    MarkDirty();
+}
+
+const Matrix4& Transform::parentMatrix() const { return parent_ ? parent_->localToWorldMatrix() : kIdentity; }
+
+const Matrix4& Transform::localToWorldMatrix() const {
+    if (worldDirty_) {
+        Matrix4 local = glm::translate(kIdentity, localPosition_) * glm::mat4_cast(localRotation_);
+        local = glm::scale(local, localScale_);
+        localToWorld_ = parentMatrix() * local;
+        worldDirty_ = false;
+    }
+    return localToWorld_;
+}
+
+Vector3 Transform::position() const {
+    if (!parent_) return localPosition_;
+    return Vector3(localToWorldMatrix()[3]);
+}
+
+Quaternion Transform::rotation() const {
+    if (!parent_) return localRotation_;
+    return glm::normalize(parent_->rotation() * localRotation_);
+}
+
+Vector3 Transform::lossyScale() const {
+    if (!parent_) return localScale_;
+    return Decompose(localToWorldMatrix()).scale;
+}
+
+void Transform::SetPosition(const Vector3& position) {
+    if (!parent_) {
+        SetLocalPosition(position);
+        return;
+    }
+    SetLocalPosition(Vector3(glm::inverse(parent_->localToWorldMatrix()) * Vector4(position, 1.0f)));
+}
+
+void Transform::SetRotation(const Quaternion& rotation) {
+    if (!parent_) {
+        SetLocalRotation(rotation);
+        return;
+    }
+    SetLocalRotation(glm::inverse(parent_->rotation()) * rotation);
+}
+
+void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation) {
+    SetPosition(position);
+    SetRotation(rotation);
+}
+
+Vector3 Transform::TransformPoint(const Vector3& local) const {
+    return Vector3(localToWorldMatrix() * Vector4(local, 1.0f));
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
+    return Vector3(glm::inverse(localToWorldMatrix()) * Vector4(world, 1.0f));
+}
+
+void Transform::Rotate(const Vector3& worldAxis, float degrees) {
+    if (glm::dot(worldAxis, worldAxis) < 1e-12f) return;
+    SetRotation(glm::angleAxis(degrees * kDeg2Rad, glm::normalize(worldAxis)) * rotation());
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return t;
+}
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return children_[static_cast<size_t>(index)];
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* at = this;
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* child : at->children_) {
+            if (child->gameObject_->name() == name) {
+                next = child;
+                break;
+            }
+        }
+        if (!next) return nullptr;
+        at = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(at);
+}
+
+int Transform::GetSiblingIndex() const {
+    if (!parent_) return gameObject_->RootIndex();
+    const auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
+    return static_cast<int>(it - parent_->children_.begin());
+}
+
+bool Transform::IsChildOf(const Transform* ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_) {
+        if (t == ancestor) return true;
+    }
+    return false;
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    // Parenting under oneself or a descendant would make a cycle: a broken contract.
+    assert(!newParent || !newParent->IsChildOf(this));
+    if (newParent && newParent->IsChildOf(this)) return;
+
+    const Matrix4 world = localToWorldMatrix();
+    gameObject_->WillChangeParent(newParent);
+    if (parent_) parent_->DetachChild(this);
+    if (newParent) newParent->AttachChild(this);
+    if (worldPositionStays) {
+        const Matrix4 local = newParent ? glm::inverse(newParent->localToWorldMatrix()) * world : world;
+        const Decomposed pose = Decompose(local);
+        localPosition_ = pose.position;
+        localRotation_ = pose.rotation;
+        localScale_ = pose.scale;
+    }
+    MarkDirty();
+    gameObject_->DidChangeParent();
+}
+
+void Transform::MarkDirty() {
+    if (worldDirty_) return;
+    worldDirty_ = true;
+    for (Transform* child : children_) child->MarkDirty();
+}
+
+void Transform::AttachChild(Transform* child, int index) {
+    child->parent_ = this;
+    if (index < 0 || index >= childCount()) {
+        children_.push_back(child);
+    } else {
+        children_.insert(children_.begin() + index, child);
+    }
+}
+
+void Transform::DetachChild(Transform* child) {
+    const auto it = std::find(children_.begin(), children_.end(), child);
+    if (it != children_.end()) children_.erase(it);
+    child->parent_ = nullptr;
+}
+
+}  // namespace platform
