@@ -47,9 +47,7 @@ struct PendingReference {
 // Builds objects of one file and remembers the references to resolve once all exist.
 class Builder final : public FieldLoadContext {
 public:
-    Builder(std::string file, const std::map<std::string, GameObject*, std::less<>>& templates,
-            std::vector<PendingReference>& pending)
-        : file_(std::move(file)), templates_(templates), pending_(pending) {}
+    Builder(std::string file, std::vector<PendingReference>& pending) : file_(std::move(file)), pending_(pending) {}
 
     bool BuildRoot(const Json& json, ObjectSet& into, GameObject*& root) {
         root = BuildObject(json, "", nullptr, into);
@@ -183,7 +181,6 @@ private:
     }
 
     std::string file_;
-    const std::map<std::string, GameObject*, std::less<>>& templates_;
     std::vector<PendingReference>& pending_;
     std::vector<GameObject*> roots_;
     std::string where_;
@@ -295,7 +292,7 @@ bool BuildContent(const ContentDocuments& documents, BuiltContent& out, std::str
         const std::string name = TemplateNameOf(document.file);
         ObjectSet set;
         GameObject* root = nullptr;
-        builders.push_back(std::make_unique<Builder>(document.file, templateRoots, pending));
+        builders.push_back(std::make_unique<Builder>(document.file, pending));
         if (!builders.back()->BuildRoot(document.json, set, root)) {
             error = builders.back()->error;
             return false;
@@ -321,7 +318,7 @@ bool BuildContent(const ContentDocuments& documents, BuiltContent& out, std::str
         error = Concat(sceneFile, ": \"objects\" must be a list");
         return false;
     }
-    builders.push_back(std::make_unique<Builder>(sceneFile, templateRoots, pending));
+    builders.push_back(std::make_unique<Builder>(sceneFile, pending));
     Builder& sceneBuilder = *builders.back();
     ObjectSet sceneObjects;
     std::vector<GameObject*> sceneRoots;
@@ -349,7 +346,7 @@ bool BuildObjectTree(const Json& object, const std::string& file, const Template
         for (const std::string& name : templates->Names()) templateRoots[name] = templates->Find(name);
     }
     std::vector<PendingReference> pending;
-    Builder builder(file, templateRoots, pending);
+    Builder builder(file, pending);
     ObjectSet built;
     if (!builder.BuildRoot(object, built, root) || !ResolveAll(pending, templateRoots, error)) {
         if (error.empty()) error = builder.error;

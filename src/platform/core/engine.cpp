@@ -18,6 +18,10 @@ Engine::~Engine() {
     current = this;
     scene_.FlushDestroyed();
     scene_.Unload();
+    // Everything, persistent objects included, goes before the modules it may be registered with.
+    scene_.DestroyAll();
+    systems_.clear();
+    modules_.clear();
     current = outer;
 }
 

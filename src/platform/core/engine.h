@@ -2,7 +2,10 @@
 // The engine: one scene, its clock, routines, input and the modules that hook into the frame.
 // RunFrame() is the one frame function; the window loop, the browser and the tests call it.
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "platform/core/clone.h"
@@ -58,6 +61,12 @@ public:
 
     void AddSystem(EngineSystem* system);
     void RemoveSystem(EngineSystem* system);
+    // The engine's one module of type T (a physics world, a navigation system...), made and
+    // hooked into the frame on first use; modules run in the order they were made.
+    template <class T>
+    T& Module();
+    template <class T>
+    T* FindModule() const;
 
     // Loads the content folder's templates and scene now. On an error nothing is loaded and
     // the message names file, object, component and field.
@@ -87,11 +96,30 @@ private:
     InputState input_;
     InputSource* inputSource_ = nullptr;
     std::vector<EngineSystem*> systems_;
+    std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> modules_;
     ContentDocuments lastGood_;
     bool hasLastGood_ = false;
     bool sceneLoadRequested_ = false;
     int sceneLoads_ = 0;
 };
+
+template <class T>
+T* Engine::FindModule() const {
+    for (const auto& [type, module] : modules_) {
+        if (type == std::type_index(typeid(T))) return static_cast<T*>(module.get());
+    }
+    return nullptr;
+}
+
+template <class T>
+T& Engine::Module() {
+    if (T* found = FindModule<T>()) return *found;
+    auto made = std::make_unique<T>();
+    T& module = *made;
+    modules_.emplace_back(std::type_index(typeid(T)), std::move(made));
+    AddSystem(&module);
+    return module;
+}
 
 struct SceneManager {
     static void LoadScene(int index) { Engine::Current().LoadScene(index); }

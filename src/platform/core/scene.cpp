@@ -72,10 +72,13 @@ std::vector<GameObject*> Scene::RefreshActiveFlags(GameObject* root) {
 
 Scene::Scene(RoutineScheduler& routines) : routines_(routines) {}
 
-Scene::~Scene() {
+Scene::~Scene() { DestroyAll(); }
+
+void Scene::DestroyAll() {
     // Shutting down: every object gets its OnDisable and OnDestroy, persistent ones included.
     FlushDestroyed();
     while (!roots_.empty()) DestroyNow(roots_.back());
+    FlushDestroyed();
 }
 
 GameObject* Scene::CreateObject(std::string name, Transform* parent) {

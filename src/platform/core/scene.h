@@ -56,6 +56,8 @@ public:
     void FlushDestroyed();
     // Destroys every object not marked to survive scene loads, now.
     void Unload();
+    // Destroys every object, now.
+    void DestroyAll();
 
     const std::vector<GameObject*>& roots() const { return roots_; }
     size_t objectCount() const { return objects_.size(); }
