@@ -1,0 +1,240 @@
+// Opening a store whose file is damaged, foreign or cannot be written: the game must still
+// start, say what happened, and never destroy the player's old file.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/store/preference_store.h"
+#include "platform/store/store_test_support.h"
+#include "support/log_capture.h"
+
+namespace {
+
+using platform::LogLevel;
+using platform::PreferenceStore;
+using std::filesystem::path;
+
+std::string RandomBytes(unsigned seed, size_t size) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(random() & 0xff);
+    return bytes;
+}
+
+void RunSql(const path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.string().c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    int code = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(code, SQLITE_OK) << message;
+}
+
+// A real store several pages long, so that losing part of it loses table pages.
+void WriteBigStore(const path& file) {
+    auto store = PreferenceStore::Open(file);
+    for (int i = 0; i < 200; ++i) store->SetString("key." + std::to_string(i), std::string(200, 'a' + i % 26));
+}
+
+std::vector<path> KeptAside(const path& folder) {
+    std::vector<path> kept;
+    for (const auto& item : std::filesystem::directory_iterator(folder)) {
+        if (item.path().filename().string().rfind("prefs.sqlite.corrupt-", 0) == 0) kept.push_back(item.path());
+    }
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+struct DamageCase {
+    const char* name;
+    std::function<void(const path& file)> damage;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
+
+class PreferenceDamagedFileTest : public test::store::StoreTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(PreferenceDamagedFileTest, IsKeptAsideAndReplacedByAWorkingStore) {
+    GetParam().damage(File());
+    const std::string original = test::store::ReadBytes(File());
+    {
+        test::LogCapture log;
+        auto store = Open();
+        EXPECT_TRUE(log.Contains(File().string(), LogLevel::Error)) << log.Text();
+        EXPECT_TRUE(store->persistent());
+        EXPECT_TRUE(store->Entries().empty());
+        store->SetInt("best", 77);
+    }
+    std::vector<path> kept = KeptAside(folder_.Path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(test::store::ReadBytes(kept[0]) == original) << "the kept file was changed";
+
+    test::LogCapture log;
+    auto store = Open();
+    EXPECT_EQ(log.Text(LogLevel::Warning), "");
+    EXPECT_EQ(store->GetInt("best"), 77);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, PreferenceDamagedFileTest,
+    ::testing::Values(
+        DamageCase{"RandomBytes", [](const path& f) { test::store::WriteBytes(f, RandomBytes(1, 8192)); }},
+        DamageCase{"TextFile", [](const path& f) { test::store::WriteBytes(f, "volume=0.5\nbest=10\n"); }},
+        DamageCase{"TruncatedStore",
+                   [](const path& f) {
+                       WriteBigStore(f);
+                       std::string bytes = test::store::ReadBytes(f);
+                       test::store::WriteBytes(f, bytes.substr(0, bytes.size() / 2));
+                   }},
+        DamageCase{"OverwrittenPage",
+                   [](const path& f) {
+                       WriteBigStore(f);
+                       std::string bytes = test::store::ReadBytes(f);
+                       bytes.replace(bytes.size() / 2, 1000, RandomBytes(2, 1000));
+                       test::store::WriteBytes(f, bytes);
+                   }},
+        DamageCase{"AnotherProgramsDatabase",
+                   [](const path& f) {
+                       RunSql(f, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('Ann', 3)");
+                   }},
+        DamageCase{"PrefsTableNotOurs",
+                   [](const path& f) { RunSql(f, "CREATE TABLE prefs(key TEXT, value TEXT)"); }},
+        DamageCase{"NewerFormat",
+                   [](const path& f) {
+                       PreferenceStore::Open(f)->SetInt("best", 5);
+                       RunSql(f, "PRAGMA user_version = 99");
+                   }}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+class PreferenceRecoveryTest : public test::store::StoreTest {};
+
+TEST_F(PreferenceRecoveryTest, EmptyFileIsANewStore) {
+    test::store::WriteBytes(File(), "");
+    test::LogCapture log;
+    auto store = Open();
+    EXPECT_EQ(log.Text(LogLevel::Warning), "");
+    EXPECT_TRUE(store->persistent());
+    store->SetInt("best", 1);
+    EXPECT_TRUE(KeptAside(folder_.Path()).empty());
+    EXPECT_EQ(Open()->GetInt("best"), 1);
+}
+
+TEST_F(PreferenceRecoveryTest, SecondDamageDoesNotOverwriteTheFirstKeptFile) {
+    const std::vector<std::string> damages = {RandomBytes(3, 4096), RandomBytes(4, 4096)};
+    for (const std::string& bytes : damages) {
+        test::store::WriteBytes(File(), bytes);
+        test::LogCapture log;
+        Open();
+    }
+    std::vector<std::string> kept;
+    for (const path& file : KeptAside(folder_.Path())) kept.push_back(test::store::ReadBytes(file));
+    std::sort(kept.begin(), kept.end());
+    std::vector<std::string> expected = damages;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(kept == expected) << "kept " << kept.size() << " files";
+}
+
+// Places where no file can be written; the store must then live in memory for the session.
+struct UnwritableCase {
+    const char* name;
+    bool onlyWithoutRoot;  // root writes through permissions
+    std::function<path(const path& folder)> prepare;  // returns the store file to open
+    bool hadValues;  // a store with best=321 was already there and is still readable
+};
+
+void PrintTo(const UnwritableCase& c, std::ostream* out) { *out << c.name; }
+
+class PreferenceUnwritableTest : public ::testing::TestWithParam<UnwritableCase> {
+protected:
+    test::store::TempFolder folder_;
+};
+
+TEST_P(PreferenceUnwritableTest, FallsBackToASessionOnlyStore) {
+    const UnwritableCase& c = GetParam();
+    if (c.onlyWithoutRoot && geteuid() == 0) GTEST_SKIP() << "root writes through permissions";
+    path file = c.prepare(folder_.Path());
+    {
+        test::LogCapture log;
+        auto store = PreferenceStore::Open(file);
+        EXPECT_TRUE(log.Contains(file.string(), LogLevel::Error)) << log.Text();
+        EXPECT_FALSE(store->persistent());
+        EXPECT_EQ(store->GetInt("best", -1), c.hadValues ? 321 : -1);
+        store->SetInt("lives", 3);
+        EXPECT_EQ(store->GetInt("lives"), 3);
+        EXPECT_EQ(log.Text(LogLevel::Error).find("lives"), std::string::npos) << log.Text();
+    }
+    if (c.hadValues) {
+        std::filesystem::permissions(file.parent_path(), std::filesystem::perms::owner_all);
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        auto store = PreferenceStore::Open(file);
+        EXPECT_TRUE(store->persistent());
+        EXPECT_EQ(store->GetInt("best"), 321);
+        EXPECT_FALSE(store->HasKey("lives"));
+    }
+}
+
+path StoreWithBest(const path& folder) {
+    path file = folder / platform::kPreferenceFileName;
+    PreferenceStore::Open(file)->SetInt("best", 321);
+    return file;
+}
+
+constexpr auto kReadOnlyFolder = std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec;
+
+INSTANTIATE_TEST_SUITE_P(
+    Unwritable, PreferenceUnwritableTest,
+    ::testing::Values(
+        UnwritableCase{"FolderIsAFile", false,
+                       [](const path& folder) {
+                           test::store::WriteBytes(folder / "data", "");
+                           return folder / "data" / platform::kPreferenceFileName;
+                       },
+                       false},
+        UnwritableCase{"FolderMissing", false,
+                       [](const path& folder) { return folder / "missing" / platform::kPreferenceFileName; }, false},
+        UnwritableCase{"ReadOnlyFolder", true,
+                       [](const path& folder) {
+                           std::filesystem::permissions(folder, kReadOnlyFolder);
+                           return folder / platform::kPreferenceFileName;
+                       },
+                       false},
+        UnwritableCase{"ReadOnlyFolderWithStore", true,
+                       [](const path& folder) {
+                           path file = StoreWithBest(folder);
+                           std::filesystem::permissions(folder, kReadOnlyFolder);
+                           return file;
+                       },
+                       true},
+        UnwritableCase{"ReadOnlyFile", true,
+                       [](const path& folder) {
+                           path file = StoreWithBest(folder);
+                           std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+                           return file;
+                       },
+                       true}),
+    [](const ::testing::TestParamInfo<UnwritableCase>& info) { return std::string(info.param.name); });
+
+TEST(PreferenceUnwritableDamagedFile, StaysInPlaceWhenItCannotBeMovedAside) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes through permissions";
+    test::store::TempFolder folder;
+    path file = folder.Path() / platform::kPreferenceFileName;
+    const std::string bytes = RandomBytes(7, 4096);
+    test::store::WriteBytes(file, bytes);
+    std::filesystem::permissions(folder.Path(), kReadOnlyFolder);
+    test::LogCapture log;
+    auto store = PreferenceStore::Open(file);
+    EXPECT_TRUE(log.Contains(file.string(), LogLevel::Error)) << log.Text();
+    EXPECT_FALSE(store->persistent());
+    EXPECT_TRUE(test::store::ReadBytes(file) == bytes);
+}
+
+}  // namespace
