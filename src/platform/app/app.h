@@ -1,5 +1,8 @@
 #pragma once
+// The game's entry: parses the command line, opens saved data, picks the backends and runs
+// the frame loop. Returns the process exit status (2 for a bad command line).
 namespace platform {
-// Parses the command line, picks the backends and runs the game; returns the exit status.
+
 int RunApp(int argc, char** argv);
+
 }  // namespace platform

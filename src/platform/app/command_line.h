@@ -1,0 +1,35 @@
+#pragma once
+// The game's command line.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct CommandLine {
+    bool help = false;
+    bool headless = false;
+    bool printPrefs = false;
+    std::optional<int> frames;
+    std::optional<double> seconds;
+    std::optional<std::filesystem::path> inputScript;
+    std::optional<uint64_t> seed;
+    std::optional<int> level;
+    std::optional<std::filesystem::path> dataDir;
+    std::optional<std::filesystem::path> contentDir;
+    int width = 540;  // [Units: pixels]
+    int height = 960;
+};
+
+struct CommandLineResult {
+    CommandLine options;
+    std::string error;  // empty when the command line is good
+    bool ok() const { return error.empty(); }
+};
+
+CommandLineResult ParseCommandLine(const std::vector<std::string>& args);
+const char* Usage();
+
+}  // namespace platform
