@@ -31,9 +31,7 @@ RoutineHandle Component::StartCoroutine(Routine routine) {
         return {};
     }
     ForgetFinishedRoutines();
-    RoutineHandle handle = Engine::Current().routines().Start(this, std::move(routine));
-    if (handle.running()) routines_.push_back(handle);
-    return handle;
+    return Engine::Current().routines().Start(this, std::move(routine));
 }
 
 void Component::StopAllCoroutines() {

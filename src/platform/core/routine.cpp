@@ -64,8 +64,14 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
     record.kind = WaitKind::None;
     order_.push_back(slot);
     const RoutineHandle handle(this, slot, record.generation);
+    // Known to the owner before the first step, which may already deactivate the owner's object.
+    if (owner) owner->routines_.push_back(handle);
     Step(slot);
     return handle;
+}
+
+bool RoutineScheduler::OwnerActive(const Record& record) {
+    return !record.owner || record.owner->gameObject()->activeInHierarchy();
 }
 
 bool RoutineScheduler::IsRunning(const RoutineHandle& handle) const {
@@ -92,7 +98,7 @@ void RoutineScheduler::Step(uint32_t slot) {
     --resumeDepth_;
     Record& record = slots_[slot];  // the step may have started routines and grown the table
     record.running = false;
-    if (!record.alive || handle.done()) {
+    if (!record.alive || handle.done() || !OwnerActive(record)) {
         Finish(slot);
         return;
     }

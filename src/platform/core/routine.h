@@ -140,6 +140,7 @@ private:
     };
 
     void Step(uint32_t slot);
+    static bool OwnerActive(const Record& record);
     void Schedule(Record& record);
     void Finish(uint32_t slot);
     void Compact();
@@ -152,7 +153,7 @@ private:
     std::vector<uint32_t> order_;  // slots in start order; finished ones linger until compaction
     size_t deadInOrder_ = 0;
     int resumeDepth_ = 0;
-    int64_t frame_ = 0;
+    int64_t frame_ = -1;  // before the first frame, like the clock
     double time_ = 0;
     uint64_t fixedSteps_ = 0;
 };

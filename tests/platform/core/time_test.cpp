@@ -1,0 +1,58 @@
+// How many fixed steps a frame runs, for a table of frame intervals.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/core/time.h"
+
+namespace {
+
+struct StepCase {
+    const char* name;
+    std::vector<float> frames;  // unscaled frame intervals
+    float timeScale;
+    std::vector<int> steps;  // expected steps per frame
+};
+
+class FixedSteps : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(FixedSteps, PerFrame) {
+    const StepCase& c = GetParam();
+    platform::TimeState time;
+    time.SetTimeScale(c.timeScale);
+    std::vector<int> steps;
+    for (float dt : c.frames) steps.push_back(time.BeginFrame(dt));
+    EXPECT_EQ(steps, c.steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Intervals, FixedSteps,
+    ::testing::Values(
+        // 1/60 s frames against 0.02 s steps: five steps in six frames, the first frame empty.
+        StepCase{"Steady60Hz", std::vector<float>(12, 1.0f / 60), 1, {0, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1}},
+        // 1/144 s frames: a step every 2.88 frames.
+        StepCase{"Steady144Hz", std::vector<float>(9, 1.0f / 144), 1, {0, 0, 1, 0, 0, 1, 0, 0, 1}},
+        // Frames exactly one step long take exactly one step each, despite float rounding.
+        StepCase{"Steady50Hz", std::vector<float>(5, 0.02f), 1, {1, 1, 1, 1, 1}},
+        // A 2 s stall counts as a 0.1 s frame: five steps, not a hundred.
+        StepCase{"StallIsCapped", {1.0f / 60, 2.0f, 1.0f / 60}, 1, {0, 5, 1}},
+        StepCase{"TimeScaleZeroStopsSteps", std::vector<float>(5, 1.0f / 60), 0, {0, 0, 0, 0, 0}},
+        StepCase{"HalfSpeed", std::vector<float>(4, 0.02f), 0.5f, {0, 1, 0, 1}},
+        // A clock that goes backwards gives no time, and no negative debt.
+        StepCase{"BackwardsClock", {-1.0f, 0.02f, -0.5f, 0.02f}, 1, {0, 1, 0, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FixedStepsClock, ScaledAndUnscaledTimeAdvanceSeparately) {
+    platform::TimeState time;
+    time.SetTimeScale(0);
+    time.BeginFrame(0.05f);
+    time.BeginFrame(0.05f);
+    EXPECT_DOUBLE_EQ(time.time(), 0.0);
+    EXPECT_NEAR(time.unscaledTime(), 0.1, 1e-6);
+    EXPECT_EQ(time.frameCount(), 1) << "frames count from 0";
+    EXPECT_FLOAT_EQ(time.deltaTime(), 0.0f);
+    time.BeginFixedStep();
+    EXPECT_FLOAT_EQ(time.deltaTime(), 0.02f) << "inside a fixed step, the step is the frame time";
+}
+
+}  // namespace

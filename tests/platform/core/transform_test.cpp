@@ -1,0 +1,126 @@
+// World poses through parents, re-parenting and the axis conventions.
+#include <gtest/gtest.h>
+
+#include "platform/core/math.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+using platform::Euler;
+using platform::GameObject;
+using platform::Quaternion;
+using platform::Vector3;
+
+void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-4f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+// The same rotation, whichever sign the quaternion carries.
+void ExpectSameRotation(const Quaternion& a, const Quaternion& b) { EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.0f, 1e-4f); }
+
+TEST(Conventions, YawFacesSinCosAndPitchTipsForwardDown) {
+    const float yaw = 30.0f;
+    ExpectNear(Euler(0, yaw, 0) * Vector3(0, 0, 1),
+               {std::sin(yaw * platform::kDeg2Rad), 0, std::cos(yaw * platform::kDeg2Rad)});
+    ExpectNear(Euler(30, 0, 0) * Vector3(0, 0, 1), {0, -0.5f, std::cos(30 * platform::kDeg2Rad)});
+    ExpectNear(Euler(0, 90, 0) * Vector3(1, 0, 0), {0, 0, -1});  // right turns to -z when facing +x
+}
+
+TEST(Conventions, EulerAnglesRoundTrip) {
+    const Vector3 cases[] = {{0, 0, 0}, {10, 20, 30}, {350, 180, 5}, {45, 270, 300}, {89, 10, 0}};
+    for (const Vector3& degrees : cases) {
+        ExpectSameRotation(Euler(platform::ToEuler(Euler(degrees))), Euler(degrees));
+    }
+}
+
+TEST(Conventions, LookRotationTurnsForwardOntoTheDirection) {
+    const Vector3 directions[] = {{0, 0, 1}, {1, 0, 0}, {0, 0, -1}, {1, 1, 1}, {0, 1, 0}, {0, -1, 0}};
+    for (const Vector3& direction : directions) {
+        ExpectNear(platform::LookRotation(direction) * Vector3(0, 0, 1), glm::normalize(direction));
+    }
+}
+
+struct ParentCase {
+    const char* name;
+    Vector3 parentPosition;
+    Vector3 parentDegrees;
+    Vector3 parentScale;
+    // A rotated child under a non-uniformly scaled parent would be skewed, which no
+    // position/rotation/scale can hold; such cases keep the child square to the parent.
+    Vector3 childDegrees;
+};
+
+class Reparenting : public test::EngineTest, public ::testing::WithParamInterface<ParentCase> {};
+
+TEST_P(Reparenting, KeepingTheWorldPoseLeavesPositionRotationAndScaleInPlace) {
+    const ParentCase& c = GetParam();
+    GameObject* parent = GameObject::Create("parent");
+    parent->transform()->SetLocalPosition(c.parentPosition);
+    parent->transform()->SetLocalRotation(Euler(c.parentDegrees));
+    parent->transform()->SetLocalScale(c.parentScale);
+    GameObject* child = GameObject::Create("child");
+    child->transform()->SetLocalPosition({1, 2, 3});
+    child->transform()->SetLocalRotation(Euler(c.childDegrees));
+    child->transform()->SetLocalScale({2, 2, 2});
+    const Vector3 position = child->transform()->position();
+    const Quaternion rotation = child->transform()->rotation();
+    const Vector3 scale = child->transform()->lossyScale();
+
+    child->transform()->SetParent(parent->transform(), true);
+    ExpectNear(child->transform()->position(), position);
+    ExpectSameRotation(child->transform()->rotation(), rotation);
+    ExpectNear(child->transform()->lossyScale(), scale, 1e-3f);
+
+    child->transform()->SetParent(nullptr, true);
+    ExpectNear(child->transform()->localPosition(), position);
+    ExpectNear(child->transform()->localScale(), {2, 2, 2}, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parents, Reparenting,
+                         ::testing::Values(ParentCase{"Identity", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {10, 20, 30}},
+                                           ParentCase{"Rotated", {5, -10, 113.7f}, {0, 90, 0}, {1, 1, 1}, {10, 20, 30}},
+                                           ParentCase{"RotatedAndScaled", {1, 2, 3}, {30, 45, 60}, {3, 3, 3}, {10, 20, 30}},
+                                           ParentCase{"NonUniformAxisAligned", {0, 1, 0}, {0, 0, 0}, {2, 0.5f, 4},
+                                                      {0, 90, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Reparenting, KeepingTheLocalPoseMovesTheObjectWithItsNewParent) {
+    GameObject* parent = GameObject::Create("parent");
+    parent->transform()->SetLocalPosition({0, 0, 10});
+    parent->transform()->SetLocalRotation(Euler(0, 90, 0));
+    GameObject* child = GameObject::Create("child");
+    child->transform()->SetLocalPosition({0, 0, 1});
+    child->transform()->SetParent(parent->transform(), false);
+    ExpectNear(child->transform()->position(), {1, 0, 10});
+}
+
+TEST_F(Reparenting, MovingAParentMovesCachedChildWorldPoses) {
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* child = GameObject::Create("child");
+    GameObject* grandchild = GameObject::Create("grandchild");
+    child->transform()->SetParent(parent->transform());
+    grandchild->transform()->SetParent(child->transform());
+    grandchild->transform()->SetLocalPosition({0, 1, 0});
+    ExpectNear(grandchild->transform()->position(), {0, 1, 0});  // caches the world pose
+    parent->transform()->SetPosition({5, 0, 0});
+    child->transform()->SetLocalRotation(Euler(0, 0, 90));
+    ExpectNear(grandchild->transform()->position(), {4, 0, 0});
+    grandchild->transform()->SetPosition({0, 0, 0});
+    ExpectNear(grandchild->transform()->localPosition(), {0, 5, 0});
+}
+
+TEST_F(Reparenting, ParentingUnderADescendantIsRefused) {
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* child = GameObject::Create("child");
+    child->transform()->SetParent(parent->transform());
+#ifdef NDEBUG
+    parent->transform()->SetParent(child->transform());
+    EXPECT_EQ(parent->transform()->parent(), nullptr);
+#else
+    EXPECT_DEATH(parent->transform()->SetParent(child->transform()), "");
+#endif
+}
+
+}  // namespace
