@@ -1,0 +1,64 @@
+#pragma once
+// The physics module: one simulated world per engine, over Bullet. Colliders, rigid bodies
+// and joints register themselves when they are enabled; each physics step brings Bullet up
+// to date with the scene (flags, shapes, poses of kinematic and static colliders), steps it,
+// writes dynamic poses back and delivers trigger and collision events in a stable order.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/physics/collision_layers.h"
+#include "platform/physics/physics.h"
+
+namespace platform {
+
+class Collider;
+class Rigidbody;
+class CharacterJoint;
+
+class PhysicsWorld final : public EngineSystem {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+
+    // The current engine's world, made on first use.
+    static PhysicsWorld& Current();
+    // The current engine's world if it has one.
+    static PhysicsWorld* Find();
+
+    void PhysicsStep(float step) override;
+    void SceneUnloaded() override;
+
+    Vector3 gravity() const;
+    void SetGravity(const Vector3& gravity);  // [Units: m/s^2]
+
+    // Which layers collide; read from the content folder's physics.json when the world is made.
+    CollisionLayers& layers() { return layers_; }
+    const CollisionLayers& layers() const { return layers_; }
+
+    // Every hit of colliders taking part, nearest first, as of the last physics step's poses
+    // updated with any movement since.
+    std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask,
+                                       QueryTriggerInteraction triggers) const;
+
+    // The colliders taking part, in the order they were made.
+    std::vector<Collider*> colliders() const;
+
+    // Called by the components as they are enabled and disabled.
+    void Add(Collider* collider);
+    void Remove(Collider* collider);
+    void Add(Rigidbody* body);
+    void Remove(Rigidbody* body);
+    void Add(CharacterJoint* joint);
+    void Remove(CharacterJoint* joint);
+
+    struct Impl;
+
+private:
+    CollisionLayers layers_;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform
