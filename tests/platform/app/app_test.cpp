@@ -1,0 +1,128 @@
+// The game binary's command line and headless runs, run as a child process.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/app/command_line.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+struct ProcessRun {
+    int status;
+    std::string out;  // standard output and error, in order
+};
+
+ProcessRun RunGame(const std::string& arguments) {
+    const std::string command = std::string(STAIRRUN_BINARY) + " " + arguments + " 2>&1";
+    ProcessRun run{-1, ""};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class GameBinary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/stairrun-app-XXXXXX";
+        dataDir = mkdtemp(pattern);
+    }
+    void TearDown() override { std::filesystem::remove_all(dataDir); }
+    std::string Data() const { return " --data-dir " + dataDir.string(); }
+    std::filesystem::path dataDir;
+};
+
+struct BadFlag {
+    const char* arguments;
+    const char* message;
+};
+
+class BadCommandLine : public GameBinary, public ::testing::WithParamInterface<BadFlag> {};
+
+TEST_P(BadCommandLine, ExitsWithStatusTwoSayingWhatIsWrongAndTheUsage) {
+    const ProcessRun run = RunGame(Data() + " " + GetParam().arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_THAT(run.out, HasSubstr(GetParam().message));
+    EXPECT_THAT(run.out, HasSubstr("usage: stairrun"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, BadCommandLine,
+                         ::testing::Values(BadFlag{"--bogus", "unknown option '--bogus'"},
+                                           BadFlag{"--frames", "--frames needs a value"},
+                                           BadFlag{"--frames -3", "--frames needs a whole number"},
+                                           BadFlag{"--frames 10x", "got '10x'"},
+                                           BadFlag{"--seconds 0", "--seconds needs a number of seconds above 0"},
+                                           BadFlag{"--seed abc", "--seed needs a non-negative whole number"},
+                                           BadFlag{"--size 540", "--size needs WIDTHxHEIGHT"},
+                                           BadFlag{"--frames 5 --seconds 1", "not both"}));
+
+TEST_F(GameBinary, HeadlessRunEndsWithOneResultLine) {
+    const ProcessRun run = RunGame("--headless --frames 90 --seed 5" + Data());
+    ASSERT_EQ(run.status, 0) << run.out;
+    const size_t last = run.out.rfind("result ");
+    ASSERT_NE(last, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find('\n', last), run.out.size() - 1) << "the result is the last line";
+    const auto result = nlohmann::json::parse(run.out.substr(last + 7));
+    EXPECT_EQ(result["frames"], 90);
+    EXPECT_NEAR(result["seconds"].get<double>(), 1.5, 1e-4);
+    EXPECT_GE(result["wall_seconds"].get<double>(), 0.0);
+    EXPECT_EQ(result["seed"], 5);
+}
+
+TEST_F(GameBinary, SecondsAreTurnedIntoFrames) {
+    const ProcessRun run = RunGame("--headless --seconds 0.5" + Data());
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("\"frames\":30"));
+}
+
+TEST_F(GameBinary, BrokenInputScriptNamesFileAndLine) {
+    const std::filesystem::path script = dataDir / "moves.txt";
+    std::ofstream(script) << "0 down 0.5 0.5\n# fine so far\n3 jump\n";
+    const ProcessRun run = RunGame("--headless --input " + script.string() + Data());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.out, HasSubstr("moves.txt:3:"));
+}
+
+TEST_F(GameBinary, PrefsPrintsTheSavedValues) {
+    ASSERT_EQ(RunGame("--headless --frames 1 --level 4" + Data()).status, 0);
+    const ProcessRun run = RunGame("--prefs" + Data());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_THAT(run.out, HasSubstr("Level=4\n"));
+}
+
+TEST_F(GameBinary, BrokenContentFolderIsAClearErrorNotACrash) {
+    std::filesystem::create_directories(dataDir / "content");
+    std::ofstream(dataDir / "content" / "scene.json") << R"({"objects": [{"name": "a", "components": [{"type": "X"}]}]})";
+    const ProcessRun run = RunGame("--headless --frames 1 --content " + (dataDir / "content").string() + Data());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.out, HasSubstr("unknown component type 'X'"));
+}
+
+TEST(CommandLineParse, GoodFlagsLandInTheOptions) {
+    const auto parsed = platform::ParseCommandLine(
+        {"--headless", "--frames", "12", "--seed", "18446744073709551615", "--size", "720x1280", "--level", "3"});
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    EXPECT_TRUE(parsed.options.headless);
+    EXPECT_EQ(*parsed.options.frames, 12);
+    EXPECT_EQ(*parsed.options.seed, 18446744073709551615ull);
+    EXPECT_EQ(parsed.options.width, 720);
+    EXPECT_EQ(parsed.options.height, 1280);
+    EXPECT_EQ(*parsed.options.level, 3);
+}
+
+}  // namespace
