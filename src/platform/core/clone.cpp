@@ -41,9 +41,12 @@ public:
 
     // Second pass, once every counterpart exists: field values, references remapped.
     void CopyFields() {
+        // Reused across components and clones: cloning is on the level build's hot path.
+        static FieldList from, to;
         for (const auto& [original, copy] : components_) {
             copy->enabled_ = original->enabled_;
-            FieldList from, to;
+            from.fields.clear();
+            to.fields.clear();
             // Fields() only hands out addresses; the original is read, never written.
             const_cast<Component*>(original)->Fields(from);
             copy->Fields(to);
@@ -70,7 +73,10 @@ private:
     }
 
     void CopyComponentShell(const Component& original, GameObject& copy) {
-        const auto* entry = ComponentRegistry::Instance().Find(std::type_index(typeid(original)));
+        if (!original.registryEntry_) {
+            original.registryEntry_ = ComponentRegistry::Instance().Find(std::type_index(typeid(original)));
+        }
+        const auto* entry = original.registryEntry_;
         if (!entry) {
             // Only registered types can be made by name; code-only components are not cloned.
             Log::Error(Concat("cannot clone unregistered component on '", original.gameObject()->Path(), "'"));
@@ -78,6 +84,7 @@ private:
         }
         std::unique_ptr<Component> made = entry->create();
         Component* component = made.get();
+        component->registryEntry_ = entry;
         component->gameObject_ = &copy;
         copy.components_.push_back(std::move(made));
         Mark(original, component);

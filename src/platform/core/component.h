@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/core/registry.h"
 #include "platform/core/routine.h"
 
 namespace platform {
@@ -79,6 +80,8 @@ private:
     bool destroying_ = false;
     size_t behaviourSlot_ = 0;  // position in the scene's component list
     std::vector<RoutineHandle> routines_;
+    // How to make another of this type, looked up once (clones of clones skip the lookup).
+    mutable const ComponentRegistry::Entry* registryEntry_ = nullptr;
 };
 
 }  // namespace platform
