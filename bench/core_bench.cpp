@@ -89,7 +89,8 @@ void BM_Resume10000Routines(benchmark::State& state) {
     platform::RoutineScheduler& routines = engine.routines();
     int64_t frame = 0;
     for (auto _ : state) {
-        routines.SetClock(++frame, static_cast<double>(frame) / 60);
+        ++frame;
+        routines.SetClock(frame, static_cast<double>(frame) / 60);
         routines.ResumeFrame();
     }
     state.SetItemsProcessed(state.iterations() * 10000);

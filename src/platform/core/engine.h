@@ -125,6 +125,16 @@ struct SceneManager {
     static void LoadScene(int index) { Engine::Current().LoadScene(index); }
 };
 
+// The frame's input snapshot: pointer in screen pixels, origin bottom-left.
+struct Input {
+    static const InputSnapshot& snapshot() { return Engine::Current().inputSnapshot(); }
+    static bool pointerPressed() { return snapshot().pointerPressed; }
+    static bool pointerHeld() { return snapshot().pointerHeld; }
+    static bool pointerReleased() { return snapshot().pointerReleased; }
+    static Vector2 pointerPosition() { return snapshot().pointerPosition; }
+    static bool KeyPressed(Key key) { return snapshot().KeyPressed(key); }
+};
+
 struct Screen {
     static int width() { return static_cast<int>(Engine::Current().screenSize().x); }
     static int height() { return static_cast<int>(Engine::Current().screenSize().y); }

@@ -5,6 +5,7 @@
 #include "platform/core/clone.h"
 #include "platform/core/fields.h"
 #include "platform/core/registry.h"
+#include "platform/input/scripted_input.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -218,6 +219,32 @@ TEST_F(Lifecycle, ReloadKeepsObjectsMarkedToSurvive) {
     EXPECT_NE(GameObject::Find("level"), nullptr) << "and the scene is built anew";
     EXPECT_EQ(GameObject::Find("keeper"), keeper);
     EXPECT_TRUE(Journal::Of("keeper.OnDestroy").empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Reads the frame's input the way game code does.
+class PointerProbe : public platform::Component {
+public:
+    void Update() override {
+        if (platform::Input::pointerPressed()) Journal::Add("pressed@" + std::to_string(platform::Time::frameCount()));
+        if (platform::Input::pointerReleased()) Journal::Add("released@" + std::to_string(platform::Time::frameCount()));
+        if (platform::Input::KeyPressed(platform::Key::R)) Journal::Add("R@" + std::to_string(platform::Time::frameCount()));
+    }
+};
+REGISTER_COMPONENT(PointerProbe);
+
+TEST_F(Lifecycle, ScriptedInputReachesUpdatesOnItsFrames) {
+    auto script = platform::ScriptedInput::Parse("1 down 0.5 0.25\n3 up\n4 key R\n", "taps.txt");
+    ASSERT_TRUE(script.Ok()) << script.error;
+    engine.SetInputSource(&*script.input);
+    GameObject::Create("probe")->AddComponent<PointerProbe>();
+    Frames(6);
+    EXPECT_THAT(Journal::Lines(), ElementsAre("pressed@1", "released@3", "R@4"));
+    EXPECT_EQ(platform::Input::pointerPosition(), platform::Vector2(270, 240)) << "viewport units to pixels";
+    engine.SetInputSource(nullptr);
 }
 
 }  // namespace
