@@ -41,8 +41,7 @@ int FrameBudget(const CommandLine& options, const ScriptedInput* script) {
     return kDefaultHeadlessFrames;
 }
 
-std::unique_ptr<PreferenceStore> OpenPreferences(const CommandLine& options) {
-    const std::filesystem::path folder = ResolveDataFolder(options.dataDir);
+std::unique_ptr<PreferenceStore> OpenPreferences(const std::filesystem::path& folder) {
     std::string error;
     if (!EnsureFolder(folder, &error)) Log::Error(error);
     return PreferenceStore::Open(folder / kPreferenceFileName);
@@ -53,7 +52,8 @@ public:
     explicit App(const CommandLine& options, const char* argv0) : options_(options), argv0_(argv0) {}
 
     int Run() {
-        prefs_ = OpenPreferences(options_);
+        dataFolder_ = ResolveDataFolder(options_.dataDir);
+        prefs_ = OpenPreferences(dataFolder_);
         if (options_.printPrefs) {
             std::cout << FormatEntries(*prefs_) << std::flush;
             return 0;
@@ -68,6 +68,7 @@ public:
         if (!LoadScript()) return 1;
         EngineOptions engineOptions;
         engineOptions.contentDir = options_.contentDir ? *options_.contentDir : DefaultContentDir(argv0_);
+        engineOptions.dataDir = dataFolder_;
         engineOptions.screenSize = {static_cast<float>(options_.width), static_cast<float>(options_.height)};
         Engine engine(engineOptions);
         if (script_) engine.SetInputSource(&*script_);
@@ -117,6 +118,7 @@ private:
 
     CommandLine options_;
     const char* argv0_;
+    std::filesystem::path dataFolder_;
     std::unique_ptr<PreferenceStore> prefs_;
     std::optional<ScriptedInput> script_;
 };

@@ -33,6 +33,8 @@ public:
 
 struct EngineOptions {
     std::filesystem::path contentDir;
+    // The player's data folder (preference store, analytics log, the JSON file store's "data").
+    std::filesystem::path dataDir;
     Vector2 screenSize{540, 960};  // [Units: pixels]
 };
 
