@@ -1,0 +1,381 @@
+// The native navigation backend: Recast bakes one tile, Detour's crowd moves the agents.
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "platform/nav/nav_backend.h"
+#include "platform/nav/recast_bake.h"
+
+namespace platform {
+namespace {
+
+constexpr int kInitialCapacity = 64;
+constexpr float kInitialCrowdRadius = 1.0f;  // [Units: m]
+constexpr int kQueryNodes = 2048;
+// A target that moved less than this slides the end of the agent's path along instead of
+// planning a new one: chasers re-aim at a moving point every frame.
+constexpr float kRetargetReach = 1.0f;  // [Units: m]
+// MoveTo's targets are surface points already; this only finds the polygon under one.
+const Vector3 kOnSurfaceHalfExtents{0.25f, 0.5f, 0.25f};
+constexpr unsigned char kMovingFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                                       DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+// Agents that stand neither steer nor sample avoidance velocities; movers still steer around
+// them and overlaps are still pushed apart.
+constexpr unsigned char kStandingFlags = 0;
+
+struct NavMeshDeleter {
+    void operator()(dtNavMesh* mesh) const { dtFreeNavMesh(mesh); }
+};
+struct QueryDeleter {
+    void operator()(dtNavMeshQuery* query) const { dtFreeNavMeshQuery(query); }
+};
+struct CrowdDeleter {
+    void operator()(dtCrowd* crowd) const { dtFreeCrowd(crowd); }
+};
+
+float Distance(const float* a, const float* b) {
+    const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+Vector3 ToVector(const float* v) { return Vector3(v[0], v[1], v[2]); }
+
+// Along the agent's corners to the end of its path; infinite when the corners stop short of it.
+float RemainingAlongCorners(const dtCrowdAgent& agent) {
+    if (agent.ncorners == 0) return 0;
+    if ((agent.cornerFlags[agent.ncorners - 1] & DT_STRAIGHTPATH_END) == 0) {
+        return std::numeric_limits<float>::infinity();
+    }
+    float total = Distance(agent.npos, agent.cornerVerts);
+    for (int i = 1; i < agent.ncorners; ++i) total += Distance(&agent.cornerVerts[(i - 1) * 3], &agent.cornerVerts[i * 3]);
+    return total;
+}
+
+class DetourBackend final : public NavBackend {
+public:
+    bool Bake(const NavGeometry& geometry, const NavBakeSettings& settings, NavBakeStats& stats,
+              std::string& error) override;
+    void Clear() override;
+    bool hasSurface() const override { return mesh_ != nullptr; }
+    bool NearestPoint(const Vector3& position, const Vector3& halfExtents, Vector3& onSurface) const override;
+    AgentId AddAgent(const Vector3& position, const Vector3& halfExtents, const NavAgentParams& params) override;
+    void RemoveAgent(AgentId agent) override;
+    void SetAgentParams(AgentId agent, const NavAgentParams& params) override;
+    void MoveTo(AgentId agent, const Vector3& target) override;
+    void Stand(AgentId agent) override;
+    NavAgentState agentState(AgentId agent) const override;
+    void Update(float deltaTime) override;
+
+private:
+    struct Slot {
+        bool used = false;
+        int crowdIndex = -1;
+        NavAgentParams params;
+        bool standing = true;
+        bool retarget = false;  // `target` waits to be handed to the crowd at the next update
+        dtPolyRef targetRef = 0;
+        Vector3 target{0, 0, 0};
+    };
+
+    bool MakeCrowd(int capacity, float maxRadius);
+    bool GrowCrowd(int capacity, float maxRadius);
+    dtCrowdAgentParams CrowdParams(const Slot& slot) const;
+    dtPolyRef NearestPoly(const Vector3& position, const Vector3& halfExtents, Vector3& point) const;
+    void HandOverTarget(Slot& slot);
+    void RequestTarget(Slot& slot);
+    Slot* Find(AgentId agent);
+    const Slot* Find(AgentId agent) const;
+    int agentCount() const { return static_cast<int>(slots_.size() - free_.size()); }
+
+    // Freed in reverse: the crowd and query refer to the mesh.
+    std::unique_ptr<dtNavMesh, NavMeshDeleter> mesh_;
+    std::unique_ptr<dtNavMeshQuery, QueryDeleter> query_;
+    std::unique_ptr<dtCrowd, CrowdDeleter> crowd_;
+    dtQueryFilter filter_;
+    std::vector<Slot> slots_;
+    std::vector<AgentId> free_;
+    int capacity_ = kInitialCapacity;
+    float crowdRadius_ = kInitialCrowdRadius;
+};
+
+bool DetourBackend::Bake(const NavGeometry& geometry, const NavBakeSettings& settings, NavBakeStats& stats,
+                         std::string& error) {
+    Clear();
+    recast::BakedTile tile;
+    if (!recast::BakeTile(geometry, settings, tile, stats, error)) return false;
+    std::unique_ptr<dtNavMesh, NavMeshDeleter> mesh(dtAllocNavMesh());
+    if (!mesh || dtStatusFailed(mesh->init(tile.data.get(), tile.size, DT_TILE_FREE_DATA))) {
+        error = "Detour did not accept the baked tile";
+        return false;
+    }
+    tile.data.release();  // the mesh frees it now
+    std::unique_ptr<dtNavMeshQuery, QueryDeleter> query(dtAllocNavMeshQuery());
+    if (!query || dtStatusFailed(query->init(mesh.get(), kQueryNodes))) {
+        error = "Detour could not make a query for the surface";
+        return false;
+    }
+    mesh_ = std::move(mesh);
+    query_ = std::move(query);
+    if (!MakeCrowd(capacity_, crowdRadius_)) {
+        Clear();
+        error = "Detour could not make a crowd for the surface";
+        return false;
+    }
+    return true;
+}
+
+void DetourBackend::Clear() {
+    crowd_.reset();
+    query_.reset();
+    mesh_.reset();
+    slots_.clear();
+    free_.clear();
+}
+
+bool DetourBackend::MakeCrowd(int capacity, float maxRadius) {
+    std::unique_ptr<dtCrowd, CrowdDeleter> crowd(dtAllocCrowd());
+    if (!crowd || !crowd->init(capacity, maxRadius, mesh_.get())) return false;
+    dtObstacleAvoidanceParams avoidance = *crowd->getObstacleAvoidanceParams(0);
+    // Fewer velocity samples than Detour's default: a course full of enemies runs them all
+    // every frame, and the coarser choice is not visible at phone size.
+    avoidance.velBias = 0.5f;
+    avoidance.adaptiveDivs = 5;
+    avoidance.adaptiveRings = 2;
+    avoidance.adaptiveDepth = 2;
+    crowd->setObstacleAvoidanceParams(0, &avoidance);
+    crowd_ = std::move(crowd);
+    capacity_ = capacity;
+    crowdRadius_ = maxRadius;
+    return true;
+}
+
+// Detour's crowd has a fixed size and a fixed largest radius; past either it is made anew
+// with every agent carried over where it stands.
+bool DetourBackend::GrowCrowd(int capacity, float maxRadius) {
+    struct Carried {
+        Vector3 position, velocity;
+    };
+    std::vector<Carried> carried(slots_.size());
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        if (!slots_[i].used) continue;
+        const dtCrowdAgent* agent = crowd_->getAgent(slots_[i].crowdIndex);
+        carried[i] = {ToVector(agent->npos), ToVector(agent->vel)};
+    }
+    if (!MakeCrowd(capacity, maxRadius)) return false;
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        Slot& slot = slots_[i];
+        if (!slot.used) continue;
+        const dtCrowdAgentParams params = CrowdParams(slot);
+        slot.crowdIndex = crowd_->addAgent(&carried[i].position.x, &params);
+        dtCrowdAgent* agent = crowd_->getEditableAgent(slot.crowdIndex);
+        agent->vel[0] = carried[i].velocity.x;
+        agent->vel[1] = carried[i].velocity.y;
+        agent->vel[2] = carried[i].velocity.z;
+        if (slot.standing) {
+            const float zero[3] = {0, 0, 0};
+            crowd_->requestMoveVelocity(slot.crowdIndex, zero);
+        } else {
+            slot.retarget = true;
+        }
+    }
+    return true;
+}
+
+dtCrowdAgentParams DetourBackend::CrowdParams(const Slot& slot) const {
+    dtCrowdAgentParams params{};
+    params.radius = slot.params.radius;
+    params.height = slot.params.height;
+    params.maxAcceleration = slot.params.acceleration;
+    params.maxSpeed = slot.params.speed;
+    params.collisionQueryRange = slot.params.radius * 8.0f;
+    params.pathOptimizationRange = slot.params.radius * 30.0f;
+    params.separationWeight = 2.0f;
+    params.updateFlags = slot.standing ? kStandingFlags : kMovingFlags;
+    params.obstacleAvoidanceType = 0;
+    params.queryFilterType = 0;
+    return params;
+}
+
+dtPolyRef DetourBackend::NearestPoly(const Vector3& position, const Vector3& halfExtents, Vector3& point) const {
+    if (!query_) return 0;
+    dtPolyRef ref = 0;
+    float nearest[3];
+    if (dtStatusFailed(query_->findNearestPoly(&position.x, &halfExtents.x, &filter_, &ref, nearest)) || !ref) {
+        return 0;
+    }
+    point = ToVector(nearest);
+    return ref;
+}
+
+bool DetourBackend::NearestPoint(const Vector3& position, const Vector3& halfExtents, Vector3& onSurface) const {
+    return NearestPoly(position, halfExtents, onSurface) != 0;
+}
+
+NavBackend::AgentId DetourBackend::AddAgent(const Vector3& position, const Vector3& halfExtents,
+                                            const NavAgentParams& params) {
+    Vector3 point;
+    if (!crowd_ || !NearestPoly(position, halfExtents, point)) return kNoAgent;
+    if (agentCount() >= capacity_ || params.radius > crowdRadius_) {
+        const int capacity = agentCount() >= capacity_ ? capacity_ * 2 : capacity_;
+        if (!GrowCrowd(capacity, std::max(crowdRadius_, params.radius))) return kNoAgent;
+    }
+    Slot slot;
+    slot.used = true;
+    slot.params = params;
+    const dtCrowdAgentParams crowdParams = CrowdParams(slot);
+    slot.crowdIndex = crowd_->addAgent(&point.x, &crowdParams);
+    if (slot.crowdIndex < 0) return kNoAgent;
+    AgentId id;
+    if (!free_.empty()) {
+        id = free_.back();
+        free_.pop_back();
+        slots_[static_cast<size_t>(id)] = slot;
+    } else {
+        id = static_cast<AgentId>(slots_.size());
+        slots_.push_back(slot);
+    }
+    return id;
+}
+
+void DetourBackend::RemoveAgent(AgentId agent) {
+    Slot* slot = Find(agent);
+    if (!slot) return;
+    crowd_->removeAgent(slot->crowdIndex);
+    *slot = Slot{};
+    free_.push_back(agent);
+}
+
+void DetourBackend::SetAgentParams(AgentId agent, const NavAgentParams& params) {
+    Slot* slot = Find(agent);
+    if (!slot) return;
+    slot->params = params;
+    if (params.radius > crowdRadius_) {
+        GrowCrowd(capacity_, params.radius);
+        return;
+    }
+    const dtCrowdAgentParams crowdParams = CrowdParams(*slot);
+    crowd_->updateAgentParameters(slot->crowdIndex, &crowdParams);
+}
+
+void DetourBackend::MoveTo(AgentId agent, const Vector3& target) {
+    Slot* slot = Find(agent);
+    if (!slot) return;
+    Vector3 point;
+    const dtPolyRef ref = NearestPoly(target, kOnSurfaceHalfExtents, point);
+    if (!ref) {
+        Stand(agent);
+        return;
+    }
+    slot->target = point;
+    slot->targetRef = ref;
+    slot->retarget = true;
+    if (slot->standing) {
+        slot->standing = false;
+        const dtCrowdAgentParams crowdParams = CrowdParams(*slot);
+        crowd_->updateAgentParameters(slot->crowdIndex, &crowdParams);
+    }
+}
+
+void DetourBackend::Stand(AgentId agent) {
+    Slot* slot = Find(agent);
+    if (!slot) return;
+    slot->retarget = false;
+    // A velocity request of zero brakes the agent; dropping the target instead would leave it
+    // gliding on its last desired velocity, which the crowd keeps for targetless agents.
+    const float zero[3] = {0, 0, 0};
+    crowd_->requestMoveVelocity(slot->crowdIndex, zero);
+    if (!slot->standing) {
+        slot->standing = true;
+        const dtCrowdAgentParams crowdParams = CrowdParams(*slot);
+        crowd_->updateAgentParameters(slot->crowdIndex, &crowdParams);
+    }
+}
+
+void DetourBackend::RequestTarget(Slot& slot) {
+    crowd_->requestMoveTarget(slot.crowdIndex, slot.targetRef, &slot.target.x);
+    slot.retarget = false;
+}
+
+void DetourBackend::HandOverTarget(Slot& slot) {
+    dtCrowdAgent* agent = crowd_->getEditableAgent(slot.crowdIndex);
+    const bool near = Distance(&slot.target.x, agent->targetPos) <= kRetargetReach;
+    switch (agent->targetState) {
+        case DT_CROWDAGENT_TARGET_VALID:
+            if (near && agent->corridor.getLastPoly() == agent->targetRef &&
+                agent->corridor.moveTargetPosition(&slot.target.x, query_.get(), &filter_) &&
+                agent->corridor.getLastPoly() == slot.targetRef) {
+                agent->targetRef = slot.targetRef;
+                const float* end = agent->corridor.getTarget();
+                agent->targetPos[0] = end[0];
+                agent->targetPos[1] = end[1];
+                agent->targetPos[2] = end[2];
+                slot.retarget = false;
+                return;
+            }
+            RequestTarget(slot);
+            return;
+        case DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE:
+        case DT_CROWDAGENT_TARGET_WAITING_FOR_PATH:
+            // Restarting a long search every frame would starve it; a nearby target in the same
+            // polygon rides along with the search, any other waits for it to finish.
+            if (!near) {
+                RequestTarget(slot);
+            } else if (slot.targetRef == agent->targetRef) {
+                agent->targetPos[0] = slot.target.x;
+                agent->targetPos[1] = slot.target.y;
+                agent->targetPos[2] = slot.target.z;
+                slot.retarget = false;
+            }
+            return;
+        default:
+            RequestTarget(slot);
+            return;
+    }
+}
+
+NavAgentState DetourBackend::agentState(AgentId agent) const {
+    NavAgentState state;
+    const Slot* slot = Find(agent);
+    if (!slot) return state;
+    const dtCrowdAgent* crowdAgent = crowd_->getAgent(slot->crowdIndex);
+    state.position = ToVector(crowdAgent->npos);
+    state.velocity = ToVector(crowdAgent->vel);
+    state.moving = !slot->standing;
+    if (slot->standing) {
+        state.remainingDistance = 0;
+    } else if (slot->retarget || crowdAgent->targetState != DT_CROWDAGENT_TARGET_VALID) {
+        state.remainingDistance = std::numeric_limits<float>::infinity();
+    } else {
+        state.remainingDistance = RemainingAlongCorners(*crowdAgent);
+    }
+    return state;
+}
+
+void DetourBackend::Update(float deltaTime) {
+    if (!crowd_ || deltaTime <= 0) return;
+    for (Slot& slot : slots_) {
+        if (slot.used && slot.retarget) HandOverTarget(slot);
+    }
+    crowd_->update(deltaTime, nullptr);
+}
+
+DetourBackend::Slot* DetourBackend::Find(AgentId agent) {
+    if (agent < 0 || static_cast<size_t>(agent) >= slots_.size() || !slots_[static_cast<size_t>(agent)].used) {
+        return nullptr;
+    }
+    return &slots_[static_cast<size_t>(agent)];
+}
+
+const DetourBackend::Slot* DetourBackend::Find(AgentId agent) const {
+    return const_cast<DetourBackend*>(this)->Find(agent);
+}
+
+}  // namespace
+
+std::unique_ptr<NavBackend> CreateNavBackend() { return std::make_unique<DetourBackend>(); }
+
+}  // namespace platform

@@ -1,0 +1,357 @@
+#include "platform/nav/recast_bake.h"
+
+#include <DetourAlloc.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <limits>
+#include <vector>
+
+#include "platform/core/log.h"
+
+namespace platform::recast {
+namespace {
+
+// Polygons need a flag the default query filter accepts; with none set, nothing is walkable.
+constexpr unsigned short kWalkableFlag = 1;
+// Spans keep this much of a voxel below a level surface, so a floor whose height is a whole
+// number of voxels comes out at its true height rather than one voxel above it.
+constexpr float kFloorSnapFraction = 0.01f;
+// Beyond this the voxel grid would take hundreds of megabytes.
+constexpr long long kMaxGridCells = 64ll * 1024 * 1024;
+constexpr float kMaxEdgeLength = 12.0f;      // [Units: m] longer polygon edges are split
+constexpr float kMaxEdgeError = 1.3f;        // [Units: voxels] contour simplification
+constexpr float kMergeRegionArea = 20.0f;    // [Units: m^2] regions smaller than this merge into neighbours
+constexpr float kDetailSampleVoxels = 6.0f;  // height detail sampled every this many voxels
+
+// Keeps the messages Recast reports so a failed step can say why.
+class BakeContext final : public rcContext {
+public:
+    BakeContext() : rcContext(true) { enableTimer(false); }
+    const std::string& messages() const { return messages_; }
+
+protected:
+    void doLog(const rcLogCategory category, const char* msg, const int len) override {
+        if (category != RC_LOG_ERROR && category != RC_LOG_WARNING) return;
+        if (!messages_.empty()) messages_ += "; ";
+        messages_.append(msg, static_cast<size_t>(len));
+    }
+
+private:
+    std::string messages_;
+};
+
+struct HeightfieldDeleter {
+    void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
+};
+struct CompactDeleter {
+    void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
+};
+struct ContourDeleter {
+    void operator()(rcContourSet* p) const { rcFreeContourSet(p); }
+};
+struct PolyMeshDeleter {
+    void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
+};
+struct DetailDeleter {
+    void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
+};
+
+// One column of voxels that an obstacle fills, from `low` to `high`.
+struct ObstacleColumn {
+    int x, z;
+    unsigned short low, high;
+};
+
+bool Positive(float v) { return std::isfinite(v) && v > 0; }
+bool NonNegative(float v) { return std::isfinite(v) && v >= 0; }
+
+void Bounds(const NavGeometry& geometry, float* low, float* high) {
+    for (int axis = 0; axis < 3; ++axis) {
+        low[axis] = std::numeric_limits<float>::max();
+        high[axis] = std::numeric_limits<float>::lowest();
+    }
+    for (int index : geometry.indices) {
+        const Vector3& v = geometry.vertices[static_cast<size_t>(index)];
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = std::min(low[axis], v[axis]);
+            high[axis] = std::max(high[axis], v[axis]);
+        }
+    }
+}
+
+rcConfig MakeConfig(const NavGeometry& geometry, const NavBakeSettings& settings) {
+    rcConfig config{};
+    config.cs = settings.voxelSize;
+    config.ch = settings.voxelSize * 0.5f;
+    config.walkableSlopeAngle = settings.maxSlope;
+    config.walkableHeight = std::max(3, static_cast<int>(std::ceil(settings.agentHeight / config.ch)));
+    config.walkableClimb = static_cast<int>(std::floor(settings.agentClimb / config.ch));
+    config.walkableRadius = static_cast<int>(std::ceil(settings.agentRadius / config.cs));
+    config.maxEdgeLen = static_cast<int>(kMaxEdgeLength / config.cs);
+    config.maxSimplificationError = kMaxEdgeError;
+    config.minRegionArea = static_cast<int>(settings.minRegionArea / (config.cs * config.cs));
+    config.mergeRegionArea = static_cast<int>(kMergeRegionArea / (config.cs * config.cs));
+    config.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+    config.detailSampleDist = config.cs * kDetailSampleVoxels;
+    config.detailSampleMaxError = config.ch;
+    Bounds(geometry, config.bmin, config.bmax);
+    config.bmin[1] = (std::floor(config.bmin[1] / config.ch) - 1.0f + kFloorSnapFraction) * config.ch;
+    rcCalcGridSize(config.bmin, config.bmax, config.cs, &config.width, &config.height);
+    return config;
+}
+
+// Where a vertical line at (x, z) enters and leaves the box; false when it misses.
+bool VerticalSpanThrough(const NavObstacleBox& box, const Vector3& halfExtents, float x, float z, float& low,
+                         float& high) {
+    const Quaternion toLocal = glm::inverse(box.rotation);
+    const Vector3 origin = toLocal * (Vector3(x, 0, z) - box.center);
+    const Vector3 direction = toLocal * axis::kUp;
+    float enter = std::numeric_limits<float>::lowest();
+    float leave = std::numeric_limits<float>::max();
+    for (int axis = 0; axis < 3; ++axis) {
+        const float extent = halfExtents[axis];
+        if (std::fabs(direction[axis]) < 1e-6f) {
+            if (std::fabs(origin[axis]) > extent) return false;
+            continue;
+        }
+        float a = (-extent - origin[axis]) / direction[axis];
+        float b = (extent - origin[axis]) / direction[axis];
+        if (a > b) std::swap(a, b);
+        enter = std::max(enter, a);
+        leave = std::min(leave, b);
+    }
+    if (enter > leave) return false;
+    low = enter;
+    high = leave;
+    return true;
+}
+
+unsigned short ToVoxelHeight(float y, const rcConfig& config, bool roundUp) {
+    const float cells = (y - config.bmin[1]) / config.ch;
+    const float snapped = roundUp ? std::ceil(cells) : std::floor(cells);
+    return static_cast<unsigned short>(std::clamp(snapped, 0.0f, static_cast<float>(RC_SPAN_MAX_HEIGHT)));
+}
+
+// Fills the obstacle's columns solid, so nothing under it has headroom. Boxes grow by half a
+// voxel across, so a wall thinner than a voxel still blocks a whole one.
+void FillObstacle(const NavObstacleBox& box, const rcConfig& config, std::vector<ObstacleColumn>& columns) {
+    const Vector3 grown = box.halfExtents + Vector3(config.cs * 0.5f, 0, config.cs * 0.5f);
+    Vector3 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 corner(i & 1 ? grown.x : -grown.x, i & 2 ? grown.y : -grown.y, i & 4 ? grown.z : -grown.z);
+        const Vector3 world = box.center + box.rotation * corner;
+        low = glm::min(low, world);
+        high = glm::max(high, world);
+    }
+    const int x0 = std::max(0, static_cast<int>(std::floor((low.x - config.bmin[0]) / config.cs)));
+    const int x1 = std::min(config.width - 1, static_cast<int>(std::floor((high.x - config.bmin[0]) / config.cs)));
+    const int z0 = std::max(0, static_cast<int>(std::floor((low.z - config.bmin[2]) / config.cs)));
+    const int z1 = std::min(config.height - 1, static_cast<int>(std::floor((high.z - config.bmin[2]) / config.cs)));
+    for (int z = z0; z <= z1; ++z) {
+        for (int x = x0; x <= x1; ++x) {
+            const float cx = config.bmin[0] + (static_cast<float>(x) + 0.5f) * config.cs;
+            const float cz = config.bmin[2] + (static_cast<float>(z) + 0.5f) * config.cs;
+            float bottom, top;
+            if (!VerticalSpanThrough(box, grown, cx, cz, bottom, top)) continue;
+            const unsigned short lowVoxel = ToVoxelHeight(bottom, config, false);
+            const unsigned short highVoxel = std::max<unsigned short>(ToVoxelHeight(top, config, true), lowVoxel + 1);
+            if (lowVoxel >= RC_SPAN_MAX_HEIGHT) continue;
+            columns.push_back({x, z, lowVoxel, highVoxel});
+        }
+    }
+}
+
+bool RasterizeObstacles(BakeContext& context, const NavGeometry& geometry, const rcConfig& config,
+                        rcHeightfield& field, std::vector<ObstacleColumn>& columns) {
+    for (const NavObstacleBox& box : geometry.obstacles) FillObstacle(box, config, columns);
+    for (const ObstacleColumn& c : columns) {
+        if (!rcAddSpan(&context, field, c.x, c.z, c.low, c.high, RC_NULL_AREA, config.walkableClimb)) return false;
+    }
+    return true;
+}
+
+// Merging a floor span with an obstacle's can leave the merged top walkable (Recast keeps the
+// walkable flag when the tops are close); nothing whose top lies within an obstacle is.
+void ClearObstacleTops(const std::vector<ObstacleColumn>& columns, rcHeightfield& field) {
+    for (const ObstacleColumn& c : columns) {
+        for (rcSpan* span = field.spans[c.x + c.z * field.width]; span; span = span->next) {
+            if (span->smax >= c.low && span->smax <= c.high) span->area = RC_NULL_AREA;
+        }
+    }
+}
+
+bool Fail(std::string& error, const char* step, const BakeContext& context) {
+    error = std::string(step) + " failed";
+    if (!context.messages().empty()) error += ": " + context.messages();
+    return false;
+}
+
+bool Voxelize(BakeContext& context, const NavGeometry& geometry, const rcConfig& config, rcHeightfield& field,
+              std::string& error) {
+    if (!rcCreateHeightfield(&context, field, config.width, config.height, config.bmin, config.bmax, config.cs,
+                             config.ch)) {
+        return Fail(error, "making the voxel grid", context);
+    }
+    const float* vertices = &geometry.vertices[0].x;
+    const int vertexCount = static_cast<int>(geometry.vertices.size());
+    const int triangles = geometry.triangleCount();
+    std::vector<unsigned char> areas(static_cast<size_t>(triangles), RC_NULL_AREA);
+    rcMarkWalkableTriangles(&context, config.walkableSlopeAngle, vertices, vertexCount, geometry.indices.data(),
+                            triangles, areas.data());
+    if (!rcRasterizeTriangles(&context, vertices, vertexCount, geometry.indices.data(), areas.data(), triangles,
+                              field, config.walkableClimb)) {
+        return Fail(error, "voxelising the triangles", context);
+    }
+    std::vector<ObstacleColumn> columns;
+    if (!RasterizeObstacles(context, geometry, config, field, columns)) {
+        return Fail(error, "voxelising the obstacles", context);
+    }
+    rcFilterLowHangingWalkableObstacles(&context, config.walkableClimb, field);
+    ClearObstacleTops(columns, field);
+    rcFilterLedgeSpans(&context, config.walkableHeight, config.walkableClimb, field);
+    rcFilterWalkableLowHeightSpans(&context, config.walkableHeight, field);
+    return true;
+}
+
+bool BuildPolygons(BakeContext& context, const rcConfig& config, rcHeightfield& field, rcPolyMesh& mesh,
+                   rcPolyMeshDetail& detail, std::string& error) {
+    std::unique_ptr<rcCompactHeightfield, CompactDeleter> compact(rcAllocCompactHeightfield());
+    if (!compact || !rcBuildCompactHeightfield(&context, config.walkableHeight, config.walkableClimb, field, *compact)) {
+        return Fail(error, "compacting the voxel grid", context);
+    }
+    if (!rcErodeWalkableArea(&context, config.walkableRadius, *compact)) {
+        return Fail(error, "keeping the agent radius from walls", context);
+    }
+    if (!rcBuildDistanceField(&context, *compact) ||
+        !rcBuildRegions(&context, *compact, 0, config.minRegionArea, config.mergeRegionArea)) {
+        return Fail(error, "splitting the walkable area into regions", context);
+    }
+    std::unique_ptr<rcContourSet, ContourDeleter> contours(rcAllocContourSet());
+    if (!contours ||
+        !rcBuildContours(&context, *compact, config.maxSimplificationError, config.maxEdgeLen, *contours)) {
+        return Fail(error, "tracing region outlines", context);
+    }
+    if (!rcBuildPolyMesh(&context, *contours, config.maxVertsPerPoly, mesh)) {
+        return Fail(error, "making polygons", context);
+    }
+    if (!rcBuildPolyMeshDetail(&context, mesh, *compact, config.detailSampleDist, config.detailSampleMaxError,
+                               detail)) {
+        return Fail(error, "sampling polygon heights", context);
+    }
+    return true;
+}
+
+bool PackTile(const rcConfig& config, const NavBakeSettings& settings, rcPolyMesh& mesh, rcPolyMeshDetail& detail,
+              BakedTile& tile, std::string& error) {
+    for (int i = 0; i < mesh.npolys; ++i) {
+        mesh.flags[i] = mesh.areas[i] == RC_WALKABLE_AREA ? kWalkableFlag : 0;
+        if (mesh.areas[i] == RC_WALKABLE_AREA) mesh.areas[i] = 0;
+    }
+    dtNavMeshCreateParams params{};
+    params.verts = mesh.verts;
+    params.vertCount = mesh.nverts;
+    params.polys = mesh.polys;
+    params.polyAreas = mesh.areas;
+    params.polyFlags = mesh.flags;
+    params.polyCount = mesh.npolys;
+    params.nvp = mesh.nvp;
+    params.detailMeshes = detail.meshes;
+    params.detailVerts = detail.verts;
+    params.detailVertsCount = detail.nverts;
+    params.detailTris = detail.tris;
+    params.detailTriCount = detail.ntris;
+    params.walkableHeight = settings.agentHeight;
+    params.walkableRadius = settings.agentRadius;
+    params.walkableClimb = settings.agentClimb;
+    rcVcopy(params.bmin, mesh.bmin);
+    rcVcopy(params.bmax, mesh.bmax);
+    params.cs = config.cs;
+    params.ch = config.ch;
+    params.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (!dtCreateNavMeshData(&params, &data, &size)) {
+        error = Concat("packing ", mesh.npolys, " polygons with ", mesh.nverts,
+                       " corners failed; Detour takes at most 65535 corners per bake, so use a larger voxelSize");
+        return false;
+    }
+    tile.data.reset(data);
+    tile.size = size;
+    return true;
+}
+
+}  // namespace
+
+void TileDataDeleter::operator()(unsigned char* data) const { dtFree(data); }
+
+std::string SettingsProblem(const NavBakeSettings& s) {
+    if (!Positive(s.agentRadius)) return Concat("agentRadius ", s.agentRadius, " must be above 0");
+    if (!Positive(s.agentHeight)) return Concat("agentHeight ", s.agentHeight, " must be above 0");
+    if (!NonNegative(s.agentClimb)) return Concat("agentClimb ", s.agentClimb, " must be 0 or more");
+    if (!(s.maxSlope >= 0 && s.maxSlope < 90)) return Concat("maxSlope ", s.maxSlope, " must be from 0 to below 90");
+    if (!Positive(s.voxelSize)) return Concat("voxelSize ", s.voxelSize, " must be above 0");
+    if (!NonNegative(s.minRegionArea)) return Concat("minRegionArea ", s.minRegionArea, " must be 0 or more");
+    if (s.agentRadius / s.voxelSize >= 255) {
+        return Concat("agentRadius ", s.agentRadius, " is 255 voxels or more; use a larger voxelSize");
+    }
+    return {};
+}
+
+bool BakeTile(const NavGeometry& geometry, const NavBakeSettings& settings, BakedTile& tile, NavBakeStats& stats,
+              std::string& error) {
+    if (std::string problem = SettingsProblem(settings); !problem.empty()) {
+        error = problem;
+        return false;
+    }
+    if (std::string problem = geometry.Problem(); !problem.empty()) {
+        error = problem;
+        return false;
+    }
+    if (geometry.triangleCount() == 0) {
+        error = "there are no triangles to walk on";
+        return false;
+    }
+    const rcConfig config = MakeConfig(geometry, settings);
+    stats.gridWidth = config.width;
+    stats.gridDepth = config.height;
+    if (config.width == 0 || config.height == 0) {
+        error = "the triangles have no extent across the ground";
+        return false;
+    }
+    if (static_cast<long long>(config.width) * config.height > kMaxGridCells) {
+        error = Concat("the geometry spans ", config.width, " x ", config.height, " voxels of ", config.cs,
+                       " m, more than a bake can hold; use a larger voxelSize or less geometry");
+        return false;
+    }
+    if ((config.bmax[1] - config.bmin[1]) / config.ch >= RC_SPAN_MAX_HEIGHT) {
+        error = Concat("the geometry is ", config.bmax[1] - config.bmin[1], " m tall, more than ",
+                       RC_SPAN_MAX_HEIGHT, " voxels of ", config.ch, " m; use a larger voxelSize");
+        return false;
+    }
+
+    BakeContext context;
+    std::unique_ptr<rcHeightfield, HeightfieldDeleter> field(rcAllocHeightfield());
+    std::unique_ptr<rcPolyMesh, PolyMeshDeleter> mesh(rcAllocPolyMesh());
+    std::unique_ptr<rcPolyMeshDetail, DetailDeleter> detail(rcAllocPolyMeshDetail());
+    if (!field || !mesh || !detail) {
+        error = "out of memory";
+        return false;
+    }
+    if (!Voxelize(context, geometry, config, *field, error)) return false;
+    if (!BuildPolygons(context, config, *field, *mesh, *detail, error)) return false;
+    field.reset();
+    stats.polygons = mesh->npolys;
+    if (mesh->npolys == 0) {
+        error = Concat("nothing is walkable for an agent ", settings.agentRadius, " m in radius and ",
+                       settings.agentHeight, " m tall");
+        return false;
+    }
+    return PackTile(config, settings, *mesh, *detail, tile, error);
+}
+
+}  // namespace platform::recast

@@ -1,0 +1,138 @@
+// Baking the walkable surface: where the floor comes out, what obstacles carve, which
+// colliders count, and the errors of bad input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "nav_fixture.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "support/log_capture.h"
+
+namespace {
+
+using platform::BoxCollider;
+using platform::GameObject;
+using platform::NavBakeSettings;
+using platform::NavGeometry;
+using platform::Vector3;
+
+float Horizontal(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+class NavBake : public test::NavTest {};
+
+TEST_F(NavBake, FloorsComeOutAtTheirOwnHeight) {
+    // Segment tops sit on whole metres; agents standing a voxel above them would float.
+    struct Case {
+        float top;
+        float tolerance;
+    };
+    for (const Case c : {Case{0, 0.01f}, Case{-10, 0.01f}, Case{-30, 0.01f}, Case{2.5f, 0.01f}, Case{0.3f, 0.13f}}) {
+        NavGeometry geometry;
+        test::AddSlab(geometry, Vector3(0, c.top, 0), 10, 10);
+        ASSERT_TRUE(surface->BuildNavMesh(geometry)) << "top " << c.top;
+        EXPECT_NEAR(Nearest(Vector3(1, c.top + 1, 1)).y, c.top, c.tolerance) << "top " << c.top;
+    }
+}
+
+TEST_F(NavBake, ObstaclesCarveTheGroundAndTheirTopsAreNeverWalkable) {
+    // A box lower than the climb height is the case Recast would leave walkable on its own.
+    for (const float height : {0.3f, 1.0f, 3.0f}) {
+        NavGeometry geometry;
+        test::AddSlab(geometry, Vector3(0, 0, 0), 20, 20);
+        test::AddStandingObstacle(geometry, Vector3(0, 0, 0), Vector3(2, height, 2));
+        ASSERT_TRUE(surface->BuildNavMesh(geometry)) << "height " << height;
+        const float clearance = 1.0f + surface->settings().agentRadius * 0.9f;
+        for (const Vector3& probe : {Vector3(0, height + 0.2f, 0), Vector3(0.5f, 0, 0.2f)}) {
+            const Vector3 point = Nearest(probe);
+            EXPECT_NEAR(point.y, 0, 0.01f) << "height " << height << ": found a top at y " << point.y;
+            EXPECT_GE(Horizontal(point, Vector3(0)), clearance) << "height " << height << ": inside the carved area";
+        }
+    }
+}
+
+TEST_F(NavBake, RotatedObstacleCarvesAlongItsOwnAxes) {
+    NavGeometry geometry;
+    test::AddSlab(geometry, Vector3(0, 0, 0), 20, 20);
+    // A wall 8 long and 0.2 thick, turned to run along the diagonal.
+    geometry.AddObstacle(Vector3(0, 1, 0), Vector3(4, 1, 0.1f), platform::Euler(0, 45, 0));
+    ASSERT_TRUE(surface->BuildNavMesh(geometry));
+    const Vector3 onWall(2, 0, -2);  // on the wall's line, 2.8 from its centre
+    EXPECT_GE(Horizontal(Nearest(onWall), onWall), 0.4f) << "the thin wall was not carved";
+    const Vector3 besideWall(2, 0, 2);  // across it, far from the wall
+    EXPECT_LT(Horizontal(Nearest(besideWall), besideWall), 0.01f) << "the wall carved more than its footprint";
+}
+
+TEST_F(NavBake, StaticCollidersAreWalkedOnTaggedOnesCarvedTriggersAndBodiesLeftOut) {
+    auto box = [](const char* name, const Vector3& position, const Vector3& size) {
+        GameObject* object = GameObject::Create(name);
+        object->transform()->SetPosition(position);
+        object->AddComponent<BoxCollider>()->SetSize(size);
+        return object;
+    };
+    GameObject* ground = box("Ground", Vector3(0, -0.5f, 0), Vector3(20, 1, 40));
+    box("Wall", Vector3(0, 1, 5), Vector3(2, 2, 2))->SetTag("Obstacle");
+    box("Zone", Vector3(5, 2, -10), Vector3(4, 1, 4))->GetComponent<BoxCollider>()->SetTrigger(true);
+    box("Crate", Vector3(-5, 2, -10), Vector3(4, 1, 4))->AddComponent<platform::Rigidbody>();
+    GameObject* cart = GameObject::Create("Cart");
+    cart->AddComponent<platform::Rigidbody>();
+    box("Deck", Vector3(-5, 2, 10), Vector3(4, 1, 4))->transform()->SetParent(cart->transform());
+
+    ASSERT_TRUE(surface->BuildNavMesh());
+    for (const Vector3& overLeftOut : {Vector3(5, 3, -10), Vector3(-5, 3, -10), Vector3(-5, 3, 10)}) {
+        EXPECT_NEAR(Nearest(overLeftOut).y, 0, 0.01f) << "walkable top at " << overLeftOut.x << ", " << overLeftOut.z;
+    }
+    EXPECT_GE(Horizontal(Nearest(Vector3(0, 2.5f, 5)), Vector3(0, 0, 5)), 1.4f) << "the tagged wall was walkable";
+
+    surface->SetCollectRoot(ground);
+    ASSERT_TRUE(surface->BuildNavMesh());
+    EXPECT_LT(Horizontal(Nearest(Vector3(0, 0.5f, 5)), Vector3(0, 0, 5)), 0.01f)
+        << "a wall outside the collect root was carved";
+}
+
+TEST_F(NavBake, BadInputIsReportedByNameAndLeavesNoSurface) {
+    struct Case {
+        const char* what;
+        std::function<void(NavGeometry&, NavBakeSettings&)> spoil;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no geometry", [](NavGeometry& g, NavBakeSettings&) { g = NavGeometry{}; }, "no triangles"},
+        {"index past the vertices", [](NavGeometry& g, NavBakeSettings&) { g.indices[4] = 99; },
+         "triangle 1 uses vertex 99, but there are 8 vertices"},
+        {"vertex not finite", [](NavGeometry& g, NavBakeSettings&) { g.vertices[3].y = NAN; },
+         "vertex 3 is not a finite point"},
+        {"broken triangle", [](NavGeometry& g, NavBakeSettings&) { g.indices.pop_back(); },
+         "not a whole number of triangles"},
+        {"obstacle inside out", [](NavGeometry& g, NavBakeSettings&) { g.AddObstacle(Vector3(0), Vector3(1, -1, 1)); },
+         "obstacle 0 has negative half extents"},
+        {"zero radius", [](NavGeometry&, NavBakeSettings& s) { s.agentRadius = 0; }, "agentRadius 0 must be above 0"},
+        {"vertical slope", [](NavGeometry&, NavBakeSettings& s) { s.maxSlope = 90; }, "maxSlope 90"},
+        {"voxels of nothing", [](NavGeometry&, NavBakeSettings& s) { s.voxelSize = -1; }, "voxelSize -1"},
+        {"floor narrower than the agent", [](NavGeometry&, NavBakeSettings& s) { s.agentRadius = 6; },
+         "nothing is walkable for an agent 6 m in radius"},
+        {"only a ramp steeper than the slope", [](NavGeometry& g, NavBakeSettings&) {
+             g = NavGeometry{};
+             g.AddTriangle(Vector3(0, 0, 0), Vector3(0, 0, 4), Vector3(4, 8, 0));
+             g.AddTriangle(Vector3(0, 0, 4), Vector3(4, 8, 4), Vector3(4, 8, 0));
+         }, "nothing is walkable"},
+    };
+    for (const Case& c : cases) {
+        NavGeometry good;
+        test::AddSlab(good, Vector3(0), 10, 10);
+        surface->settings() = NavBakeSettings{};
+        ASSERT_TRUE(surface->BuildNavMesh(good));
+
+        NavGeometry geometry = good;
+        c.spoil(geometry, surface->settings());
+        test::LogCapture log;
+        EXPECT_FALSE(surface->BuildNavMesh(geometry)) << c.what;
+        EXPECT_TRUE(log.Contains("navigation surface on 'Level' was not baked")) << c.what << ": " << log.Text();
+        EXPECT_TRUE(log.Contains(c.message)) << c.what << ": " << log.Text();
+        EXPECT_FALSE(surface->hasData()) << c.what;
+        EXPECT_FALSE(nav().hasSurface()) << c.what;
+    }
+}
+
+}  // namespace
