@@ -53,24 +53,40 @@ CharacterJoint::CharacterJoint() : sequence_(nextJointSequence++) {}
 
 void CharacterJoint::SetConnectedBody(Rigidbody* body) {
     connectedBody_ = body;
+    connectedAnchorStale_ = true;
     ++framesRevision_;
 }
 
 void CharacterJoint::SetAnchor(const Vector3& anchor) {
     anchor_ = anchor;
+    connectedAnchorStale_ = true;
     ++framesRevision_;
 }
 
-Vector3 CharacterJoint::connectedAnchor() const { return connectedAnchor_; }
+Vector3 CharacterJoint::DeriveConnectedAnchor() const {
+    const Vector3 world = transform()->TransformPoint(anchor_);
+    const Rigidbody* other = connectedBody_.get();
+    return other ? other->transform()->InverseTransformPoint(world) : world;
+}
+
+Vector3 CharacterJoint::connectedAnchor() const {
+    if (autoConfigureConnectedAnchor_ && connectedAnchorStale_ && gameObject()) {
+        connectedAnchor_ = DeriveConnectedAnchor();
+        connectedAnchorStale_ = false;
+    }
+    return connectedAnchor_;
+}
 
 void CharacterJoint::SetConnectedAnchor(const Vector3& anchor) {
     connectedAnchor_ = anchor;
+    connectedAnchorStale_ = false;
     ++framesRevision_;
 }
 
 void CharacterJoint::SetAutoConfigureConnectedAnchor(bool on) {
     if (on == autoConfigureConnectedAnchor_) return;
     autoConfigureConnectedAnchor_ = on;
+    connectedAnchorStale_ = true;
     ++framesRevision_;
 }
 

@@ -72,12 +72,14 @@ public:
     void OnDisable() override;
 
 private:
-    friend class PhysicsWorld;
+    Vector3 DeriveConnectedAnchor() const;
 
     Ref<Rigidbody> connectedBody_;
     Vector3 anchor_{0, 0, 0};           // [Units: local units of this object]
-    Vector3 connectedAnchor_{0, 0, 0};  // [Units: local units of the connected body]
+    mutable Vector3 connectedAnchor_{0, 0, 0};  // [Units: local units of the connected body]
     bool autoConfigureConnectedAnchor_ = true;
+    // With auto-configure on, the connected anchor is taken from the pose the next time it is needed.
+    mutable bool connectedAnchorStale_ = true;
     Vector3 axis_{1, 0, 0};
     Vector3 swingAxis_{0, 1, 0};
     SoftJointLimit lowTwistLimit_{-20, 0, 0};

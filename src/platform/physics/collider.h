@@ -9,6 +9,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/physics/bounds.h"
+#include "platform/physics/physics.h"
 
 namespace platform {
 
@@ -35,6 +36,8 @@ public:
     // Appends the shape's surface as world-space triangles (three indices each, into `vertices`).
     // Spheres and capsules come out as the oriented box around them.
     virtual void AppendWorldTriangles(std::vector<Vector3>& vertices, std::vector<int>& indices) const = 0;
+    // Where the ray enters this collider within maxDistance; a ray starting inside misses.
+    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const;
 
     // The rigid body this collider moves with: the nearest one on its object or a parent;
     // null for a static collider.
@@ -53,8 +56,11 @@ public:
 
 protected:
     void MarkChanged() { ++revision_; }
-    // The matrix from the shape's own frame (its centre, unscaled by the collider's size) to the world.
-    Matrix4 shapeToWorld() const;
+    struct RayEntry {
+        float distance;
+        Vector3 normal;
+    };
+    virtual bool IntersectRay(const Ray& ray, float maxDistance, RayEntry& entry) const = 0;
 
 private:
     bool isTrigger_ = false;
@@ -67,12 +73,17 @@ class BoxCollider final : public Collider {
 public:
     const Vector3& size() const { return size_; }
     void SetSize(const Vector3& size);
+    // The box in world space: centre, rotation and half extents with the object's scale applied.
+    Vector3 worldHalfExtents() const;
 
     Shape shape() const override { return Shape::Box; }
     Bounds bounds() const override;
     Vector3 ClosestPoint(const Vector3& position) const override;
     void AppendWorldTriangles(std::vector<Vector3>& vertices, std::vector<int>& indices) const override;
     void Fields(FieldVisitor& f) override;
+
+protected:
+    bool IntersectRay(const Ray& ray, float maxDistance, RayEntry& entry) const override;
 
 private:
     Vector3 size_{1, 1, 1};  // [Units: local units] [Limits: >= 0 on each axis]
@@ -90,6 +101,9 @@ public:
     Vector3 ClosestPoint(const Vector3& position) const override;
     void AppendWorldTriangles(std::vector<Vector3>& vertices, std::vector<int>& indices) const override;
     void Fields(FieldVisitor& f) override;
+
+protected:
+    bool IntersectRay(const Ray& ray, float maxDistance, RayEntry& entry) const override;
 
 private:
     float radius_ = 0.5f;  // [Units: local units] [Limits: >= 0]
@@ -118,6 +132,9 @@ public:
     Vector3 ClosestPoint(const Vector3& position) const override;
     void AppendWorldTriangles(std::vector<Vector3>& vertices, std::vector<int>& indices) const override;
     void Fields(FieldVisitor& f) override;
+
+protected:
+    bool IntersectRay(const Ray& ray, float maxDistance, RayEntry& entry) const override;
 
 private:
     float radius_ = 0.5f;  // [Units: local units] [Limits: >= 0]

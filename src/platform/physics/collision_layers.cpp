@@ -107,9 +107,14 @@ bool CollisionLayers::Load(const nlohmann::json& document, const std::string& fi
             loaded.SetCollides(layers[0], layers[1], false);
         }
     }
-    loaded.revision_ = revision_ + 1;
-    *this = loaded;
+    Assign(loaded);
     return true;
+}
+
+void CollisionLayers::Assign(const CollisionLayers& other) {
+    names_ = other.names_;
+    masks_ = other.masks_;
+    ++revision_;
 }
 
 }  // namespace platform

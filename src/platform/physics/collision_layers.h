@@ -24,6 +24,8 @@ public:
     // names the file and the entry at fault. A missing file is no error.
     bool LoadFile(const std::filesystem::path& file, std::string& error);
     bool Load(const nlohmann::json& document, const std::string& file, std::string& error);
+    // Takes the other's names and matrix as a change of this one.
+    void Assign(const CollisionLayers& other);
 
     // -1 for a name no layer has.
     int NameToLayer(std::string_view name) const;

@@ -1,56 +1,71 @@
 #include "platform/physics/physics_world.h"
 
-#include <algorithm>
-
-#include "platform/physics/character_joint.h"
-#include "platform/physics/collider.h"
-#include "platform/physics/rigidbody.h"
+#include "platform/core/log.h"
+#include "platform/physics/internal/world_state.h"
 
 namespace platform {
 
 struct PhysicsWorld::Impl {
-    Vector3 gravity{0, -9.81f, 0};
-    std::vector<Collider*> colliders;
-    std::vector<Rigidbody*> bodies;
-    std::vector<CharacterJoint*> joints;
+    explicit Impl(const CollisionLayers& layers) : state(layers) {}
+    physics_internal::WorldState state;
 };
 
 namespace {
-template <class T>
-void AddOnce(std::vector<T*>& list, T* item) {
-    if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+
+// False, with the reason logged, when the content folder's file is broken.
+bool LoadLayers(CollisionLayers& layers) {
+    if (!Engine::HasCurrent()) return true;
+    const std::filesystem::path& folder = Engine::Current().options().contentDir;
+    if (folder.empty()) return true;
+    std::string error;
+    if (layers.LoadFile(folder / "physics.json", error)) return true;
+    Log::Error("physics layers: " + error);
+    return false;
 }
-template <class T>
-void RemoveAll(std::vector<T*>& list, T* item) {
-    list.erase(std::remove(list.begin(), list.end(), item), list.end());
-}
+
 }  // namespace
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::PhysicsWorld() {
+    if (!LoadLayers(layers_)) Log::Error("physics layers: every layer collides with every other");
+    impl_ = std::make_unique<Impl>(layers_);
+}
+
 PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld& PhysicsWorld::Current() { return Engine::Current().Module<PhysicsWorld>(); }
+
 PhysicsWorld* PhysicsWorld::Find() {
     return Engine::HasCurrent() ? Engine::Current().FindModule<PhysicsWorld>() : nullptr;
 }
 
-void PhysicsWorld::PhysicsStep(float) {}
-void PhysicsWorld::SceneUnloaded() {}
+void PhysicsWorld::PhysicsStep(float step) { impl_->state.Step(step); }
 
-Vector3 PhysicsWorld::gravity() const { return impl_->gravity; }
-void PhysicsWorld::SetGravity(const Vector3& gravity) { impl_->gravity = gravity; }
-
-std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray&, float, uint32_t, QueryTriggerInteraction) const {
-    return {};
+void PhysicsWorld::SceneUnloaded() {
+    impl_->state.ForgetContacts();
+    // The reload reads the content again, so edits to the layers show too.
+    CollisionLayers reloaded;
+    if (LoadLayers(reloaded)) {
+        layers_.Assign(reloaded);
+    } else {
+        Log::Error("physics layers: keeping the layers loaded before");
+    }
 }
 
-std::vector<Collider*> PhysicsWorld::colliders() const { return impl_->colliders; }
+Vector3 PhysicsWorld::gravity() const { return impl_->state.gravity(); }
+void PhysicsWorld::SetGravity(const Vector3& gravity) { impl_->state.SetGravity(gravity); }
 
-void PhysicsWorld::Add(Collider* collider) { AddOnce(impl_->colliders, collider); }
-void PhysicsWorld::Remove(Collider* collider) { RemoveAll(impl_->colliders, collider); }
-void PhysicsWorld::Add(Rigidbody* body) { AddOnce(impl_->bodies, body); }
-void PhysicsWorld::Remove(Rigidbody* body) { RemoveAll(impl_->bodies, body); }
-void PhysicsWorld::Add(CharacterJoint* joint) { AddOnce(impl_->joints, joint); }
-void PhysicsWorld::Remove(CharacterJoint* joint) { RemoveAll(impl_->joints, joint); }
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask,
+                                                 QueryTriggerInteraction triggers) const {
+    return impl_->state.RaycastAll(ray, maxDistance, layerMask, triggers);
+}
+
+std::vector<Collider*> PhysicsWorld::colliders() const { return impl_->state.colliders(); }
+
+void PhysicsWorld::Add(Collider* collider) { impl_->state.Add(collider); }
+void PhysicsWorld::Remove(Collider* collider) { impl_->state.Remove(collider); }
+void PhysicsWorld::Add(Rigidbody* body) { impl_->state.Add(body); }
+void PhysicsWorld::Remove(Rigidbody* body) { impl_->state.Remove(body); }
+void PhysicsWorld::Add(CharacterJoint* joint) { impl_->state.Add(joint); }
+void PhysicsWorld::Remove(CharacterJoint* joint) { impl_->state.Remove(joint); }
 
 }  // namespace platform

@@ -10,6 +10,10 @@
 
 namespace platform {
 
+namespace physics_internal {
+struct BodyAccess;
+}
+
 enum class ForceMode {
     Force,           // [Units: N], applied over one step, scaled by 1/mass
     Acceleration,    // [Units: m/s^2], applied over one step, mass ignored
@@ -57,7 +61,7 @@ public:
     void OnDisable() override;
 
 private:
-    friend class PhysicsWorld;
+    friend struct physics_internal::BodyAccess;
     void MarkChanged() { ++revision_; }
 
     float mass_ = 1.0f;          // [Units: kg] [Limits: > 0]
