@@ -1,8 +1,15 @@
 // The user-interface hit test under the pointer.
-#include "platform/core/game_object.h"
+#include "platform/core/engine.h"
+#include "platform/ui/event_system.h"
 #include "util/A.h"
 
-std::vector<UIRaycastResult> A::GetEventSystemRaycastResults() { return {}; }
+std::vector<UIRaycastResult> A::GetEventSystemRaycastResults() {
+    std::vector<UIRaycastResult> results;
+    for (const platform::UiRaycastResult& hit : platform::EventSystem::RaycastAll(platform::Input::pointerPosition())) {
+        results.push_back({hit.gameObject});
+    }
+    return results;
+}
 
 bool A::IsPointerOverUIElement(const std::vector<UIRaycastResult>& hits) {
     for (const UIRaycastResult& hit : hits) {

@@ -106,3 +106,29 @@ TEST_F(ExplosionEvent, HandlersOfDestroyedObjectsAreNeverCalled) {
 }
 
 }  // namespace
+
+namespace {
+
+// Looks its manager up while the scene is still being created.
+class EarlyAsker : public platform::Component {
+public:
+    void Awake() override { found = SceneManagerStub::Ins(); }
+    SceneManagerStub* found = nullptr;
+};
+REGISTER_COMPONENT(EarlyAsker);
+
+TEST_F(SingletonAccess, AwakeFindsAManagerThatComesLaterInTheSceneFile) {
+    platform::ContentDocuments documents;
+    documents.scene.file = "scene.json";
+    documents.scene.json = platform::Json::parse(R"({"objects": [
+        {"name": "Asker", "components": [{"type": "EarlyAsker"}]},
+        {"name": "Managers", "components": [{"type": "SceneManagerStub"}]}]})");
+    std::string error;
+    ASSERT_TRUE(engine.LoadContent(documents, error)) << error;
+    EarlyAsker* asker = GameObject::Find("Asker")->GetComponent<EarlyAsker>();
+    ASSERT_NE(asker->found, nullptr);
+    EXPECT_EQ(asker->found->gameObject()->name(), "Managers") << "found, not made";
+    EXPECT_EQ(GameObject::Find("SceneManagerStub"), nullptr);
+}
+
+}  // namespace

@@ -126,15 +126,19 @@ void Scene::AdoptScene(ObjectSet objects, const std::vector<GameObject*>& roots)
         Register(root);
         roots_.push_back(root);
     }
-    std::vector<ObjectId> ids;
-    for (GameObject* root : roots) ids.push_back(root->id());
-    for (const ObjectId id : ids) {
-        if (auto* root = static_cast<GameObject*>(Object::Lookup(id))) OnActiveFlagsChanged(root);
+    // Every object of the scene is active before the first Awake runs, so a component that
+    // looks for another in its Awake finds it wherever it stands in the file.
+    std::vector<GameObject*> changed;
+    for (GameObject* root : roots) {
+        const std::vector<GameObject*> tree = RefreshActiveFlags(root);
+        changed.insert(changed.end(), tree.begin(), tree.end());
     }
+    DeliverActivation(changed);
 }
 
-void Scene::OnActiveFlagsChanged(GameObject* root) {
-    const std::vector<GameObject*> changed = RefreshActiveFlags(root);
+void Scene::OnActiveFlagsChanged(GameObject* root) { DeliverActivation(RefreshActiveFlags(root)); }
+
+void Scene::DeliverActivation(const std::vector<GameObject*>& changed) {
     for (GameObject* object : changed) {
         const ObjectId id = object->id();
         // A hook earlier in this pass may have flipped the object back or destroyed it.

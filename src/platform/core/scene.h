@@ -85,6 +85,7 @@ private:
     void OnComponentAdded(Component* component);
     void OnReparented(GameObject* object, bool wasRoot, bool isRoot);
 
+    void DeliverActivation(const std::vector<GameObject*>& changed);
     void Activate(Component* component);
     void Deactivate(Component* component);
     void DestroyNow(GameObject* object);

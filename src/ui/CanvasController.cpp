@@ -1,0 +1,63 @@
+#include "ui/CanvasController.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "flow/GameController.h"
+#include "platform/core/registry.h"
+#include "player/Player.h"
+#include "util/A.h"
+
+REGISTER_COMPONENT(CanvasController);
+
+namespace {
+void Show(const platform::Ref<platform::GameObject>& panel, bool shown) {
+    if (panel) panel->SetActive(shown);
+}
+
+// The counter's text as a decimal integer; anything else counts from 0.
+int ReadCount(const std::string& text) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    return end == text.c_str() ? 0 : static_cast<int>(value);
+}
+}  // namespace
+
+void CanvasController::Fields(platform::FieldVisitor& f) {
+    f("PanelMenu", PanelMenu);
+    f("PanelHUD", PanelHUD);
+    f("PanelComplete", PanelComplete);
+    f("PanelGameOver", PanelGameOver);
+    f("healthBar", healthBar);
+    f("diamondIcon", diamondIcon);
+    f("diamonAmount", diamonAmount);
+}
+
+void CanvasController::Start() { GC = GameController::Ins(); }
+
+void CanvasController::PanelControl() {
+    Show(PanelMenu, GameController::IsStarting());
+    Show(PanelHUD, GameController::IsPlaying());
+    Show(PanelComplete, GameController::IsCompleted());
+    Show(PanelGameOver, GameController::IsGameOver());
+}
+
+void CanvasController::HealthBar(float target) {
+    if (healthBar) healthBar->SetFillAmount(target);
+    const float fill = healthBar ? healthBar->fillAmount() : std::max(0.0f, std::min(1.0f, target));
+    if (fill > 0) return;
+    Player* player = GC ? GC->PC.get() : nullptr;
+    if (!player) return;
+    if (GameController::IsPlaying()) {
+        player->Dead({0, -1, 0});
+    } else if (GameController::IsLevelEnd()) {
+        player->Dancing();
+    }
+}
+
+void CanvasController::SetDiamondAmount() {
+    const int count = (diamonAmount ? ReadCount(diamonAmount->text()) : 0) + 1;
+    if (diamonAmount) diamonAmount->SetText(std::to_string(count));
+    A::SetData(Data::Diamond, count);
+    if (GC) GC->earnedDiamond += 1;
+}
