@@ -1,0 +1,24 @@
+#pragma once
+// What the utility tests share: vector comparison and a seeded shared random source.
+#include <gtest/gtest.h>
+
+#include "platform/core/math.h"
+#include "platform/core/random.h"
+
+namespace test::util {
+
+inline void ExpectNear(const platform::Vector3& actual, const platform::Vector3& expected, float tolerance = 1e-4f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+// Seeds the shared source for one test and reseeds it from a fixed value afterwards, so
+// no test leans on the draws another one left behind.
+class SeededShared {
+public:
+    explicit SeededShared(uint64_t seed) { platform::Random::InitState(seed); }
+    ~SeededShared() { platform::Random::InitState(0x5EED); }
+};
+
+}  // namespace test::util
