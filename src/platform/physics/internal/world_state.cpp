@@ -20,6 +20,8 @@ namespace {
 constexpr float kTouchDistance = 0.01f;  // [Units: world units]
 constexpr float kSmallestSize = 1e-4f;   // [Units: world units] shapes are never thinner than this
 constexpr float kBoxMargin = 0.04f;      // [Units: world units] Bullet's rounding of box edges, at most
+// Ragdoll chains stay on their sockets through a landing with this many; Bullet's default is 10.
+constexpr int kSolverIterations = 20;
 
 Proxy* ProxyOf(const btCollisionObject* object) { return static_cast<Proxy*>(object->getUserPointer()); }
 
@@ -166,6 +168,7 @@ WorldState::WorldState(const CollisionLayers& layers) : layers_(layers) {
     // Objects that did not move keep their bounds; the sync wakes the ones that did.
     world_->setForceUpdateAllAabbs(false);
     world_->setGravity(btVector3(0, -9.81f, 0));
+    world_->getSolverInfo().m_numIterations = kSolverIterations;
     layersRevision_ = layers_.revision();
 }
 
@@ -763,13 +766,16 @@ void WorldState::ApplyFrames(JointSlot& slot) {
     if (glm::length(y) < 1e-6f) y = std::abs(x.y) < 0.9f ? glm::cross(axis::kForward, x) : glm::cross(x, axis::kRight);
     y = glm::normalize(y);
     const Vector3 z = glm::cross(x, y);
-    const Quaternion frameA = glm::normalize(glm::quat_cast(glm::mat3(x, y, z)));
+    const Quaternion frame = glm::normalize(glm::quat_cast(glm::mat3(x, y, z)));
+    const Quaternion frameB = slot.restRelative * frame;
 
-    // Bullet's twist range is symmetric: turn the connected frame by the middle of ours.
+    // Bullet's twist range is symmetric about zero: turning the body's frame back about the
+    // twist axis by the middle of our range centres it, and leaves the swing cone, which
+    // Bullet measures in the connected frame, where it was.
     const float low = std::clamp(joint.lowTwistLimit().limit, -177.0f, 177.0f);
     const float high = std::clamp(joint.highTwistLimit().limit, low, 177.0f);
     const float middle = (low + high) * 0.5f;
-    const Quaternion frameB = slot.restRelative * frameA * glm::angleAxis(middle * kDeg2Rad, axis::kRight);
+    const Quaternion frameA = frame * glm::angleAxis(-middle * kDeg2Rad, axis::kRight);
 
     const Vector3 anchorA = joint.anchor() * slot.a->body->transform()->lossyScale();
     const Vector3 connected = joint.connectedAnchor();

@@ -1,0 +1,226 @@
+// Character joints: twist and swing limits hold, and limits, anchors and anchoring changed
+// during play move the bodies as they should.
+#include <cmath>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "physics_test_support.h"
+
+namespace {
+
+using platform::CharacterJoint;
+using platform::GameObject;
+using platform::Quaternion;
+using platform::Rigidbody;
+using platform::SoftJointLimit;
+using platform::Vector3;
+
+// Angles of a joint's body relative to its connected body (or the world), measured from the
+// pose in which the joint was made: twist about the joint's axis (x of its frame) and swing
+// about y and z of its frame, in degrees.
+struct JointAngles {
+    float twist, swingY, swingZ;
+};
+
+class JointGauge {
+public:
+    explicit JointGauge(const CharacterJoint& joint) : joint_(joint), rest_(Relative()) {}
+
+    JointAngles Now() const {
+        const Quaternion q = glm::inverse(rest_) * Relative();  // in the body's own frame
+        const Quaternion frame = Frame();
+        const Quaternion local = glm::inverse(frame) * q * frame;
+        const Quaternion twist = glm::normalize(Quaternion(local.w, local.x, 0, 0));
+        const Quaternion swing = local * glm::inverse(twist);
+        const auto degrees = [](float sinHalf, float w) { return 2 * std::atan2(sinHalf, w) * platform::kRad2Deg; };
+        const float sign = twist.w < 0 ? -1.f : 1.f;
+        const float swingSign = swing.w < 0 ? -1.f : 1.f;
+        return {degrees(sign * twist.x, sign * twist.w), degrees(swingSign * swing.y, swingSign * swing.w),
+                degrees(swingSign * swing.z, swingSign * swing.w)};
+    }
+
+private:
+    Quaternion Relative() const {
+        const Rigidbody* other = joint_.connectedBody();
+        const Quaternion connected = other ? other->transform()->rotation() : platform::IdentityRotation();
+        return glm::inverse(connected) * joint_.transform()->rotation();
+    }
+    Quaternion Frame() const {
+        const Vector3 x = glm::normalize(joint_.axis());
+        const Vector3 y = glm::normalize(joint_.swingAxis() - x * glm::dot(joint_.swingAxis(), x));
+        return glm::quat_cast(glm::mat3(x, y, glm::cross(x, y)));
+    }
+
+    const CharacterJoint& joint_;
+    Quaternion rest_;
+};
+
+class PhysicsJoints : public test::PhysicsTest {
+protected:
+    // A 1 x 0.2 x 0.2 bar hanging by its left end from a point in the world.
+    CharacterJoint* HangingBar(const Vector3& at) {
+        GameObject* bar = Object("bar", at + Vector3(0.5f, 0, 0));
+        Box(bar, {1, 0.2f, 0.2f});
+        Body(bar, /*kinematic=*/false);
+        auto* joint = bar->AddComponent<CharacterJoint>();
+        joint->SetAnchor({-0.5f, 0, 0});
+        return joint;
+    }
+    static void SetLimits(CharacterJoint* joint, float low, float high, float swing1, float swing2) {
+        joint->SetLowTwistLimit({low, 0, 0});
+        joint->SetHighTwistLimit({high, 0, 0});
+        joint->SetSwing1Limit({swing1, 0, 0});
+        joint->SetSwing2Limit({swing2, 0, 0});
+    }
+};
+
+struct SpinCase {
+    const char* name;
+    Vector3 spin;  // degrees per second, world axes (the joint's frame is the world's here)
+    float JointAngles::*angle;
+    float bound;  // the limit the angle must reach and not pass (signed)
+};
+
+class PhysicsJointLimits : public PhysicsJoints, public ::testing::WithParamInterface<SpinCase> {};
+
+TEST_P(PhysicsJointLimits, SpinStopsAtTheLimitOfItsAxis) {
+    platform::Physics::SetGravity({0, 0, 0});
+    CharacterJoint* joint = HangingBar({0, 0, 0});
+    joint->SetAxis({1, 0, 0});
+    joint->SetSwingAxis({0, 1, 0});
+    SetLimits(joint, -10, 60, 20, 45);
+    const JointGauge gauge(*joint);
+    Steps(1);
+    joint->GetComponent<Rigidbody>()->SetAngularVelocity(GetParam().spin);
+    float furthest = 0;
+    for (int i = 0; i < 100; ++i) {
+        Steps(1);
+        const float angle = gauge.Now().*(GetParam().angle);
+        if (angle * GetParam().bound > furthest * GetParam().bound) furthest = angle;
+    }
+    const float bound = GetParam().bound;
+    EXPECT_NEAR(furthest, bound, 4.0f) << "reaches its limit and stops there, give or take a step's turn";
+    const Vector3 anchor = joint->transform()->TransformPoint(joint->anchor());
+    EXPECT_LT(glm::length(anchor), 0.02f) << "the bar stays on its pivot";
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, PhysicsJointLimits,
+                         ::testing::Values(SpinCase{"HighTwist", {200, 0, 0}, &JointAngles::twist, 60},
+                                           SpinCase{"LowTwist", {-200, 0, 0}, &JointAngles::twist, -10},
+                                           SpinCase{"Swing1", {0, 200, 0}, &JointAngles::swingY, 20},
+                                           SpinCase{"Swing1Back", {0, -200, 0}, &JointAngles::swingY, -20},
+                                           SpinCase{"Swing2", {0, 0, 200}, &JointAngles::swingZ, 45},
+                                           SpinCase{"Swing2Back", {0, 0, -200}, &JointAngles::swingZ, -45}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A small ragdoll: hips with a spine, a head on the spine and two legs, dropped with a push.
+class PhysicsRagdoll : public PhysicsJoints {
+protected:
+    struct Part {
+        GameObject* object;
+        CharacterJoint* joint;
+    };
+
+    void SetUp() override {
+        PhysicsJoints::SetUp();
+        GameObject* ground = Object("ground", {0, -0.5f, 0});
+        Box(ground, {20, 1, 20});
+        root = Object("character", {0, 3, 0});
+        hips = Limb("hips", root->transform(), {0, 3, 0}, {0.4f, 0.3f, 0.3f}, nullptr, {});
+        GameObject* spine = Limb("spine", hips->transform(), {0, 3.5f, 0}, {0.35f, 0.6f, 0.25f}, hips, {0, -0.3f, 0});
+        Limb("head", spine->transform(), {0, 4.1f, 0}, {0.25f, 0.25f, 0.25f}, spine, {0, -0.2f, 0});
+        Limb("legL", hips->transform(), {-0.15f, 2.4f, 0}, {0.15f, 0.9f, 0.15f}, hips, {0, 0.45f, 0});
+        Limb("legR", hips->transform(), {0.15f, 2.4f, 0}, {0.15f, 0.9f, 0.15f}, hips, {0, 0.45f, 0});
+    }
+
+    // A bone with its body and collider; jointed to `parent` at `anchor` (local) unless null.
+    GameObject* Limb(const std::string& name, platform::Transform* under, const Vector3& at, const Vector3& size,
+                     GameObject* parent, const Vector3& anchor) {
+        GameObject* bone = Object(name, at, under);
+        Box(bone, size);
+        Body(bone, /*kinematic=*/false, 2);
+        if (parent) {
+            auto* joint = bone->AddComponent<CharacterJoint>();
+            joint->SetConnectedBody(parent->GetComponent<Rigidbody>());
+            joint->SetAnchor(anchor);
+            joint->SetAxis({0, 1, 0});  // twist along the bone
+            joint->SetSwingAxis({1, 0, 0});
+            SetLimits(joint, -20, 30, 25, 15);
+            parts.push_back({bone, joint});
+        }
+        return bone;
+    }
+
+    GameObject* root = nullptr;
+    GameObject* hips = nullptr;
+    std::vector<Part> parts;
+};
+
+TEST_F(PhysicsRagdoll, FallsAndKeepsEveryJointWithinItsLimits) {
+    std::vector<JointGauge> gauges;
+    for (const Part& part : parts) gauges.emplace_back(*part.joint);
+    for (Rigidbody* body : root->GetComponentsInChildren<Rigidbody>()) body->SetVelocity({2, 0, 3});
+    const float startY = hips->transform()->position().y;
+    float worstTwist = 0, worstSwing = 0, worstGap = 0;
+    for (int i = 0; i < 150; ++i) {
+        Steps(1);
+        for (size_t p = 0; p < parts.size(); ++p) {
+            const JointAngles a = gauges[p].Now();
+            worstTwist = std::max({worstTwist, -20 - a.twist, a.twist - 30});
+            worstSwing = std::max({worstSwing, std::abs(a.swingY) - 25, std::abs(a.swingZ) - 15});
+            const CharacterJoint& joint = *parts[p].joint;
+            const Vector3 mine = joint.transform()->TransformPoint(joint.anchor());
+            const Vector3 theirs = joint.connectedBody()->transform()->TransformPoint(joint.connectedAnchor());
+            worstGap = std::max(worstGap, glm::distance(mine, theirs));
+        }
+    }
+    EXPECT_LT(hips->transform()->position().y, startY - 1) << "it fell";
+    EXPECT_GT(hips->transform()->position().y, 0) << "onto the ground, not through it";
+    EXPECT_GT(hips->transform()->position().z, 0.5f) << "carried along by the push";
+    // Limits are corrected over a few steps, not at once: a landing that drives a bone into its
+    // swing and twist limits together pushes it a few degrees past for a step or two.
+    EXPECT_LT(worstTwist, 8) << "degrees past a twist limit";
+    EXPECT_LT(worstSwing, 8) << "degrees past a swing limit";
+    EXPECT_LT(worstGap, 0.05f) << "each bone stays on its socket";
+}
+
+TEST_F(PhysicsJoints, LimitsNarrowedDuringPlayPushTheBodyBack) {
+    platform::Physics::SetGravity({0, 0, 0});
+    CharacterJoint* joint = HangingBar({0, 5, 0});
+    SetLimits(joint, -170, 170, 170, 170);
+    const JointGauge gauge(*joint);
+    Steps(1);
+    auto* body = joint->GetComponent<Rigidbody>();
+    body->SetAngularVelocity({0, 0, 400});  // the pivot takes three quarters of it
+    for (int i = 0; i < 60 && gauge.Now().swingZ < 70; ++i) Steps(1);
+    body->SetAngularVelocity({0, 0, 0});
+    Steps(1);
+    ASSERT_GT(gauge.Now().swingZ, 60);
+    joint->SetSwing2Limit({20, 0, 0});
+    Steps(50);
+    EXPECT_NEAR(gauge.Now().swingZ, 20, 4) << "pushed back to the new limit";
+}
+
+TEST_F(PhysicsJoints, ConnectedAnchorMovedDuringPlayCarriesTheBody) {
+    platform::Physics::SetGravity({0, 0, 0});
+    CharacterJoint* joint = HangingBar({0, 5, 0});
+    Steps(1);
+    EXPECT_NEAR(glm::distance(joint->connectedAnchor(), Vector3(0, 5, 0)), 0, 1e-4f)
+        << "derived from the pose: a world point, with no connected body";
+    joint->SetAutoConfigureConnectedAnchor(false);
+    joint->SetConnectedAnchor({1, 5, 0});
+    Steps(60);
+    const Vector3 pivot = joint->transform()->TransformPoint(joint->anchor());
+    EXPECT_LT(glm::distance(pivot, Vector3(1, 5, 0)), 0.02f);
+
+    // Switched back on, the anchor is taken from where the body now is: nothing jumps.
+    joint->transform()->Translate({0, 1, 0});
+    joint->SetAutoConfigureConnectedAnchor(true);
+    const Vector3 before = joint->transform()->position();
+    Steps(20);
+    EXPECT_LT(glm::distance(joint->connectedAnchor(), Vector3(1, 6, 0)), 0.05f);
+    EXPECT_LT(glm::distance(joint->transform()->position(), before), 0.05f);
+}
+
+}  // namespace
