@@ -10,7 +10,7 @@ namespace platform {
 void Animator::Evaluate(float deltaTime) {
     if (!EnsureBound()) return;
     evaluating_ = true;
-    const float step = deltaTime * speed_;
+    const float step = deltaTime * std::max(speed_, 0.0f);
     for (int layer = 0; layer < static_cast<int>(layers_.size()); ++layer) UpdateLayer(layer, step);
     evaluating_ = false;
     // A behaviour hook may have handed the bones to physics.
@@ -22,8 +22,13 @@ void Animator::Evaluate(float deltaTime) {
 void Animator::UpdateLayer(int layer, float deltaTime) {
     LayerPlayback& playback = layers_[static_cast<size_t>(layer)];
     if (!playback.started) {
+        // A Play before the first evaluation starts the layer in that state, without passing
+        // through the default one.
         playback.started = true;
-        EnterState(layer, playback.current, controller_->layers()[static_cast<size_t>(layer)].defaultState, 0);
+        const bool played = playback.playPending;
+        playback.playPending = false;
+        const int state = played ? playback.playState : controller_->layers()[static_cast<size_t>(layer)].defaultState;
+        EnterState(layer, playback.current, state, played ? playback.playTime : 0);
     }
     if (playback.playPending) ApplyPlay(layer);
     Advance(layer, playback.current, deltaTime);

@@ -93,8 +93,9 @@ bool ParseTrack(const std::string& bone, const Json& json, float length, Animati
 
 bool CheckTopLevelKeys(const Json& json, std::string& error) {
     static const char* const kKeys[] = {"length", "loop", "interpolation", "bones"};
-    for (const auto& [key, value] : json.items()) {
-        if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) ==
+    for (const auto& item : json.items()) {
+        const std::string& key = item.key();
+        if (std::find_if(std::begin(kKeys), std::end(kKeys), [&key](const char* k) { return key == k; }) ==
             std::end(kKeys)) {
             error = "unknown key '" + key + "' (a clip has length, loop, interpolation, bones)";
             return false;

@@ -413,8 +413,9 @@ private:
     }
 
     bool CheckKeys(const Json& json, std::initializer_list<const char*> keys, const char* what) {
-        for (const auto& [key, value] : json.items()) {
-            if (std::find_if(keys.begin(), keys.end(), [&](const char* k) { return key == k; }) != keys.end()) {
+        for (const auto& item : json.items()) {
+            const std::string& key = item.key();
+            if (std::find_if(keys.begin(), keys.end(), [&key](const char* k) { return key == k; }) != keys.end()) {
                 continue;
             }
             std::string known;

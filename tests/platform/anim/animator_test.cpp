@@ -124,6 +124,12 @@ TEST_F(AnimatorStates, ExitHooksRunWhenTheStateIsLeftByTransitionOrByPlay) {
     EXPECT_THAT(Hooks(), ElementsAre("exit Idle", "exit Run", "enter Jump"));
 }
 
+TEST_F(AnimatorStates, PlayBeforeTheFirstFrameSkipsTheDefaultState) {
+    animator->Play("Jump");
+    Frames(1);
+    EXPECT_THAT(Hooks(), ElementsAre("enter Jump"));
+}
+
 TEST_F(AnimatorStates, PlayStartsAStateAtANormalisedTime) {
     Frames(1);
     animator->Play("GetUp.FromBack", 0, 0.5f);
