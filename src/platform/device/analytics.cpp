@@ -1,0 +1,115 @@
+#include "platform/device/analytics.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/log.h"
+
+namespace platform {
+namespace {
+
+// Keys in the order written, so the lines read naturally in a text editor.
+using LineJson = nlohmann::ordered_json;
+
+int64_t MillisecondsSinceEpoch() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string ErrnoText() {
+    const int code = errno;
+    return code ? std::strerror(code) : "unknown error";
+}
+
+}  // namespace
+
+const char* ProgressionStatusName(ProgressionStatus status) {
+    switch (status) {
+        case ProgressionStatus::Start: return "Start";
+        case ProgressionStatus::Complete: return "Complete";
+        case ProgressionStatus::Fail: return "Fail";
+    }
+    return "Unknown";
+}
+
+// ---- file ----
+
+FileAnalytics::FileAnalytics(std::filesystem::path file) : file_(std::move(file)) {}
+
+void FileAnalytics::Initialize() {
+    LineJson line;
+    line["type"] = "initialize";
+    line["ts"] = MillisecondsSinceEpoch();
+    WriteLine(line.dump());
+}
+
+void FileAnalytics::ProgressionEvent(ProgressionStatus status, std::string_view progression) {
+    LineJson line;
+    line["type"] = "progression";
+    line["status"] = ProgressionStatusName(status);
+    line["progression"] = std::string(progression);
+    line["ts"] = MillisecondsSinceEpoch();
+    WriteLine(line.dump());
+}
+
+void FileAnalytics::WriteLine(const std::string& line) {
+    if (!EnsureOpen()) return;
+    errno = 0;
+    out_ << line << '\n';
+    out_.flush();
+    if (out_) return;
+    ReportFailure("cannot write");
+    // Closed so that the next event opens the file afresh (the disk may have room again).
+    out_.close();
+    out_.clear();
+}
+
+bool FileAnalytics::EnsureOpen() {
+    if (out_.is_open()) return true;
+    errno = 0;
+    out_.open(file_, std::ios::out | std::ios::app | std::ios::binary);
+    if (out_.is_open()) return true;
+    out_.clear();
+    ReportFailure("cannot open");
+    return false;
+}
+
+void FileAnalytics::ReportFailure(const std::string& what) {
+    if (reported_) return;
+    reported_ = true;
+    Log::Error(Concat("analytics: ", what, " '", file_.string(), "' (", ErrnoText(),
+                      "); analytics events of this session may be lost"));
+}
+
+// ---- recording ----
+
+void RecordingAnalytics::Initialize() { events_.push_back({Event::Kind::Initialize, ProgressionStatus::Start, ""}); }
+
+void RecordingAnalytics::ProgressionEvent(ProgressionStatus status, std::string_view progression) {
+    events_.push_back({Event::Kind::Progression, status, std::string(progression)});
+}
+
+int RecordingAnalytics::initializeCount() const {
+    int count = 0;
+    for (const Event& e : events_) count += e.kind == Event::Kind::Initialize ? 1 : 0;
+    return count;
+}
+
+std::vector<RecordingAnalytics::Event> RecordingAnalytics::progressions() const {
+    std::vector<Event> found;
+    for (const Event& e : events_) {
+        if (e.kind == Event::Kind::Progression) found.push_back(e);
+    }
+    return found;
+}
+
+std::string Describe(const RecordingAnalytics::Event& event) {
+    if (event.kind == RecordingAnalytics::Event::Kind::Initialize) return "initialize";
+    return Concat("progression ", ProgressionStatusName(event.status), " ", event.progression);
+}
+
+}  // namespace platform
