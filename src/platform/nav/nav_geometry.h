@@ -1,7 +1,8 @@
 #pragma once
-// What a navigation bake reads: world-space triangles that may be walked on, and solid boxes
-// that block the surface. The ground under an obstacle box is carved out and its top is never
-// walkable, whatever its height, so enemies run around obstacles instead of over them.
+// What a navigation bake reads, in world space: solid boxes and triangles that may be walked
+// on, and obstacle boxes that block the surface. The ground under an obstacle is carved out
+// and its top is never walkable, whatever its height, so enemies run around obstacles
+// instead of over them.
 #include <string>
 #include <vector>
 
@@ -9,7 +10,7 @@
 
 namespace platform {
 
-struct NavObstacleBox {
+struct NavBox {
     Vector3 center{0, 0, 0};       // [Units: m] world space
     Vector3 halfExtents{0, 0, 0};  // [Units: m] along the box's own axes [Limits: >= 0]
     Quaternion rotation = IdentityRotation();
@@ -20,15 +21,17 @@ struct NavGeometry {
     // Three per triangle, into `vertices`. A triangle is walked on from the side that
     // (b - a) x (c - a) points to, so a floor's normal must point up.
     std::vector<int> indices;
-    std::vector<NavObstacleBox> obstacles;
+    // Solid boxes, walkable on top where the top is flat enough: the ground segments. Baked
+    // voxel by voxel, far cheaper than their faces as triangles.
+    std::vector<NavBox> solids;
+    std::vector<NavBox> obstacles;
 
-    // A solid box whose faces are baked like any other triangles, wound outwards: its top is
-    // walkable where flat enough.
     void AddBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& rotation = IdentityRotation());
     void AddTriangle(const Vector3& a, const Vector3& b, const Vector3& c);
     void AddObstacle(const Vector3& center, const Vector3& halfExtents,
                      const Quaternion& rotation = IdentityRotation());
 
+    bool empty() const { return indices.empty() && solids.empty(); }
     int triangleCount() const { return static_cast<int>(indices.size() / 3); }
     // Empty when the geometry can be baked; otherwise what is wrong and where, e.g.
     // "triangle 3 uses vertex 12, but there are 8 vertices".

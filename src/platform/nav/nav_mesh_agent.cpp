@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/engine.h"
 #include "platform/core/fields.h"
@@ -18,6 +19,9 @@ namespace {
 constexpr float kMovedTolerance = 1e-3f;  // [Units: m]
 // Detour eases into the end of a path without ever quite reaching it; this close counts.
 constexpr float kArrivalTolerance = 0.05f;  // [Units: m]
+// Getting no closer than this within kStallTime counts as no headway.
+constexpr float kHeadway = 0.02f;   // [Units: m]
+constexpr float kStallTime = 0.5f;  // [Units: s]
 // Below this the heading of the velocity is noise, so the agent keeps facing where it faced.
 constexpr float kTurnMinSpeed = 0.1f;  // [Units: m/s]
 
@@ -146,6 +150,10 @@ void NavMeshAgent::HeadForDestination(NavBackend& backend) {
         arrived_ = true;
         return;
     }
+    if (arrived_ || !backend.agentState(backendId_).moving) {
+        closestYet_ = std::numeric_limits<float>::infinity();
+        stalledFor_ = 0;
+    }
     arrived_ = false;
     backend.MoveTo(backendId_, destination_);
 }
@@ -187,7 +195,7 @@ void NavMeshAgent::BeforeStep(NavBackend& backend) {
 void NavMeshAgent::AfterStep(NavBackend& backend, float deltaTime) {
     if (backendId_ == NavBackend::kNoAgent) return;
     const NavAgentState state = backend.agentState(backendId_);
-    if (hasDestination_ && !arrived_ && state.remainingDistance <= std::max(stoppingDistance_, kArrivalTolerance)) {
+    if (hasPath() && HasArrived(state.remainingDistance, deltaTime)) {
         backend.Stand(backendId_);
         arrived_ = true;
     }
@@ -199,6 +207,20 @@ void NavMeshAgent::AfterStep(NavBackend& backend, float deltaTime) {
         placedAt_ = transform()->position();
     }
     Turn(state.velocity, deltaTime);
+}
+
+// Targets on the rim of the surface (the nearest reachable point of an unreachable target, a
+// destination beyond an edge) lie closer to the edge than Detour's avoidance lets an agent
+// come, so an agent that is within its radius of the end and gains no more ground has arrived.
+bool NavMeshAgent::HasArrived(float remaining, float deltaTime) {
+    if (remaining <= std::max(stoppingDistance_, kArrivalTolerance)) return true;
+    if (remaining < closestYet_ - kHeadway) {
+        closestYet_ = remaining;
+        stalledFor_ = 0;
+        return false;
+    }
+    stalledFor_ += deltaTime;
+    return remaining <= radius_ && stalledFor_ >= kStallTime;
 }
 
 // Detour only eases off near the very end of a path; short of the stopping distance the agent

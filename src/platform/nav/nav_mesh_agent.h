@@ -65,6 +65,7 @@ private:
     void HeadForDestination(NavBackend& backend);
     void Turn(const Vector3& velocity, float deltaTime);
     void Brake(NavBackend& backend, float remaining);
+    bool HasArrived(float remaining, float deltaTime);
     NavAgentParams CurrentParams() const;
     void SyncParams();
     void CheckFields();
@@ -87,6 +88,8 @@ private:
     Vector3 destination_{0, 0, 0};
     Vector3 velocity_{0, 0, 0};
     float remainingDistance_ = 0;
+    float closestYet_ = 0;  // [Units: m] the least remaining distance of the current move
+    float stalledFor_ = 0;  // [Units: s] since the agent last got closer
     float brakedSpeed_ = 3.5f;  // [Units: m/s] the speed handed to the crowd: `speed_`, less while braking
     Vector3 placedAt_{0, 0, 0};     // where the agent last put its object
     Vector3 lastAttempt_{0, 0, 0};  // where placement last failed, so it is retried only after a move

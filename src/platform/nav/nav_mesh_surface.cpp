@@ -17,15 +17,26 @@ std::vector<Collider*> CollidersUnder(const GameObject* root) {
     return root ? root->GetComponentsInChildren<Collider>() : FindObjectsOfType<Collider>();
 }
 
+NavBox WorldBox(const BoxCollider& box) {
+    const Transform& t = *box.transform();
+    return {t.TransformPoint(box.center()), glm::abs(box.size() * t.lossyScale()) * 0.5f, t.rotation()};
+}
+
 void AddObstacleShape(const Collider& collider, NavGeometry& geometry) {
     if (const auto* box = dynamic_cast<const BoxCollider*>(&collider)) {
-        const Transform& t = *box->transform();
-        geometry.AddObstacle(t.TransformPoint(box->center()), glm::abs(box->size() * t.lossyScale()) * 0.5f,
-                             t.rotation());
+        geometry.obstacles.push_back(WorldBox(*box));
         return;
     }
     const Bounds bounds = collider.bounds();
     geometry.AddObstacle(bounds.center, bounds.extents);
+}
+
+void AddWalkableShape(const Collider& collider, NavGeometry& geometry) {
+    if (const auto* box = dynamic_cast<const BoxCollider*>(&collider)) {
+        geometry.solids.push_back(WorldBox(*box));
+        return;
+    }
+    collider.AppendWorldTriangles(geometry.vertices, geometry.indices);
 }
 
 }  // namespace
@@ -57,7 +68,7 @@ void NavMeshSurface::CollectGeometry(NavGeometry& geometry) const {
         if (IsObstacle(collider->gameObject())) {
             AddObstacleShape(*collider, geometry);
         } else if (!collider->isTrigger()) {
-            collider->AppendWorldTriangles(geometry.vertices, geometry.indices);
+            AddWalkableShape(*collider, geometry);
         }
     }
 }

@@ -25,7 +25,6 @@ constexpr float kFloorSnapFraction = 0.01f;
 constexpr long long kMaxGridCells = 64ll * 1024 * 1024;
 constexpr float kMaxEdgeLength = 12.0f;      // [Units: m] longer polygon edges are split
 constexpr float kMaxEdgeError = 1.3f;        // [Units: voxels] contour simplification
-constexpr float kMergeRegionArea = 20.0f;    // [Units: m^2] regions smaller than this merge into neighbours
 constexpr float kDetailSampleVoxels = 6.0f;  // height detail sampled every this many voxels
 
 // Keeps the messages Recast reports so a failed step can say why.
@@ -61,26 +60,38 @@ struct DetailDeleter {
     void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
 };
 
-// One column of voxels that an obstacle fills, from `low` to `high`.
-struct ObstacleColumn {
+// One column of voxels that a box fills, from `low` to `high`.
+struct BoxColumn {
     int x, z;
     unsigned short low, high;
+    unsigned char area;
 };
 
 bool Positive(float v) { return std::isfinite(v) && v > 0; }
 bool NonNegative(float v) { return std::isfinite(v) && v >= 0; }
 
+Vector3 BoxCorner(const NavBox& box, const Vector3& halfExtents, int i) {
+    const Vector3 local(i & 1 ? halfExtents.x : -halfExtents.x, i & 2 ? halfExtents.y : -halfExtents.y,
+                        i & 4 ? halfExtents.z : -halfExtents.z);
+    return box.center + box.rotation * local;
+}
+
+// What is walked on decides the grid; obstacles outside it have nothing to carve.
 void Bounds(const NavGeometry& geometry, float* low, float* high) {
-    for (int axis = 0; axis < 3; ++axis) {
-        low[axis] = std::numeric_limits<float>::max();
-        high[axis] = std::numeric_limits<float>::lowest();
-    }
+    Vector3 least(std::numeric_limits<float>::max()), most(std::numeric_limits<float>::lowest());
     for (int index : geometry.indices) {
-        const Vector3& v = geometry.vertices[static_cast<size_t>(index)];
-        for (int axis = 0; axis < 3; ++axis) {
-            low[axis] = std::min(low[axis], v[axis]);
-            high[axis] = std::max(high[axis], v[axis]);
+        least = glm::min(least, geometry.vertices[static_cast<size_t>(index)]);
+        most = glm::max(most, geometry.vertices[static_cast<size_t>(index)]);
+    }
+    for (const NavBox& box : geometry.solids) {
+        for (int i = 0; i < 8; ++i) {
+            least = glm::min(least, BoxCorner(box, box.halfExtents, i));
+            most = glm::max(most, BoxCorner(box, box.halfExtents, i));
         }
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        low[axis] = least[axis];
+        high[axis] = most[axis];
     }
 }
 
@@ -95,7 +106,6 @@ rcConfig MakeConfig(const NavGeometry& geometry, const NavBakeSettings& settings
     config.maxEdgeLen = static_cast<int>(kMaxEdgeLength / config.cs);
     config.maxSimplificationError = kMaxEdgeError;
     config.minRegionArea = static_cast<int>(settings.minRegionArea / (config.cs * config.cs));
-    config.mergeRegionArea = static_cast<int>(kMergeRegionArea / (config.cs * config.cs));
     config.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
     config.detailSampleDist = config.cs * kDetailSampleVoxels;
     config.detailSampleMaxError = config.ch;
@@ -105,29 +115,35 @@ rcConfig MakeConfig(const NavGeometry& geometry, const NavBakeSettings& settings
     return config;
 }
 
-// Where a vertical line at (x, z) enters and leaves the box; false when it misses.
-bool VerticalSpanThrough(const NavObstacleBox& box, const Vector3& halfExtents, float x, float z, float& low,
-                         float& high) {
+// Where a vertical line at (x, z) enters and leaves the box, and the up component of the
+// normal of the face it leaves by; false when it misses.
+bool VerticalSpanThrough(const NavBox& box, const Vector3& halfExtents, float x, float z, float& low, float& high,
+                         float& exitNormalY) {
     const Quaternion toLocal = glm::inverse(box.rotation);
     const Vector3 origin = toLocal * (Vector3(x, 0, z) - box.center);
     const Vector3 direction = toLocal * axis::kUp;
     float enter = std::numeric_limits<float>::lowest();
     float leave = std::numeric_limits<float>::max();
+    Vector3 exitNormal = axis::kUp;
     for (int axis = 0; axis < 3; ++axis) {
         const float extent = halfExtents[axis];
         if (std::fabs(direction[axis]) < 1e-6f) {
             if (std::fabs(origin[axis]) > extent) return false;
             continue;
         }
-        float a = (-extent - origin[axis]) / direction[axis];
-        float b = (extent - origin[axis]) / direction[axis];
-        if (a > b) std::swap(a, b);
-        enter = std::max(enter, a);
-        leave = std::min(leave, b);
+        const float a = (-extent - origin[axis]) / direction[axis];
+        const float b = (extent - origin[axis]) / direction[axis];
+        enter = std::max(enter, std::min(a, b));
+        if (std::max(a, b) < leave) {
+            leave = std::max(a, b);
+            exitNormal = Vector3(0);
+            exitNormal[axis] = direction[axis] > 0 ? 1.0f : -1.0f;
+        }
     }
     if (enter > leave) return false;
     low = enter;
     high = leave;
+    exitNormalY = (box.rotation * exitNormal).y;
     return true;
 }
 
@@ -137,17 +153,16 @@ unsigned short ToVoxelHeight(float y, const rcConfig& config, bool roundUp) {
     return static_cast<unsigned short>(std::clamp(snapped, 0.0f, static_cast<float>(RC_SPAN_MAX_HEIGHT)));
 }
 
-// Fills the obstacle's columns solid, so nothing under it has headroom. Boxes grow by half a
-// voxel across, so a wall thinner than a voxel still blocks a whole one.
-void FillObstacle(const NavObstacleBox& box, const rcConfig& config, std::vector<ObstacleColumn>& columns) {
-    const Vector3 grown = box.halfExtents + Vector3(config.cs * 0.5f, 0, config.cs * 0.5f);
+// Fills the voxel columns whose centres the box covers, solid from its bottom to its top. A
+// column's top is walkable when `walkable` and the face it leaves the box by is flat enough.
+void FillBox(const NavBox& box, const Vector3& halfExtents, bool walkable, const rcConfig& config,
+             std::vector<BoxColumn>& columns) {
     Vector3 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
     for (int i = 0; i < 8; ++i) {
-        const Vector3 corner(i & 1 ? grown.x : -grown.x, i & 2 ? grown.y : -grown.y, i & 4 ? grown.z : -grown.z);
-        const Vector3 world = box.center + box.rotation * corner;
-        low = glm::min(low, world);
-        high = glm::max(high, world);
+        low = glm::min(low, BoxCorner(box, halfExtents, i));
+        high = glm::max(high, BoxCorner(box, halfExtents, i));
     }
+    const float minUp = std::cos(config.walkableSlopeAngle * kDeg2Rad);
     const int x0 = std::max(0, static_cast<int>(std::floor((low.x - config.bmin[0]) / config.cs)));
     const int x1 = std::min(config.width - 1, static_cast<int>(std::floor((high.x - config.bmin[0]) / config.cs)));
     const int z0 = std::max(0, static_cast<int>(std::floor((low.z - config.bmin[2]) / config.cs)));
@@ -156,29 +171,29 @@ void FillObstacle(const NavObstacleBox& box, const rcConfig& config, std::vector
         for (int x = x0; x <= x1; ++x) {
             const float cx = config.bmin[0] + (static_cast<float>(x) + 0.5f) * config.cs;
             const float cz = config.bmin[2] + (static_cast<float>(z) + 0.5f) * config.cs;
-            float bottom, top;
-            if (!VerticalSpanThrough(box, grown, cx, cz, bottom, top)) continue;
+            float bottom, top, up;
+            if (!VerticalSpanThrough(box, halfExtents, cx, cz, bottom, top, up)) continue;
             const unsigned short lowVoxel = ToVoxelHeight(bottom, config, false);
             const unsigned short highVoxel = std::max<unsigned short>(ToVoxelHeight(top, config, true), lowVoxel + 1);
             if (lowVoxel >= RC_SPAN_MAX_HEIGHT) continue;
-            columns.push_back({x, z, lowVoxel, highVoxel});
+            const unsigned char area = walkable && up >= minUp ? RC_WALKABLE_AREA : RC_NULL_AREA;
+            columns.push_back({x, z, lowVoxel, highVoxel, area});
         }
     }
 }
 
-bool RasterizeObstacles(BakeContext& context, const NavGeometry& geometry, const rcConfig& config,
-                        rcHeightfield& field, std::vector<ObstacleColumn>& columns) {
-    for (const NavObstacleBox& box : geometry.obstacles) FillObstacle(box, config, columns);
-    for (const ObstacleColumn& c : columns) {
-        if (!rcAddSpan(&context, field, c.x, c.z, c.low, c.high, RC_NULL_AREA, config.walkableClimb)) return false;
+bool AddColumns(BakeContext& context, const std::vector<BoxColumn>& columns, const rcConfig& config,
+                rcHeightfield& field) {
+    for (const BoxColumn& c : columns) {
+        if (!rcAddSpan(&context, field, c.x, c.z, c.low, c.high, c.area, config.walkableClimb)) return false;
     }
     return true;
 }
 
 // Merging a floor span with an obstacle's can leave the merged top walkable (Recast keeps the
 // walkable flag when the tops are close); nothing whose top lies within an obstacle is.
-void ClearObstacleTops(const std::vector<ObstacleColumn>& columns, rcHeightfield& field) {
-    for (const ObstacleColumn& c : columns) {
+void ClearObstacleTops(const std::vector<BoxColumn>& columns, rcHeightfield& field) {
+    for (const BoxColumn& c : columns) {
         for (rcSpan* span = field.spans[c.x + c.z * field.width]; span; span = span->next) {
             if (span->smax >= c.low && span->smax <= c.high) span->area = RC_NULL_AREA;
         }
@@ -191,26 +206,35 @@ bool Fail(std::string& error, const char* step, const BakeContext& context) {
     return false;
 }
 
+bool RasterizeTriangles(BakeContext& context, const NavGeometry& geometry, const rcConfig& config,
+                        rcHeightfield& field) {
+    const int triangles = geometry.triangleCount();
+    if (triangles == 0) return true;
+    const float* vertices = &geometry.vertices[0].x;
+    const int vertexCount = static_cast<int>(geometry.vertices.size());
+    std::vector<unsigned char> areas(static_cast<size_t>(triangles), RC_NULL_AREA);
+    rcMarkWalkableTriangles(&context, config.walkableSlopeAngle, vertices, vertexCount, geometry.indices.data(),
+                            triangles, areas.data());
+    return rcRasterizeTriangles(&context, vertices, vertexCount, geometry.indices.data(), areas.data(), triangles,
+                                field, config.walkableClimb);
+}
+
 bool Voxelize(BakeContext& context, const NavGeometry& geometry, const rcConfig& config, rcHeightfield& field,
               std::string& error) {
     if (!rcCreateHeightfield(&context, field, config.width, config.height, config.bmin, config.bmax, config.cs,
                              config.ch)) {
         return Fail(error, "making the voxel grid", context);
     }
-    const float* vertices = &geometry.vertices[0].x;
-    const int vertexCount = static_cast<int>(geometry.vertices.size());
-    const int triangles = geometry.triangleCount();
-    std::vector<unsigned char> areas(static_cast<size_t>(triangles), RC_NULL_AREA);
-    rcMarkWalkableTriangles(&context, config.walkableSlopeAngle, vertices, vertexCount, geometry.indices.data(),
-                            triangles, areas.data());
-    if (!rcRasterizeTriangles(&context, vertices, vertexCount, geometry.indices.data(), areas.data(), triangles,
-                              field, config.walkableClimb)) {
-        return Fail(error, "voxelising the triangles", context);
-    }
-    std::vector<ObstacleColumn> columns;
-    if (!RasterizeObstacles(context, geometry, config, field, columns)) {
-        return Fail(error, "voxelising the obstacles", context);
-    }
+    if (!RasterizeTriangles(context, geometry, config, field)) return Fail(error, "voxelising the triangles", context);
+    std::vector<BoxColumn> columns;
+    for (const NavBox& box : geometry.solids) FillBox(box, box.halfExtents, true, config, columns);
+    if (!AddColumns(context, columns, config, field)) return Fail(error, "voxelising the boxes", context);
+    // Obstacles go in after the floors under them, so a merged span takes the obstacle's
+    // area. They grow by half a voxel across, so a wall thinner than a voxel still blocks one.
+    columns.clear();
+    const Vector3 grow(config.cs * 0.5f, 0, config.cs * 0.5f);
+    for (const NavBox& box : geometry.obstacles) FillBox(box, box.halfExtents + grow, false, config, columns);
+    if (!AddColumns(context, columns, config, field)) return Fail(error, "voxelising the obstacles", context);
     rcFilterLowHangingWalkableObstacles(&context, config.walkableClimb, field);
     ClearObstacleTops(columns, field);
     rcFilterLedgeSpans(&context, config.walkableHeight, config.walkableClimb, field);
@@ -227,8 +251,9 @@ bool BuildPolygons(BakeContext& context, const rcConfig& config, rcHeightfield& 
     if (!rcErodeWalkableArea(&context, config.walkableRadius, *compact)) {
         return Fail(error, "keeping the agent radius from walls", context);
     }
-    if (!rcBuildDistanceField(&context, *compact) ||
-        !rcBuildRegions(&context, *compact, 0, config.minRegionArea, config.mergeRegionArea)) {
+    // Layer partitioning: a fraction of the cost of watershed regions on a course-sized grid,
+    // and as few polygons on its open rectangles.
+    if (!rcBuildLayerRegions(&context, *compact, 0, config.minRegionArea)) {
         return Fail(error, "splitting the walkable area into regions", context);
     }
     std::unique_ptr<rcContourSet, ContourDeleter> contours(rcAllocContourSet());
@@ -312,8 +337,8 @@ bool BakeTile(const NavGeometry& geometry, const NavBakeSettings& settings, Bake
         error = problem;
         return false;
     }
-    if (geometry.triangleCount() == 0) {
-        error = "there are no triangles to walk on";
+    if (geometry.empty()) {
+        error = "there is nothing to walk on: no boxes and no triangles";
         return false;
     }
     const rcConfig config = MakeConfig(geometry, settings);

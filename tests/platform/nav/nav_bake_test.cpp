@@ -22,17 +22,31 @@ float Horizontal(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b
 
 class NavBake : public test::NavTest {};
 
+// Two triangles facing up, like the top of a collider that is not a box.
+void AddTriangleFloor(NavGeometry& geometry, float top, float half) {
+    const Vector3 a(-half, top, -half), b(-half, top, half), c(half, top, half), d(half, top, -half);
+    geometry.AddTriangle(a, b, c);
+    geometry.AddTriangle(a, c, d);
+}
+
 TEST_F(NavBake, FloorsComeOutAtTheirOwnHeight) {
     // Segment tops sit on whole metres; agents standing a voxel above them would float.
     struct Case {
         float top;
         float tolerance;
     };
-    for (const Case c : {Case{0, 0.01f}, Case{-10, 0.01f}, Case{-30, 0.01f}, Case{2.5f, 0.01f}, Case{0.3f, 0.13f}}) {
-        NavGeometry geometry;
-        test::AddSlab(geometry, Vector3(0, c.top, 0), 10, 10);
-        ASSERT_TRUE(surface->BuildNavMesh(geometry)) << "top " << c.top;
-        EXPECT_NEAR(Nearest(Vector3(1, c.top + 1, 1)).y, c.top, c.tolerance) << "top " << c.top;
+    for (const bool asTriangles : {false, true}) {
+        for (const Case c : {Case{0, 0.01f}, Case{-10, 0.01f}, Case{-30, 0.01f}, Case{2.5f, 0.01f}, Case{0.3f, 0.13f}}) {
+            NavGeometry geometry;
+            if (asTriangles) {
+                AddTriangleFloor(geometry, c.top, 5);
+            } else {
+                test::AddSlab(geometry, Vector3(0, c.top, 0), 10, 10);
+            }
+            ASSERT_TRUE(surface->BuildNavMesh(geometry)) << "top " << c.top;
+            EXPECT_NEAR(Nearest(Vector3(1, c.top + 1, 1)).y, c.top, c.tolerance)
+                << "top " << c.top << (asTriangles ? " of triangles" : " of a box");
+        }
     }
 }
 
@@ -98,13 +112,15 @@ TEST_F(NavBake, BadInputIsReportedByNameAndLeavesNoSurface) {
         const char* message;
     };
     const Case cases[] = {
-        {"no geometry", [](NavGeometry& g, NavBakeSettings&) { g = NavGeometry{}; }, "no triangles"},
+        {"no geometry", [](NavGeometry& g, NavBakeSettings&) { g = NavGeometry{}; }, "nothing to walk on"},
         {"index past the vertices", [](NavGeometry& g, NavBakeSettings&) { g.indices[4] = 99; },
-         "triangle 1 uses vertex 99, but there are 8 vertices"},
+         "triangle 1 uses vertex 99, but there are 6 vertices"},
         {"vertex not finite", [](NavGeometry& g, NavBakeSettings&) { g.vertices[3].y = NAN; },
          "vertex 3 is not a finite point"},
         {"broken triangle", [](NavGeometry& g, NavBakeSettings&) { g.indices.pop_back(); },
          "not a whole number of triangles"},
+        {"box not finite", [](NavGeometry& g, NavBakeSettings&) { g.solids[0].rotation.w = NAN; },
+         "box 0 has a centre"},
         {"obstacle inside out", [](NavGeometry& g, NavBakeSettings&) { g.AddObstacle(Vector3(0), Vector3(1, -1, 1)); },
          "obstacle 0 has negative half extents"},
         {"zero radius", [](NavGeometry&, NavBakeSettings& s) { s.agentRadius = 0; }, "agentRadius 0 must be above 0"},
@@ -121,6 +137,8 @@ TEST_F(NavBake, BadInputIsReportedByNameAndLeavesNoSurface) {
     for (const Case& c : cases) {
         NavGeometry good;
         test::AddSlab(good, Vector3(0), 10, 10);
+        good.AddTriangle(Vector3(-5, 0, 6), Vector3(-5, 0, 9), Vector3(5, 0, 6));  // a strip beyond it
+        good.AddTriangle(Vector3(-5, 0, 9), Vector3(5, 0, 9), Vector3(5, 0, 6));
         surface->settings() = NavBakeSettings{};
         ASSERT_TRUE(surface->BuildNavMesh(good));
 
