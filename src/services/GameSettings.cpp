@@ -1,0 +1,31 @@
+#include "services/GameSettings.h"
+
+#include "flow/GameController.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
+#include "platform/ui/ui_method.h"
+#include "util/A.h"
+
+REGISTER_COMPONENT(GameSettings);
+REGISTER_UI_METHOD(GameSettings, VibrationToggle);
+
+void GameSettings::Fields(platform::FieldVisitor& f) { f("VibrationOff", VibrationOff); }
+
+void GameSettings::Start() {
+    if (!VibrationOff) {
+        platform::Log::Error(platform::Concat(gameObject()->Path(),
+                                              ": GameSettings.VibrationOff is not set; the button cannot show "
+                                              "whether vibration is off"));
+    }
+    VirbrateButton();
+}
+
+void GameSettings::VibrationToggle() {
+    GameController::Vibration = !GameController::Vibration;
+    A::SetData(Data::Vibration, DataValue(GameController::Vibration));
+    VirbrateButton();
+}
+
+void GameSettings::VirbrateButton() {
+    if (VibrationOff) VibrationOff->SetActive(!GameController::Vibration);
+}
