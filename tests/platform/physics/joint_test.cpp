@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "physics_test_support.h"
+#include "platform/core/routine.h"
 
 namespace {
 
@@ -115,6 +116,8 @@ INSTANTIATE_TEST_SUITE_P(Physics, PhysicsJointLimits,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A small ragdoll: hips with a spine, a head on the spine and two legs, dropped with a push.
+// As in a rigged character, each bone's origin is its joint and its collider reaches out
+// from there.
 class PhysicsRagdoll : public PhysicsJoints {
 protected:
     struct Part {
@@ -127,27 +130,27 @@ protected:
         GameObject* ground = Object("ground", {0, -0.5f, 0});
         Box(ground, {20, 1, 20});
         root = Object("character", {0, 3, 0});
-        hips = Limb("hips", root->transform(), {0, 3, 0}, {0.4f, 0.3f, 0.3f}, nullptr, {});
-        GameObject* spine = Limb("spine", hips->transform(), {0, 3.5f, 0}, {0.35f, 0.6f, 0.25f}, hips, {0, -0.3f, 0});
-        Limb("head", spine->transform(), {0, 4.1f, 0}, {0.25f, 0.25f, 0.25f}, spine, {0, -0.2f, 0});
-        Limb("legL", hips->transform(), {-0.15f, 2.4f, 0}, {0.15f, 0.9f, 0.15f}, hips, {0, 0.45f, 0});
-        Limb("legR", hips->transform(), {0.15f, 2.4f, 0}, {0.15f, 0.9f, 0.15f}, hips, {0, 0.45f, 0});
+        hips = Limb("hips", root->transform(), {0, 3, 0}, {0.4f, 0.3f, 0.3f}, 0, nullptr);
+        GameObject* spine = Limb("spine", hips->transform(), {0, 3.15f, 0}, {0.35f, 0.6f, 0.25f}, 0.3f, hips);
+        Limb("head", spine->transform(), {0, 3.75f, 0}, {0.25f, 0.25f, 0.25f}, 0.125f, spine);
+        Limb("legL", hips->transform(), {-0.15f, 2.85f, 0}, {0.15f, 0.9f, 0.15f}, -0.45f, hips);
+        Limb("legR", hips->transform(), {0.15f, 2.85f, 0}, {0.15f, 0.9f, 0.15f}, -0.45f, hips);
     }
 
-    // A bone with its body and collider; jointed to `parent` at `anchor` (local) unless null.
-    GameObject* Limb(const std::string& name, platform::Transform* under, const Vector3& at, const Vector3& size,
-                     GameObject* parent, const Vector3& anchor) {
-        GameObject* bone = Object(name, at, under);
-        Box(bone, size);
+    // A bone at `joint` with its body, and its collider `reach` along y from there; jointed
+    // to `parent` unless that is null.
+    GameObject* Limb(const std::string& name, platform::Transform* under, const Vector3& joint, const Vector3& size,
+                     float reach, GameObject* parent) {
+        GameObject* bone = Object(name, joint, under);
+        Box(bone, size)->SetCenter({0, reach, 0});
         Body(bone, /*kinematic=*/false, 2);
         if (parent) {
-            auto* joint = bone->AddComponent<CharacterJoint>();
-            joint->SetConnectedBody(parent->GetComponent<Rigidbody>());
-            joint->SetAnchor(anchor);
-            joint->SetAxis({0, 1, 0});  // twist along the bone
-            joint->SetSwingAxis({1, 0, 0});
-            SetLimits(joint, -20, 30, 25, 15);
-            parts.push_back({bone, joint});
+            auto* character = bone->AddComponent<CharacterJoint>();
+            character->SetConnectedBody(parent->GetComponent<Rigidbody>());
+            character->SetAxis({0, 1, 0});  // twist along the bone
+            character->SetSwingAxis({1, 0, 0});
+            SetLimits(character, -20, 30, 25, 15);
+            parts.push_back({bone, character});
         }
         return bone;
     }
@@ -183,6 +186,84 @@ TEST_F(PhysicsRagdoll, FallsAndKeepsEveryJointWithinItsLimits) {
     EXPECT_LT(worstTwist, 8) << "degrees past a twist limit";
     EXPECT_LT(worstSwing, 8) << "degrees past a swing limit";
     EXPECT_LT(worstGap, 0.05f) << "each bone stays on its socket";
+}
+
+// The death of a character: bones at rest follow the animation as kinematic triggers; when
+// set free, each joint first holds its bone where it is, with its limits wide open, then eases
+// anchor and limits back to their configured values, then anchors itself again.
+class Easer : public platform::Component {
+public:
+    platform::Routine Ease(CharacterJoint* joint, Vector3 restAnchor) {
+        if (!joint->autoConfigureConnectedAnchor()) co_return;
+        const SoftJointLimit saved[4] = {joint->highTwistLimit(), joint->lowTwistLimit(), joint->swing1Limit(),
+                                         joint->swing2Limit()};
+        Rigidbody* other = joint->connectedBody();
+        const Vector3 start = other->transform()->InverseTransformDirection(joint->transform()->position() -
+                                                                            other->transform()->position()) /
+                              other->transform()->lossyScale();
+        joint->SetAutoConfigureConnectedAnchor(false);
+        for (float t = 0; t < 1; t += platform::Engine::Current().time().deltaTime() / 0.3f) {
+            joint->SetConnectedAnchor(start + (restAnchor - start) * t);
+            joint->SetHighTwistLimit({177 + (saved[0].limit - 177) * t, 0, 0});
+            joint->SetLowTwistLimit({-177 + (saved[1].limit + 177) * t, 0, 0});
+            joint->SetSwing1Limit({177 + (saved[2].limit - 177) * t, 0, 0});
+            joint->SetSwing2Limit({177 + (saved[3].limit - 177) * t, 0, 0});
+            co_await platform::NextFrame();
+        }
+        joint->SetConnectedAnchor(restAnchor);
+        co_await platform::NextFixedStep();
+        joint->SetAutoConfigureConnectedAnchor(true);
+        joint->SetHighTwistLimit(saved[0]);
+        joint->SetLowTwistLimit(saved[1]);
+        joint->SetSwing1Limit(saved[2]);
+        joint->SetSwing2Limit(saved[3]);
+    }
+};
+
+TEST_F(PhysicsRagdoll, FreedFromABentPoseEasesBackWithinLimitsWithoutAJump) {
+    std::vector<JointGauge> gauges;
+    std::vector<Vector3> restAnchors;
+    for (const Part& part : parts) {
+        gauges.emplace_back(*part.joint);
+        restAnchors.push_back(part.joint->connectedAnchor());
+    }
+    for (Rigidbody* body : root->GetComponentsInChildren<Rigidbody>()) {
+        body->SetKinematic(true);
+        body->GetComponent<platform::Collider>()->SetTrigger(true);
+    }
+    Steps(2);
+    // The animation swings the legs forward past their swing limit.
+    for (const char* leg : {"legL", "legR"}) hips->transform()->Find(leg)->SetLocalRotation(platform::Euler(-40, 0, 0));
+    Steps(2);
+
+    const auto middleOf = [](const Part& part) { return part.object->GetComponent<platform::Collider>()->bounds().center; };
+    std::vector<Vector3> before;
+    auto* easer = root->AddComponent<Easer>();
+    // Measured from the hips, which fall freely, so only what the joints do shows.
+    const auto fromHips = [&](const Part& part) { return middleOf(part) - hips->transform()->position(); };
+    for (const Part& part : parts) before.push_back(fromHips(part));
+    for (Rigidbody* body : root->GetComponentsInChildren<Rigidbody>()) {
+        body->GetComponent<platform::Collider>()->SetTrigger(false);
+        body->SetKinematic(false);
+    }
+    for (size_t p = 0; p < parts.size(); ++p) easer->StartCoroutine(easer->Ease(parts[p].joint, restAnchors[p]));
+    Steps(5);
+    for (size_t p = 0; p < parts.size(); ++p) {
+        EXPECT_LT(glm::distance(fromHips(parts[p]), before[p]), 0.02f)
+            << parts[p].object->name() << " is held where the animation left it";
+    }
+
+    Steps(100);
+    for (size_t p = 0; p < parts.size(); ++p) {
+        const CharacterJoint& joint = *parts[p].joint;
+        EXPECT_TRUE(joint.autoConfigureConnectedAnchor());
+        EXPECT_EQ(joint.swing1Limit().limit, 25);
+        const JointAngles a = gauges[p].Now();
+        EXPECT_LT(std::abs(a.swingY), 25 + 3) << joint.gameObject()->name();
+        EXPECT_LT(std::abs(a.swingZ), 15 + 3) << joint.gameObject()->name();
+        EXPECT_LT(glm::distance(joint.connectedAnchor(), restAnchors[p]), 0.05f)
+            << joint.gameObject()->name() << " anchors itself again where it was eased to";
+    }
 }
 
 TEST_F(PhysicsJoints, LimitsNarrowedDuringPlayPushTheBodyBack) {
