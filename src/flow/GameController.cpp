@@ -4,17 +4,31 @@
 
 #include "flow/GameEvents.h"
 #include "level/LevelManager.h"
+#include "platform/app/run_report.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
 #include "platform/ui/ui_method.h"
 #include "player/Player.h"
+#include "services/AnalyticsManager.h"
+#include "services/Haptics.h"
 #include "ui/CanvasController.h"
 #include "util/A.h"
 
 REGISTER_COMPONENT(GameController);
 REGISTER_UI_METHOD(GameController, Retry);
 
+namespace {
+const char* StateName(GameState state) {
+    static const char* const names[] = {"STARTING", "PLAYING", "COMPLETE", "GAMEOVER", "SETTINGS", "LEVELEND"};
+    return state >= 0 && state <= LEVELEND ? names[state] : "?";
+}
+// A headless run's result line tells where the game ended up.
+const platform::RunReportRegistration reportState("state", [] { return platform::Json(StateName(GameController::State)); });
+const platform::RunReportRegistration reportLevel("level", [] { return platform::Json(GameController::Level); });
+}  // namespace
+
 void GameController::Fields(platform::FieldVisitor& f) {
+    f("haptics", haptics);
     f("PC", PC);
     f("LM", LM);
     f("jumpDownPS", jumpDownPS);
@@ -42,7 +56,9 @@ void GameController::StartingGame() {
     if (A::GetData<bool>(Data::FirstLaunch).value_or(true)) A::SetData(Data::FirstLaunch, false);
 }
 
-void GameController::Start() {}
+void GameController::Start() {
+    if (AnalyticsManager::inst) AnalyticsManager::inst->GameStarted(Level);
+}
 
 void GameController::Update() {
     if (IsStarting() && platform::Input::pointerPressed() && !A::IsOverUI()) PlayingGame();
@@ -56,6 +72,9 @@ void GameController::PlayingGame() {
 
 void GameController::LevelComplete() {
     if (!IsLevelEnd()) return;
+    if (AnalyticsManager::inst) AnalyticsManager::inst->GameFinished(true, Level);
+    ShowConfetti();
+    if (haptics) haptics->SuccessVibration(3);
     State = COMPLETE;
     CC->PanelControl();
     A::SetData(Data::Level, Level + 1);
@@ -64,8 +83,19 @@ void GameController::LevelComplete() {
 
 void GameController::GameOver() {
     if (!IsPlaying()) return;
+    if (AnalyticsManager::inst) AnalyticsManager::inst->GameFinished(false, Level);
+    if (haptics) haptics->HapticVibrate(2);
     State = GAMEOVER;
     CC->PanelControl();
+}
+
+void GameController::ShowConfetti() {
+    if (!LM || !LM->showerConfetti || !PC) return;
+    const platform::Vector3 player = PC->transform()->position();
+    // As high as the top-left corner of the view reaches, ten units ahead of the player.
+    const float y = A::ViewportToWorld(0, 1, player.z + 10).y;
+    LM->showerConfetti->transform()->SetPosition({player.x, y, player.z});
+    LM->showerConfetti->SetActive(true);
 }
 
 void GameController::Retry() { platform::SceneManager::LoadScene(0); }

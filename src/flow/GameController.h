@@ -45,4 +45,7 @@ public:
     void GameOver();
     void Retry();
     void SetVibration();
+
+private:
+    void ShowConfetti();
 };

@@ -7,9 +7,11 @@
 #include <memory>
 
 #include "platform/app/command_line.h"
+#include "platform/app/run_report.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/device/device.h"
 #include "platform/input/scripted_input.h"
 #include "platform/store/data_folder.h"
 #include "platform/store/preference_store.h"
@@ -59,9 +61,17 @@ public:
             return 0;
         }
         Prefs::Install(prefs_.get());
+        // Whichever way the run ends, nothing keeps pointing at this run's services.
+        struct Uninstall {
+            ~Uninstall() {
+                Prefs::Install(nullptr);
+                UninstallDeviceBackends();
+            }
+        } uninstall;
         // The level flag stands in for a saved game at that level, written before the scene reads it.
         if (options_.level) prefs_->SetInt("Level", *options_.level);
 
+        InstallLocalDeviceBackends(dataFolder_);
         const uint64_t seed = options_.seed ? *options_.seed : SeedFromClock();
         Random::InitState(seed);
 
@@ -85,9 +95,7 @@ public:
         if (!options_.frames && !options_.seconds && !script_) {
             std::cerr << "stairrun: headless run of " << frames << " frames (use --frames or --seconds)\n";
         }
-        const int result = RunHeadless(engine, frames, seed);
-        Prefs::Install(nullptr);
-        return result;
+        return RunHeadless(engine, frames, seed);
     }
 
 private:
@@ -112,6 +120,7 @@ private:
                        {"seed", seed},
                        {"objects", engine.scene().objectCount()},
                        {"scene_loads", engine.sceneLoadCount()}};
+        for (const auto& [name, field] : RunReport::fields()) result[name] = field();
         std::cout << "result " << result.dump() << std::endl;
         return 0;
     }

@@ -1,0 +1,286 @@
+// The game controller and the HUD on the game's own scene: saved values, taps, guards,
+// the health bar and the counter.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+#include "flow/GameController.h"
+#include "level/LevelManager.h"
+#include "platform/device/analytics.h"
+#include "platform/device/device.h"
+#include "platform/device/haptics.h"
+#include "platform/device/social.h"
+#include "platform/store/preference_store.h"
+#include "platform/store/prefs.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "player/Player.h"
+#include "services/AnalyticsManager.h"
+#include "support/engine_fixture.h"
+#include "ui/CanvasController.h"
+
+namespace {
+
+using platform::GameObject;
+using ::testing::ElementsAre;
+
+// Saved data in a temporary folder; recording device services. Kept across "launches".
+class Install {
+public:
+    Install() {
+        char pattern[] = "/tmp/stairrun-flow-XXXXXX";
+        folder = mkdtemp(pattern);
+        Reopen();
+        platform::Device::InstallHaptics(&haptics);
+        platform::Device::InstallAnalytics(&analytics);
+        platform::Device::InstallSocial(&social);
+    }
+    ~Install() {
+        platform::Prefs::Install(nullptr);
+        platform::UninstallDeviceBackends();
+        std::filesystem::remove_all(folder);
+    }
+    void Reopen() {
+        platform::Prefs::Install(nullptr);
+        store = platform::PreferenceStore::Open(folder / "prefs.sqlite");
+        platform::Prefs::Install(store.get());
+    }
+    std::filesystem::path folder;
+    std::unique_ptr<platform::PreferenceStore> store;
+    platform::RecordingHaptics haptics;
+    platform::RecordingAnalytics analytics;
+    platform::RecordingSocial social;
+};
+
+// One launch of the game: a fresh engine on the game's scene.
+class Launch {
+public:
+    Launch() : engine(Options()) {
+        // The analytics component lives once per process; a new "process" starts without it.
+        AnalyticsManager::inst = nullptr;
+        GameController::State = STARTING;
+        std::string error;
+        loaded = engine.LoadContent(error);
+        EXPECT_TRUE(loaded) << error;
+    }
+    static platform::EngineOptions Options() {
+        platform::EngineOptions options;
+        options.contentDir = STAIRRUN_SOURCE_CONTENT_DIR;
+        return options;
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) engine.RunFrame(test::kFrame);
+    }
+    // A press and release at a viewport point, over two frames.
+    void Tap(platform::Vector2 viewport) {
+        const platform::Vector2 pixels = viewport * engine.screenSize();
+        engine.input().Push(platform::InputEvent::PointerDown(pixels));
+        Frames(1);
+        engine.input().Push(platform::InputEvent::PointerUp(pixels));
+        Frames(1);
+    }
+    void TapObject(const std::string& path) {
+        auto* rect = Find(path)->GetComponent<platform::RectTransform>();
+        Tap(rect->screenRect().center() / engine.screenSize());
+    }
+    void PressKey(platform::Key key) {
+        engine.input().Push(platform::InputEvent::KeyDown(key));
+        Frames(1);
+        engine.input().Push(platform::InputEvent::KeyUp(key));
+        Frames(1);
+    }
+    static GameObject* Find(const std::string& path) {
+        const auto slash = path.find('/');
+        GameObject* root = GameObject::Find(path.substr(0, slash));
+        if (!root || slash == std::string::npos) return root;
+        platform::Transform* t = root->transform()->Find(path.substr(slash + 1));
+        return t ? t->gameObject() : nullptr;
+    }
+    static bool Shown(const std::string& path) { return Find(path) && Find(path)->activeInHierarchy(); }
+    platform::Engine engine;
+    bool loaded = false;
+};
+
+class GameFlow : public ::testing::Test {
+protected:
+    Install install;
+};
+
+std::vector<std::string> Progressions(const platform::RecordingAnalytics& analytics) {
+    std::vector<std::string> out;
+    for (const auto& e : analytics.progressions()) {
+        out.push_back(std::string(platform::ProgressionStatusName(e.status)) + " " + e.progression);
+    }
+    return out;
+}
+
+TEST_F(GameFlow, FirstLaunchTurnsVibrationOffAndTheSecondKeepsIt) {
+    {
+        Launch first;
+        first.Frames(2);
+        EXPECT_EQ(GameController::Level, 1);
+        EXPECT_EQ(GameController::Diamond, 0);
+        EXPECT_FALSE(GameController::Vibration);
+        EXPECT_EQ(install.store->GetInt("Vibration", -1), 0);
+        EXPECT_EQ(install.store->GetInt("FirstLaunch", -1), 0);
+        EXPECT_FALSE(install.store->HasKey("Level")) << "defaults are not written";
+        EXPECT_EQ(Launch::Find("Canvas/DiamondCounter/Amount")->GetComponent<platform::Text>()->text(), "0");
+        EXPECT_THAT(Progressions(install.analytics), ElementsAre("Start 1"));
+    }
+    install.store->SetInt("Level", 3);
+    install.Reopen();
+    Launch second;
+    second.Frames(1);
+    EXPECT_FALSE(GameController::Vibration) << "still off until the player turns it on";
+    EXPECT_EQ(GameController::Level, 3);
+    EXPECT_EQ(Launch::Find("Canvas/PanelMenu/LevelText")->GetComponent<platform::Text>()->text(), "Level 3");
+}
+
+TEST_F(GameFlow, TapOnTheSceneStartsPlayButATapOnSettingsFlipsVibrationOnly) {
+    Launch game;
+    game.Frames(2);
+    ASSERT_TRUE(Launch::Shown("Canvas/PanelMenu"));
+    EXPECT_FALSE(Launch::Find("Canvas/PanelMenu/SettingsButton/Off")->activeSelf() == GameController::Vibration);
+
+    game.TapObject("Canvas/PanelMenu/SettingsButton");
+    EXPECT_TRUE(GameController::IsStarting()) << "the settings button does not start the game";
+    EXPECT_TRUE(GameController::Vibration);
+    EXPECT_EQ(install.store->GetInt("Vibration", -1), 1);
+    EXPECT_FALSE(Launch::Find("Canvas/PanelMenu/SettingsButton/Off")->activeSelf());
+
+    game.Tap({0.5f, 0.5f});
+    EXPECT_TRUE(GameController::IsPlaying());
+    EXPECT_TRUE(Launch::Shown("Canvas/PanelHUD"));
+    EXPECT_FALSE(Launch::Shown("Canvas/PanelMenu"));
+}
+
+TEST_F(GameFlow, HoldingFromTheMenuStartsOnlyOnThePressFrame) {
+    Launch game;
+    game.Frames(1);
+    game.engine.input().Push(platform::InputEvent::PointerDown({270, 480}));
+    game.Frames(1);
+    EXPECT_TRUE(GameController::IsPlaying());
+    GameController::State = STARTING;  // back in the menu with the finger still down
+    game.Frames(5);
+    EXPECT_TRUE(GameController::IsStarting()) << "a held pointer is not a new press";
+}
+
+TEST_F(GameFlow, TheRKeyReloadsTheSceneInEveryState) {
+    Launch game;
+    for (GameState state : {STARTING, PLAYING, LEVELEND, COMPLETE, GAMEOVER}) {
+        game.Frames(1);
+        GameController::State = state;
+        const int loads = game.engine.sceneLoadCount();
+        game.PressKey(platform::Key::R);
+        EXPECT_EQ(game.engine.sceneLoadCount(), loads + 1) << "state " << state;
+        EXPECT_TRUE(GameController::IsStarting()) << "the new controller starts in the menu";
+    }
+}
+
+TEST_F(GameFlow, CompletionSavesTheNextLevelOnceAndGameOverOnlyActsInPlay) {
+    install.store->SetInt("Diamond", 10);
+    Launch game;
+    game.Frames(1);
+    GameController* controller = GameController::Ins();
+
+    controller->GameOver();  // in the menu: nothing
+    EXPECT_TRUE(GameController::IsStarting());
+    controller->LevelComplete();  // not in the finish zone: nothing
+    EXPECT_FALSE(install.store->HasKey("Level"));
+
+    GameController::State = LEVELEND;
+    GameController::Diamond = 25;
+    controller->LevelComplete();
+    controller->LevelComplete();
+    controller->GameOver();
+    EXPECT_TRUE(GameController::IsCompleted());
+    EXPECT_TRUE(Launch::Shown("Canvas/PanelComplete"));
+    EXPECT_EQ(install.store->GetInt("Level", 0), 2);
+    EXPECT_EQ(GameController::Level, 1) << "the running level keeps its number until the reload";
+    EXPECT_EQ(install.store->GetInt("Diamond", 0), 25);
+    EXPECT_TRUE(LevelManager::Ins()->showerConfetti->activeSelf());
+    EXPECT_THAT(Progressions(install.analytics), ElementsAre("Start 1", "Complete 1"));
+}
+
+TEST_F(GameFlow, GameOverInPlayReportsFailAndShowsItsPanel) {
+    install.store->SetInt("Level", 12);
+    install.store->SetInt("FirstLaunch", 0);
+    install.store->SetInt("Vibration", 1);
+    Launch game;
+    game.Tap({0.5f, 0.5f});
+    GameController::Ins()->GameOver();
+    GameController::Ins()->GameOver();
+    EXPECT_TRUE(GameController::IsGameOver());
+    EXPECT_TRUE(Launch::Shown("Canvas/PanelGameOver"));
+    EXPECT_FALSE(Launch::Shown("Canvas/PanelHUD"));
+    EXPECT_THAT(Progressions(install.analytics), ElementsAre("Start 12", "Fail 12"));
+    EXPECT_THAT(install.haptics.names(), ElementsAre("medium impact"));
+}
+
+struct HealthCase {
+    const char* name;
+    GameState state;
+    float target;
+    float fill;
+    GameState after;  // the state once the bar has reacted
+    bool playerOut;   // the player died or made his finish turn
+    bool dances;      // the finish turn started
+};
+
+class HealthBar : public GameFlow, public ::testing::WithParamInterface<HealthCase> {};
+
+TEST_P(HealthBar, FillsAndReactsToAnEmptyBarByState) {
+    const HealthCase& c = GetParam();
+    Launch game;
+    game.Frames(1);
+    GameController::State = c.state;
+    Player* player = GameController::Ins()->PC.get();
+    ASSERT_NE(player, nullptr);
+    CanvasController::Ins()->HealthBar(c.target);
+    game.Frames(1);
+    EXPECT_FLOAT_EQ(CanvasController::Ins()->healthBar->fillAmount(), c.fill);
+    EXPECT_EQ(GameController::State, c.after);
+    EXPECT_EQ(player->isDead, c.playerOut);
+    if (c.dances) {
+        game.Frames(60);
+        EXPECT_NEAR(std::abs(glm::dot(player->transform()->rotation(), platform::Euler(0, 180, 0))), 1.0f, 1e-5f)
+            << "faces back down the course";
+        EXPECT_EQ(GameController::State, LEVELEND) << "an empty bar at the finish does not end the game";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, HealthBar,
+    ::testing::Values(HealthCase{"OneEnemy", PLAYING, 0.95f, 0.95f, PLAYING, false, false},
+                      HealthCase{"Full", PLAYING, 1.0f, 1.0f, PLAYING, false, false},
+                      // (n x -0.05) + 1 in single precision: twenty enemies give exactly 0.
+                      HealthCase{"TwentiethEnemyKills", PLAYING, 20 * -0.05f + 1, 0.0f, GAMEOVER, true, false},
+                      HealthCase{"BelowZeroKills", PLAYING, 21 * -0.05f + 1, 0.0f, GAMEOVER, true, false},
+                      HealthCase{"EmptyAtTheFinishDances", LEVELEND, 0.0f, 0.0f, LEVELEND, true, true},
+                      HealthCase{"EmptyInTheMenu", STARTING, 0.0f, 0.0f, STARTING, false, false},
+                      HealthCase{"EmptyAfterCompletion", COMPLETE, 0.0f, 0.0f, COMPLETE, false, false},
+                      HealthCase{"EmptyAfterGameOver", GAMEOVER, -1.0f, 0.0f, GAMEOVER, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameFlow, CollectedDiamondCountsOnTheCounterTheSaveAndTheLevel) {
+    install.store->SetInt("Diamond", 41);
+    Launch game;
+    game.Frames(1);
+    CanvasController::Ins()->SetDiamondAmount();
+    EXPECT_EQ(Launch::Find("Canvas/DiamondCounter/Amount")->GetComponent<platform::Text>()->text(), "42");
+    EXPECT_EQ(install.store->GetInt("Diamond", 0), 42);
+    EXPECT_EQ(GameController::Ins()->earnedDiamond, 1);
+}
+
+TEST_F(GameFlow, CompletePanelShowsTheEarnedDiamondsWhenItFirstAppears) {
+    Launch game;
+    game.Frames(1);
+    GameController::Ins()->earnedDiamond = 7;
+    GameController::State = LEVELEND;
+    GameController::Ins()->LevelComplete();
+    game.Frames(1);
+    EXPECT_EQ(Launch::Find("Canvas/PanelComplete/EarnedDiamond")->GetComponent<platform::Text>()->text(), "7");
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""Writes content/scene.json: the game's one scene. The layout numbers live here, in canvas
+units of a 540x960 portrait screen, so the UI can be re-tuned and regenerated in one go."""
+import json
+import pathlib
+
+W, H = 540, 960
+MARGIN = 22  # about 4 % of the width
+
+WHITE, DARK = "#FFFFFF", "#1E2230"
+RED, TRACK = "#EB5757", "#2B2F3ACC"
+DIAMOND, GREEN = "#56CCF2", "#6FCF97"
+
+
+def rect(anchor_min, anchor_max, pivot, size, pos):
+    return {"type": "RectTransform", "fields": {
+        "anchorMin": anchor_min, "anchorMax": anchor_max, "pivot": pivot,
+        "sizeDelta": size, "anchoredPosition": pos}}
+
+
+def stretch():
+    return rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])
+
+
+def top(x_anchor, size, pos, pivot=None):
+    return rect([x_anchor, 1], [x_anchor, 1], pivot or [x_anchor, 1], size, pos)
+
+
+def image(color, sprite="", raycast=True, **fill):
+    fields = {"color": color, "raycastTarget": raycast}
+    if sprite:
+        fields["sprite"] = sprite
+    fields.update(fill)
+    return {"type": "Image", "fields": fields}
+
+
+def text(value, size, color=WHITE, align="MiddleCenter", bold=True):
+    return {"type": "Text", "fields": {"text": value, "fontSize": size, "color": color,
+                                       "alignment": align, "fontStyle": "Bold" if bold else "Normal",
+                                       "raycastTarget": False}}
+
+
+def obj(name, components, children=(), active=True, tag=None):
+    o = {"name": name, "components": list(components), "children": list(children)}
+    if not active:
+        o["active"] = False
+    if tag:
+        o["tag"] = tag
+    return o
+
+
+def button(name, label, method, layout, color=GREEN):
+    return obj(name, [layout, image(color, "rounded"),
+                      {"type": "Button", "fields": {"onClick": [
+                          {"target": "GameManager", "method": method}]}}],
+               [obj("Label", [stretch(), text(label, 44)])])
+
+
+def filled_bar(name, layout, fill_color, track_color=TRACK, amount=1.0):
+    return obj(name, [layout, image(track_color, "rounded", raycast=False)], [
+        obj("Fill", [rect([0, 0], [1, 1], [0.5, 0.5], [-8, -8], [0, 0]),
+                     image(fill_color, "rounded", raycast=False, type="Filled",
+                           fillMethod="Horizontal", fillAmount=amount)])])
+
+
+menu = obj("PanelMenu", [stretch()], [
+    obj("LevelText", [top(0.5, [400, 70], [0, -MARGIN - 70]), text("", 52),
+                      {"type": "LevelText", "fields": {"beforeString": "Level "}}]),
+    obj("HoldToRun", [rect([0.5, 0.25], [0.5, 0.25], [0.5, 0.5], [440, 80], [0, 0]),
+                      text("Hold to run", 48)]),
+    obj("SettingsButton", [top(0, [96, 96], [MARGIN, -MARGIN], [0, 1]), image(DARK, "gear"),
+                           {"type": "Button", "fields": {"onClick": [
+                               {"target": "Canvas/PanelMenu/SettingsButton", "method": "GameSettings.VibrationToggle"}]}},
+                           {"type": "GameSettings", "fields": {"VibrationOff": "Canvas/PanelMenu/SettingsButton/Off"}}],
+        [obj("Off", [stretch(), image(RED, "cross", raycast=False)])], tag="Settings"),
+])
+
+hud = obj("PanelHUD", [stretch()], [
+    filled_bar("HealthBar", top(0.5, [300, 34], [0, -MARGIN]), RED),
+    filled_bar("ProgressBar", top(0.5, [300, 18], [0, -MARGIN - 50]), GREEN, amount=0.0),
+], active=False)
+
+complete = obj("PanelComplete", [stretch()], [
+    obj("Title", [rect([0.5, 0.7], [0.5, 0.7], [0.5, 0.5], [500, 90], [0, 0]), text("Level complete!", 56)]),
+    obj("EarnedDiamond", [rect([0.5, 0.55], [0.5, 0.55], [0.5, 0.5], [300, 120], [0, 0]),
+                          text("0", 96, DIAMOND), {"type": "EarnedDiamondText"}]),
+    button("NextButton", "Next", "GameController.Retry",
+           rect([0.5, 0.25], [0.5, 0.25], [0.5, 0.5], [W - 2 * MARGIN, 110], [0, 0])),
+], active=False)
+
+game_over = obj("PanelGameOver", [stretch()], [
+    button("RetryButton", "Try again", "GameController.Retry",
+           rect([0.5, 0.25], [0.5, 0.25], [0.5, 0.5], [W - 2 * MARGIN, 110], [0, 0]), color=RED),
+], active=False)
+
+counter = obj("DiamondCounter", [top(1, [170, 64], [-MARGIN, -MARGIN], [1, 1])], [
+    obj("Icon", [rect([1, 0.5], [1, 0.5], [1, 0.5], [56, 56], [0, 0]), image(DIAMOND, "diamond", raycast=False)]),
+    obj("Amount", [rect([0, 0], [1, 1], [0, 0.5], [-64, 0], [0, 0]), text("0", 44, align="MiddleRight")]),
+])
+
+canvas = obj("Canvas", [
+    {"type": "Canvas", "fields": {"referenceResolution": [W, H], "matchWidthOrHeight": 0}},
+    {"type": "CanvasController", "fields": {
+        "PanelMenu": "Canvas/PanelMenu", "PanelHUD": "Canvas/PanelHUD",
+        "PanelComplete": "Canvas/PanelComplete", "PanelGameOver": "Canvas/PanelGameOver",
+        "healthBar": "Canvas/PanelHUD/HealthBar/Fill", "diamondIcon": "Canvas/DiamondCounter/Icon",
+        "diamonAmount": "Canvas/DiamondCounter/Amount"}},
+], [menu, hud, complete, game_over, counter])
+
+scene = {"objects": [
+    obj("GameManager", [
+        {"type": "GameController", "fields": {"PC": "Player", "LM": "LevelManager", "haptics": "GameManager"}},
+        {"type": "Haptics"},
+        {"type": "AnalyticsManager"},
+    ]),
+    obj("LevelManager", [{"type": "LevelManager", "fields": {"showerConfetti": "LevelManager/ShowerConfetti"}}],
+        [obj("ShowerConfetti", [], active=False)]),
+    {"name": "Main Camera", "tag": "MainCamera", "position": [0, 10, -12], "rotation": [30, 0, 0],
+     "components": [{"type": "Camera", "fields": {"fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 300}}],
+     "children": [{"name": "Speedlines"}]},
+    {"name": "Player", "tag": "Player", "components": [{"type": "Player"}]},
+    {"name": "FinishLine", "position": [0, -30, 460]},
+    canvas,
+    obj("EventSystem", [{"type": "EventSystem"}]),
+]}
+
+# The progress bar follows the player from the start to the finish line.
+hud["children"][1]["components"].append({"type": "ProgressBar", "fields": {
+    "fillImage": "Canvas/PanelHUD/ProgressBar/Fill", "PC": "Player", "FinishLine": "FinishLine"}})
+
+out = pathlib.Path(__file__).resolve().parent.parent / "content" / "scene.json"
+out.write_text(json.dumps(scene, indent=1) + "\n")
+print(f"wrote {out}")
