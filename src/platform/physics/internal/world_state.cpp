@@ -145,6 +145,11 @@ private:
     const std::vector<std::pair<uint64_t, uint64_t>>& linked_;
 };
 
+void RememberLocalPose(ColliderSlot& slot) {
+    slot.posedLocalPosition = slot.transform->localPosition();
+    slot.posedLocalRotation = slot.transform->localRotation();
+}
+
 template <class Slot, class Key>
 Slot* Lookup(const std::unordered_map<const Key*, Slot*>& map, const Key* key) {
     if (!key) return nullptr;
@@ -179,7 +184,10 @@ WorldState::~WorldState() {
     for (auto& slot : colliders_) {
         if (slot->own) RemoveProxy(*slot->own);
     }
-    for (auto& body : bodies_) RemoveProxy(body->proxy);
+    for (auto& body : bodies_) {
+        RemoveProxy(body->proxy);
+        if (body->sensors) RemoveProxy(*body->sensors);
+    }
 }
 
 void WorldState::SetGravity(const Vector3& gravity) {
@@ -199,6 +207,7 @@ void WorldState::Add(Collider* collider) {
     if (colliderSlots_.count(collider)) return;
     auto slot = std::make_unique<ColliderSlot>();
     slot->collider = collider;
+    slot->transform = collider->transform();
     slot->id = collider->id();
     slot->sequence = collider->sequence();
     slot->revision = collider->revision();
@@ -219,6 +228,7 @@ void WorldState::Add(Rigidbody* body) {
     if (bodySlots_.count(body)) return;
     auto slot = std::make_unique<BodySlot>();
     slot->body = body;
+    slot->transform = body->transform();
     slot->id = body->id();
     slot->sequence = body->sequence();
     slot->revision = body->revision();
@@ -322,6 +332,7 @@ void WorldState::DropRemoved() {
                 slot->resolved = false;
             }
             RemoveProxy(body->proxy);
+            if (body->sensors) RemoveProxy(*body->sensors);
         }
         bodies_.erase(std::remove_if(bodies_.begin(), bodies_.end(), [](const auto& b) { return b->removed; }),
                       bodies_.end());
@@ -374,7 +385,14 @@ void WorldState::ResolveAttachments() {
     layersRevision_ = layers_.revision();
     for (auto& owned : colliders_) {
         ColliderSlot& slot = *owned;
-        if (everyBody || !slot.resolved || !ChainIntact(slot)) Resolve(slot);
+        if (everyBody || !slot.resolved) {
+            Resolve(slot);
+        } else if (!ChainIntact(slot)) {
+            BodySlot* before = slot.body;
+            Resolve(slot);
+            // Moved to another place under the same body: its pose on the body changed.
+            if (slot.body && slot.body == before) slot.body->dirty = true;
+        }
         const int layer = slot.collider->gameObject()->layer();
         if (layersChanged || slot.collider->revision() != slot.revision || layer != slot.layer) {
             slot.revision = slot.collider->revision();
@@ -473,24 +491,21 @@ void WorldState::RebuildBody(BodySlot& body) {
     proxy.layerBits = 0;
     proxy.collidesWith = 0;
     for (ColliderSlot* slot : body.colliders) {
-        slot->needsBuild = false;
-        if (slot->collider->isTrigger()) {
-            BuildOwnProxy(*slot);
-            continue;
-        }
         if (slot->own) {
             RemoveProxy(*slot->own);
             slot->own.reset();
         }
+        slot->needsBuild = false;
+        slot->trigger = slot->collider->isTrigger();
+        if (slot->trigger) continue;
         CheckValues(*slot);
         const Matrix4& matrix = slot->collider->transform()->localToWorldMatrix();
         std::unique_ptr<btCollisionShape> shape = MakeShape(*slot->collider);
         compound->addChildShape(toBody * PoseOf(matrix, slot->collider->center()), shape.get());
-        slot->trigger = false;
+        RememberLocalPose(*slot);
         slot->proxy = &proxy;
         slot->childIndex = static_cast<int>(proxy.colliders.size());
         slot->posedFrom = matrix;
-        slot->builtScale = ScaleOf(matrix);
         proxy.colliders.push_back(slot);
         proxy.childShapes.push_back(std::move(shape));
         proxy.layerBits |= 1u << (slot->layer & 31);
@@ -512,7 +527,8 @@ void WorldState::RebuildBody(BodySlot& body) {
         proxy.object->setCollisionShape(shape);
     }
     btRigidBody& object = *proxy.object;
-    int flags = object.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    const int flags =
+        object.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     if (body.dynamic) {
         const float mass = std::max(rb.mass(), 1e-7f);
         btVector3 inertia(0, 0, 0);
@@ -540,7 +556,45 @@ void WorldState::RebuildBody(BodySlot& body) {
         object.setGravity(rb.useGravity() ? world_->getGravity() : btVector3(0, 0, 0));
         object.activate(true);
     }
+    BuildSensors(body, toBody);
     body.dirty = false;
+}
+
+void WorldState::BuildSensors(BodySlot& body, const btTransform& toBody) {
+    if (body.sensors) {
+        RemoveProxy(*body.sensors);
+        body.sensors.reset();
+    }
+    auto sensors = std::make_unique<Proxy>();
+    sensors->kind = ProxyKind::Sensor;
+    sensors->owner = &body;
+    auto compound = std::make_unique<btCompoundShape>(false);
+    for (ColliderSlot* slot : body.colliders) {
+        if (!slot->trigger) continue;
+        CheckValues(*slot);
+        const Matrix4& matrix = slot->collider->transform()->localToWorldMatrix();
+        std::unique_ptr<btCollisionShape> shape = MakeShape(*slot->collider);
+        compound->addChildShape(toBody * PoseOf(matrix, slot->collider->center()), shape.get());
+        RememberLocalPose(*slot);
+        slot->proxy = sensors.get();
+        slot->childIndex = static_cast<int>(sensors->colliders.size());
+        slot->posedFrom = matrix;
+        sensors->colliders.push_back(slot);
+        sensors->childShapes.push_back(std::move(shape));
+        sensors->layerBits |= 1u << (slot->layer & 31);
+        sensors->collidesWith |= layers_.maskOf(slot->layer);
+    }
+    if (sensors->colliders.empty()) return;
+    sensors->shape = std::move(compound);
+    sensors->object = std::make_unique<btRigidBody>(
+        btRigidBody::btRigidBodyConstructionInfo(0, nullptr, sensors->shape.get()));
+    sensors->object->setUserPointer(sensors.get());
+    sensors->object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                       btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    sensors->object->setWorldTransform(body.proxy.object->getWorldTransform());
+    sensors->object->setInterpolationWorldTransform(body.proxy.object->getWorldTransform());
+    InsertProxy(*sensors, false);
+    body.sensors = std::move(sensors);
 }
 
 void WorldState::CheckValues(ColliderSlot& slot) {
@@ -560,8 +614,7 @@ void WorldState::BuildOwnProxy(ColliderSlot& slot) {
     if (slot.own) RemoveProxy(*slot.own);
     CheckValues(slot);
     auto proxy = std::make_unique<Proxy>();
-    proxy->kind = slot.body ? ProxyKind::Trigger : ProxyKind::Static;
-    proxy->owner = slot.body;
+    proxy->kind = ProxyKind::Static;
     proxy->shape = MakeShape(*slot.collider);
     proxy->colliders = {&slot};
     proxy->layerBits = 1u << (slot.layer & 31);
@@ -570,7 +623,7 @@ void WorldState::BuildOwnProxy(ColliderSlot& slot) {
         btRigidBody::btRigidBodyConstructionInfo(0, nullptr, proxy->shape.get()));
     proxy->object->setUserPointer(proxy.get());
     slot.trigger = slot.collider->isTrigger();
-    int flags = slot.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (slot.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     proxy->object->setCollisionFlags(flags);
     const Matrix4& matrix = slot.collider->transform()->localToWorldMatrix();
@@ -620,8 +673,7 @@ void WorldState::SyncPoses() {
     }
     bool rebuilt = false;
     for (auto& body : bodies_) {
-        if (!body->proxy.inWorld) continue;
-        const Matrix4& matrix = body->body->transform()->localToWorldMatrix();
+        const Matrix4& matrix = body->transform->localToWorldMatrix();
         if (matrix != body->syncedMatrix && !SameScale(ScaleOf(matrix), body->builtScale)) {
             RebuildBody(*body);
             rebuilt = true;
@@ -633,17 +685,7 @@ void WorldState::SyncPoses() {
 
 void WorldState::PlaceOwnProxy(ColliderSlot& slot) {
     Proxy& proxy = *slot.own;
-    Matrix4 matrix = slot.collider->transform()->localToWorldMatrix();
-    const BodySlot* body = slot.body;
-    if (body && body->dynamic && !body->writesTransform && body->proxy.inWorld) {
-        // The body keeps its simulated pose to itself: carry the trigger along with it.
-        btScalar simulated[16];
-        body->proxy.object->getWorldTransform().getOpenGLMatrix(simulated);
-        Matrix4 bodyWorld;
-        for (int i = 0; i < 16; ++i) (&bodyWorld[0][0])[i] = simulated[i];
-        const Matrix4& bodyTransform = body->body->transform()->localToWorldMatrix();
-        matrix = bodyWorld * glm::scale(Matrix4(1.0f), ScaleOf(bodyTransform)) * glm::inverse(bodyTransform) * matrix;
-    }
+    const Matrix4& matrix = slot.transform->localToWorldMatrix();
     const bool moved = matrix != slot.posedFrom;
     if (moved) {
         if (!SameScale(ScaleOf(matrix), slot.builtScale)) {
@@ -652,7 +694,7 @@ void WorldState::PlaceOwnProxy(ColliderSlot& slot) {
         }
         const btTransform pose = PoseOf(matrix, slot.collider->center());
         proxy.object->setWorldTransform(pose);
-        if (proxy.kind == ProxyKind::Static) proxy.object->setInterpolationWorldTransform(pose);
+        proxy.object->setInterpolationWorldTransform(pose);
         slot.posedFrom = matrix;
     }
     SetAwake(proxy, moved || proxy.moved);
@@ -662,7 +704,7 @@ void WorldState::PlaceOwnProxy(ColliderSlot& slot) {
 void WorldState::PlaceBody(BodySlot& body) {
     Proxy& proxy = body.proxy;
     btRigidBody& object = *proxy.object;
-    const Matrix4& matrix = body.body->transform()->localToWorldMatrix();
+    const Matrix4& matrix = body.transform->localToWorldMatrix();
     const bool moved = matrix != body.syncedMatrix;
     body.velocityBeforeStep = Vector3(0);
     if (moved) {
@@ -678,25 +720,51 @@ void WorldState::PlaceBody(BodySlot& body) {
         }
         body.syncedMatrix = matrix;
     }
-    // Solid colliders on child objects ride in the compound at their pose relative to the body.
-    bool childMoved = false;
-    const btTransform toBody = object.getWorldTransform().inverse();
-    auto* compound = static_cast<btCompoundShape*>(proxy.shape.get());
-    for (size_t i = 0; i < proxy.colliders.size(); ++i) {
-        ColliderSlot& slot = *proxy.colliders[i];
-        if (slot.collider->transform() == body.body->transform()) continue;
-        const Matrix4& childMatrix = slot.collider->transform()->localToWorldMatrix();
-        if (!moved && childMatrix == slot.posedFrom) continue;
-        compound->updateChildTransform(static_cast<int>(i), toBody * PoseOf(childMatrix, slot.collider->center()), false);
-        slot.posedFrom = childMatrix;
-        childMoved = true;
-    }
-    if (childMoved) {
-        compound->recalculateLocalAabb();
-        if (body.dynamic) object.activate(true);
-    }
-    if (!body.dynamic) SetAwake(proxy, moved || childMoved || proxy.moved);
+    const bool solidsMoved = PlaceChildren(body, proxy, moved);
+    if (solidsMoved && body.dynamic) object.activate(true);
+    if (!body.dynamic && proxy.inWorld) SetAwake(proxy, moved || solidsMoved || proxy.moved);
     proxy.moved = false;
+
+    if (!body.sensors) return;
+    // The sensors ride on the body's simulated pose, which is the transform's unless the body
+    // keeps its pose to itself.
+    Proxy& sensors = *body.sensors;
+    const bool sensorsMoved = PlaceChildren(body, sensors, moved);
+    const bool carried = !(sensors.object->getWorldTransform() == object.getWorldTransform());
+    if (carried) sensors.object->setWorldTransform(object.getWorldTransform());
+    SetAwake(sensors, carried || sensorsMoved || sensors.moved);
+    sensors.moved = false;
+}
+
+bool WorldState::PlaceChildren(const BodySlot& body, Proxy& compoundProxy, bool bodyMoved) {
+    // Colliders on child objects ride in the compound at their pose relative to the body.
+    bool changed = false;
+    btTransform toBody;
+    bool haveToBody = false;
+    auto* compound = static_cast<btCompoundShape*>(compoundProxy.shape.get());
+    for (size_t i = 0; i < compoundProxy.colliders.size(); ++i) {
+        ColliderSlot& slot = *compoundProxy.colliders[i];
+        const Transform* t = slot.transform;
+        if (t == body.transform) continue;
+        const Matrix4& childMatrix = t->localToWorldMatrix();
+        if (t->parent() == body.transform) {
+            // Carried along with the body, not moved on it: nothing to do.
+            if (t->localPosition() == slot.posedLocalPosition && t->localRotation() == slot.posedLocalRotation) continue;
+            slot.posedLocalPosition = t->localPosition();
+            slot.posedLocalRotation = t->localRotation();
+        } else if (!bodyMoved && childMatrix == slot.posedFrom) {
+            continue;
+        }
+        slot.posedFrom = childMatrix;
+        if (!haveToBody) {
+            toBody = PoseOf(body.transform->localToWorldMatrix()).inverse();
+            haveToBody = true;
+        }
+        compound->updateChildTransform(static_cast<int>(i), toBody * PoseOf(childMatrix, slot.collider->center()), false);
+        changed = true;
+    }
+    if (changed) compound->recalculateLocalAabb();
+    return changed;
 }
 
 void WorldState::ApplyBodyCommands(float step) {
@@ -834,7 +902,7 @@ namespace {
 
 ColliderSlot* ChildAt(const Proxy& proxy, int index) {
     if (proxy.colliders.empty()) return nullptr;
-    if (proxy.kind != ProxyKind::Body || proxy.colliders.size() == 1) return proxy.colliders.front();
+    if (proxy.kind == ProxyKind::Static || proxy.colliders.size() == 1) return proxy.colliders.front();
     if (index < 0 || index >= static_cast<int>(proxy.colliders.size())) return nullptr;
     return proxy.colliders[static_cast<size_t>(index)];
 }

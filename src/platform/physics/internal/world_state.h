@@ -26,9 +26,9 @@ struct BodySlot;
 struct ColliderSlot;
 
 enum class ProxyKind {
-    Static,   // one collider without a rigid body
-    Trigger,  // one trigger collider of a rigid body, carried along with it
-    Body,     // a rigid body with its solid colliders as the children of a compound
+    Static,  // one collider without a rigid body
+    Body,    // a rigid body with its solid colliders as the children of a compound
+    Sensor,  // the trigger colliders of a rigid body, as one compound carried along with it
 };
 
 // One Bullet collision object.
@@ -37,7 +37,7 @@ struct Proxy {
     std::unique_ptr<btRigidBody> object;
     std::unique_ptr<btCollisionShape> shape;
     std::vector<std::unique_ptr<btCollisionShape>> childShapes;
-    std::vector<ColliderSlot*> colliders;  // by compound child index; one for Static and Trigger
+    std::vector<ColliderSlot*> colliders;  // by compound child index; one for Static
     BodySlot* owner = nullptr;             // the rigid body whose colliders it holds
     uint32_t layerBits = 0;                // layers of its colliders
     uint32_t collidesWith = 0;             // layers that any of them collides with
@@ -47,6 +47,7 @@ struct Proxy {
 
 struct ColliderSlot {
     Collider* collider = nullptr;
+    const Transform* transform = nullptr;  // the collider's, fixed for its life
     ObjectId id;
     uint64_t sequence = 0;
     bool removed = false;
@@ -59,22 +60,28 @@ struct ColliderSlot {
     // The transforms from the collider's object up to the body's (or the root) when `body`
     // was found; a change of parent anywhere along it means looking again.
     std::vector<const Transform*> chain;
-    std::unique_ptr<Proxy> own;  // Static or Trigger proxy
-    Proxy* proxy = nullptr;
+    std::unique_ptr<Proxy> own;  // the proxy of a static collider
+    Proxy* proxy = nullptr;      // own, or its body's solid or sensor compound
     int childIndex = 0;
     Matrix4 posedFrom{0.0f};  // the transform's matrix when the proxy was last placed
+    // The local pose when it was last placed, for a collider on a direct child of its body:
+    // as long as that stays, the collider rides along unmoved on the body.
+    Vector3 posedLocalPosition{0, 0, 0};
+    Quaternion posedLocalRotation{0, 0, 0, 0};
     Vector3 builtScale{1, 1, 1};
     uint32_t checkedRevision = 0;  // revision + 1 whose values were last checked
 };
 
 struct BodySlot {
     Rigidbody* body = nullptr;
+    Transform* transform = nullptr;  // the body's, fixed for its life
     ObjectId id;
     uint64_t sequence = 0;
     bool removed = false;
     bool dirty = true;  // colliders, flags or joints changed: rebuild the Bullet side
     uint32_t revision = 0;
     Proxy proxy;  // holds the btRigidBody, stable for the slot's life
+    std::unique_ptr<Proxy> sensors;  // its trigger colliders, when it has any
     std::vector<ColliderSlot*> colliders;  // attached, solid and trigger
     int joints = 0;                        // joints that use it; keeps it in the world
     bool dynamic = false;
@@ -170,8 +177,10 @@ private:
     void ApplyLimits(JointSlot& slot);
     void ApplyFrames(JointSlot& slot);
     bool BodyNeedsWorld(const BodySlot& body) const;
+    void BuildSensors(BodySlot& body, const btTransform& toBody);
     void PlaceOwnProxy(ColliderSlot& slot);
     void PlaceBody(BodySlot& body);
+    bool PlaceChildren(const BodySlot& body, Proxy& compound, bool bodyMoved);
     void SetAwake(Proxy& proxy, bool awake);
 
     // After the step.
