@@ -83,7 +83,7 @@ TEST_F(AnalyticsStartUp, TheFirstSceneStartsTheServicesAndReloadsDoNotAgain) {
         const std::vector<AnalyticsManager*> alive = platform::FindObjectsOfType<AnalyticsManager>();
         ASSERT_EQ(alive.size(), 1u) << "reload " << reload;
         EXPECT_EQ(alive[0], first);
-        EXPECT_EQ(AnalyticsManager::inst, first);
+        EXPECT_EQ(AnalyticsManager::inst.get(), first);
     }
     // The copy's object stays with its scene: the kept one and this load's.
     int services = 0;
