@@ -120,6 +120,9 @@ TEST_F(PhysicsEvents, ChildColliderReportsToItsObjectAndToTheBodyAbove) {
     GameObject* arm = Object("arm", {1, 0, 0}, enemy->transform());
     Box(arm, {0.5f, 0.5f, 0.5f}, /*trigger=*/true);
     arm->AddComponent<ContactRecorder>();
+    GameObject* leg = Object("leg", {-1, 0, 0}, enemy->transform());
+    Box(leg, {0.5f, 0.5f, 0.5f}, /*trigger=*/true);
+    leg->AddComponent<ContactRecorder>();
     GameObject* obstacle = Object("obstacle", {4, 0, 0});
     Box(obstacle, {1, 1, 1});
     obstacle->AddComponent<ContactRecorder>();
@@ -132,6 +135,7 @@ TEST_F(PhysicsEvents, ChildColliderReportsToItsObjectAndToTheBodyAbove) {
     EXPECT_THAT(Journal::Of("arm.enter"), ElementsAre("arm.enter obstacle"));
     EXPECT_THAT(Journal::Of("enemy.enter"), ElementsAre("enemy.enter obstacle"));
     EXPECT_THAT(Journal::Of("obstacle.enter"), ElementsAre("obstacle.enter arm"));
+    EXPECT_THAT(Journal::Of("leg."), IsEmpty()) << "the leg, on the same body, stays clear";
 }
 
 TEST_F(PhysicsEvents, FlagsChangedBeforeAStepTakeEffectInThatStep) {
