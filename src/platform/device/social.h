@@ -45,6 +45,7 @@ public:
     bool autoLogAppEvents() const;
     bool activated() const;
 
+    // Named here only so that the frame hook in social.cpp can hold it.
     struct State;
 
 private:
