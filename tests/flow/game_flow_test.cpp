@@ -284,3 +284,34 @@ TEST_F(GameFlow, CompletePanelShowsTheEarnedDiamondsWhenItFirstAppears) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameFlow, ProgressBarFillsWithTheSquaredDistanceAndStopsPastTheFinish) {
+    Launch game;
+    GameObject* player = GameObject::Find("Player");
+    GameObject* finish = GameObject::Find("FinishLine");
+    player->transform()->SetPosition({0, 0, 0});
+    finish->transform()->SetPosition({0, 0, 100});
+    game.Frames(1);
+    game.Tap({0.5f, 0.5f});  // the HUD appears, and the bar measures the course at its start
+    platform::Image* fill = Launch::Find("Canvas/PanelHUD/ProgressBar/Fill")->GetComponent<platform::Image>();
+    ASSERT_TRUE(Launch::Shown("Canvas/PanelHUD/ProgressBar"));
+    EXPECT_FLOAT_EQ(fill->fillAmount(), 0.0f) << "at the start";
+
+    struct Step {
+        float z;
+        float fill;
+    };
+    for (const Step step : {Step{50, 0.75f}, Step{100, 1.0f}, Step{130, 1.0f}}) {
+        player->transform()->SetPosition({0, 0, step.z});
+        game.Frames(1);
+        EXPECT_NEAR(fill->fillAmount(), step.fill, 1e-5f) << "at z " << step.z;
+    }
+    player->transform()->SetPosition({0, 0, 150});
+    finish->transform()->SetPosition({0, 0, 100});
+    game.Frames(1);
+    EXPECT_NEAR(fill->fillAmount(), 1.0f, 1e-5f) << "past the finish the bar keeps its last fill";
+}
+
+}  // namespace
