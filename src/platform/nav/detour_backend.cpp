@@ -140,12 +140,12 @@ bool DetourBackend::MakeCrowd(int capacity, float maxRadius) {
     std::unique_ptr<dtCrowd, CrowdDeleter> crowd(dtAllocCrowd());
     if (!crowd || !crowd->init(capacity, maxRadius, mesh_.get())) return false;
     dtObstacleAvoidanceParams avoidance = *crowd->getObstacleAvoidanceParams(0);
-    // Fewer velocity samples than Detour's default: a course full of enemies runs them all
-    // every frame, and the coarser choice is not visible at phone size.
+    // 11 velocity samples an agent instead of Detour's 75 or so: sampling is most of a crowd
+    // update with 60 chasers, and the coarser choice is not visible at phone size.
     avoidance.velBias = 0.5f;
     avoidance.adaptiveDivs = 5;
     avoidance.adaptiveRings = 2;
-    avoidance.adaptiveDepth = 2;
+    avoidance.adaptiveDepth = 1;
     crowd->setObstacleAvoidanceParams(0, &avoidance);
     crowd_ = std::move(crowd);
     capacity_ = capacity;
@@ -191,7 +191,8 @@ dtCrowdAgentParams DetourBackend::CrowdParams(const Slot& slot) const {
     params.height = slot.params.height;
     params.maxAcceleration = slot.params.acceleration;
     params.maxSpeed = slot.params.speed;
-    params.collisionQueryRange = slot.params.radius * 8.0f;
+    // Others and walls this near are steered around; wider finds more of them to weigh.
+    params.collisionQueryRange = slot.params.radius * 6.0f;
     params.pathOptimizationRange = slot.params.radius * 30.0f;
     params.separationWeight = 2.0f;
     params.updateFlags = slot.standing ? kStandingFlags : kMovingFlags;

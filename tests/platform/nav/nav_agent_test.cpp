@@ -15,6 +15,10 @@ using platform::NavGeometry;
 using platform::NavMeshAgent;
 using platform::Vector3;
 
+// Detour's avoidance keeps an agent about its radius from the rim of the surface, so a
+// target on the rim is reached to within a little more than that.
+constexpr float kRimReach = 1.1f;
+
 float Horizontal(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 class NavAgent : public test::NavTest {
@@ -101,7 +105,8 @@ TEST_F(NavAgent, NeverWalksOffItsIslandTowardsADestinationOnAnother) {
     EXPECT_LT(highest, -9.9f) << "left the lower segment";
     EXPECT_FALSE(agent->hasPath()) << "still walking after 15 s";
     const Vector3 rim = Nearest(Vector3(0, -10, 40));  // the lower segment's end nearest the upper one
-    EXPECT_LT(Horizontal(PositionOf(agent), rim), agent->radius()) << "stopped short of the nearest reachable point";
+    EXPECT_LT(Horizontal(PositionOf(agent), rim), kRimReach * agent->radius())
+        << "stopped short of the nearest reachable point";
 }
 
 TEST_F(NavAgent, DestinationOffTheSurfaceTakesItToTheNearestPointOnIt) {
@@ -128,7 +133,7 @@ TEST_F(NavAgent, DestinationOffTheSurfaceTakesItToTheNearestPointOnIt) {
         RunUntil([&] { return !agent->hasPath(); }, 15);
         const Vector3 nearest = Nearest(c.destination);
         EXPECT_LT(Horizontal(nearest, c.expected), 0.6f) << c.what << ": the surface ends at " << nearest.x;
-        EXPECT_LT(Horizontal(PositionOf(agent), nearest), agent->radius())
+        EXPECT_LT(Horizontal(PositionOf(agent), nearest), kRimReach * agent->radius())
             << c.what << ": stopped at " << PositionOf(agent).x << ", " << PositionOf(agent).z;
         EXPECT_NEAR(PositionOf(agent).y, 0, 0.01f) << c.what;
         GameObject* object = agent->gameObject();
@@ -177,7 +182,8 @@ TEST_F(NavAgent, AgentsOfDifferentObjectsAvoidEachOther) {
     float closest = std::numeric_limits<float>::max();
     RunUntil([&] { return !north->hasPath() && !south->hasPath(); }, 20,
              [&] { closest = std::min(closest, Horizontal(PositionOf(north), PositionOf(south))); });
-    EXPECT_GT(closest, 0.9f * (north->radius() + south->radius())) << "walked through each other";
+    // They steer aside before they meet; merely pushing overlaps apart would let them touch.
+    EXPECT_GT(closest, 1.1f * (north->radius() + south->radius())) << "did not steer around each other";
     EXPECT_LT(Horizontal(PositionOf(north), Vector3(0, 0, -8)), 0.3f);
     EXPECT_LT(Horizontal(PositionOf(south), Vector3(0, 0, 8)), 0.3f);
 }
