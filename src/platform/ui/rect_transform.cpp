@@ -1,7 +1,5 @@
 #include "platform/ui/rect_transform.h"
 
-#include <algorithm>
-
 #include "platform/core/engine.h"
 #include "platform/core/fields.h"
 #include "platform/core/registry.h"
