@@ -1,7 +1,190 @@
 #include "level/LevelManager.h"
 
+#include <chrono>
+
+#include "flow/GameController.h"
+#include "level/Ground.h"
+#include "level/Obstacle.h"
+#include "platform/core/clone.h"
 #include "platform/core/registry.h"
+#include "platform/nav/nav_mesh_surface.h"
 
 REGISTER_COMPONENT(LevelManager);
 
-void LevelManager::Fields(platform::FieldVisitor& f) { f("showerConfetti", showerConfetti); }
+using platform::Random;
+using platform::Transform;
+using platform::Vector3;
+
+namespace {
+uint64_t ClockSeed() { return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()); }
+
+platform::GameObject* Clone(const platform::GameObject* original) {
+    return original ? platform::Instantiate(original) : nullptr;
+}
+}  // namespace
+
+LevelManager::LevelManager() : rand(ClockSeed()) {}
+
+void LevelManager::Fields(platform::FieldVisitor& f) {
+    f("navSurface", navSurface);
+    f("enemyTemplate", enemyTemplate);
+    f("enemyPlacerTemplate", enemyPlacerTemplate);
+    f("groundTemplate", groundTemplate);
+    f("finishLine", finishLine);
+    f("confetti", confetti);
+    f("showerConfetti", showerConfetti);
+    f("diamonTemplate", diamonTemplate);
+    f("obstacles", obstacles);
+    f("buildings", buildings);
+    f("levelColors", levelColors);
+}
+
+void LevelManager::Start() {
+    CalculateWeights();
+    if (confetti) confetti->gameObject()->SetActive(false);
+    if (showerConfetti) showerConfetti->SetActive(false);
+    if (GameController::Level < 2) lvlLenght = 2;
+    for (int i = 0; i < lvlLenght; ++i) {
+        platform::GameObject* segment = Clone(groundTemplate.get());
+        if (!segment) break;
+        Transform* t = segment->transform();
+        t->SetPosition({t->position().x, -10.0f * i, 113.7f * i + groundZ});
+        EnemyPlacerSpawn(t);
+        lastGround = segment->GetComponent<Ground>();
+    }
+    if (finishLine && lastGround) {
+        Vector3 position = lastGround->transform()->position();
+        position.z = lastGround->transform()->position().z + 50 + 47;
+        finishLine->SetPosition(position);
+    }
+    if (lastGround) lastGround->HideExitTrigger();
+    LevelEndEnemy();
+    if (navSurface) navSurface->BuildNavMesh();
+    SpawnBuildings();
+    SetLevelColors();
+}
+
+// ---- obstacles ----
+
+void LevelManager::CalculateWeights() {
+    accumulatedWeight = 0;
+    for (const auto& obstacle : obstacles) {
+        if (!obstacle) continue;
+        accumulatedWeight += static_cast<double>(obstacle->chance);
+        obstacle->weight = accumulatedWeight;
+    }
+}
+
+int LevelManager::GetRandomObstacleIndex() {
+    const double r = rand.NextDouble() * accumulatedWeight;
+    for (size_t i = 0; i < obstacles.size(); ++i) {
+        const int index = static_cast<int>(i);
+        if (obstacles[i] && r <= obstacles[i]->weight && index != prvObstacleIndex) return index;
+    }
+    return 0;
+}
+
+// ---- placement ----
+
+void LevelManager::EnemyPlacerSpawn(Transform* ground) {
+    const Vector3 origin = ground->position();
+    enemyPlacerZ = lastGround ? origin.z - 13 : origin.z - 6.7f;
+    for (int s = 0; s < 5; ++s) {
+        if (s % 2 == 0) {
+            for (const float x : {-8.6f, 8.6f}) {
+                platform::GameObject* group = Clone(enemyPlacerTemplate.get());
+                if (!group) continue;
+                group->transform()->SetPosition({x, origin.y, enemyPlacerZ});
+                EnemySpawn(group->transform());
+                if (Random::Range(0, 100) <= 9) DiamonSpawn(group->transform());
+                enemyPlacerZ += Random::Range(6.0f, 9.0f);
+                group->transform()->SetParent(transform(), true);
+            }
+        } else if (!obstacles.empty()) {
+            const int index = GetRandomObstacleIndex();
+            prvObstacleIndex = index;
+            platform::GameObject* obstacle = obstacles[index] ? Clone(obstacles[index]->gameObject()) : nullptr;
+            if (obstacle) obstacle->transform()->SetPosition({0, origin.y, enemyPlacerZ});
+            enemyPlacerZ += Random::Range(8.0f, 10.0f);
+            if (obstacle) obstacle->transform()->SetParent(transform(), true);
+        }
+    }
+}
+
+void LevelManager::EnemySpawn(Transform* group) {
+    const int count = Random::Range(4, 6);
+    const Transform* area = group->GetChild(0);
+    const Vector3 scale = area ? area->localScale() : Vector3(1);
+    const Vector3 at = group->position();
+    for (int e = 0; e < count; ++e) {
+        platform::GameObject* enemy = Clone(enemyTemplate.get());
+        if (!enemy) return;
+        const float h = scale.x * 0.5f - 0.5f;
+        const float k = scale.z * 0.5f - 1;
+        const float dx = Random::Range(-h, h);
+        const float dz = Random::Range(-k, k);
+        enemy->transform()->SetPosition({at.x + dx, at.y, at.z + dz});
+    }
+}
+
+void LevelManager::DiamonSpawn(Transform* group) {
+    const int slant = Random::Range(0, 2);
+    const Vector3 at = group->position();
+    const int c = Random::Range(4, 6);
+    float x = at.x > 0 ? at.x - c : at.x + c;
+    // The bound is drawn anew before every diamond: three, and with even odds a fourth.
+    for (int i = 0; i < Random::Range(3, 5); ++i) {
+        platform::GameObject* diamond = diamonTemplate ? Clone(diamonTemplate->gameObject()) : nullptr;
+        if (!diamond) return;
+        if (slant == 0) x += at.x > 0 ? -0.5f : 0.5f;
+        diamond->transform()->SetPosition({x, at.y, at.z - 2 + 1.5f * i});
+    }
+}
+
+void LevelManager::LevelEndEnemy() {
+    if (!finishLine) return;
+    for (int k = 2; k < finishLine->childCount(); ++k) {
+        const Vector3 row = finishLine->GetChild(k)->position();
+        const int count = Random::Range(3, 7);
+        for (int e = 0; e < count; ++e) {
+            const float r = Random::Range(1.7f, 5.0f);
+            const int side = Random::Range(0, 2);
+            const float dz = Random::Range(0.0f, 3.0f);
+            platform::GameObject* enemy = Clone(enemyTemplate.get());
+            if (!enemy) return;
+            enemy->transform()->SetPosition({side == 0 ? -r : r, row.y, row.z - dz});
+        }
+    }
+}
+
+// ---- scenery ----
+
+int LevelManager::GetBuildingIndex() {
+    // With a single kind no index can differ from the last: take it rather than loop forever.
+    if (buildings.size() < 2) return prvBuildingIndex = 0;
+    int index;
+    do {
+        index = Random::Range(0, static_cast<int>(buildings.size()));
+    } while (index == prvBuildingIndex);
+    prvBuildingIndex = index;
+    return index;
+}
+
+void LevelManager::SpawnBuildings() {
+    if (buildings.empty()) return;
+    for (int row = 0; row < 10; ++row) {
+        const float x = row == 0 ? Random::Range(53.43f, 63.0f) : Random::Range(53.43f, 119.0f);
+        for (const float side : {1.0f, -1.0f}) {
+            const platform::Ref<Transform>& kind = buildings[static_cast<size_t>(GetBuildingIndex())];
+            platform::GameObject* building = kind ? Clone(kind->gameObject()) : nullptr;
+            if (row > 0) buildingZ += Random::Range(10.0f, 52.0f);
+            if (building) {
+                const Transform* t = building->transform();
+                building->transform()->SetPosition({side * x, t->position().y, buildingZ});
+            }
+        }
+        buildingZ += Random::Range(98.0f, 176.0f);
+    }
+}
+
+void LevelManager::SetLevelColors() {}

@@ -1,18 +1,61 @@
 #pragma once
-// The level builder. This holds what the game flow and the enemies reach through it (the
-// shower confetti, the list of hanging enemies); the course building builds on it.
+// The level builder: lays out the whole course at start for the loaded level — a staircase of
+// ground segments with enemy groups, obstacles and diamonds, the finish line with its waiting
+// enemies, the navigation surface, the buildings and the level's colour.
 #include <vector>
 
 #include "flow/Singleton.h"
+#include "platform/core/math.h"
+#include "platform/core/random.h"
+
+namespace platform {
+class NavMeshSurface;
+}
 
 class Enemy;
+class Ground;
+class Obstacle;
 
 class LevelManager : public Singleton<LevelManager> {
 public:
     void Fields(platform::FieldVisitor& f) override;
+    void Start() override;
 
+    platform::Ref<platform::NavMeshSurface> navSurface;
+    platform::Ref<platform::GameObject> enemyTemplate;
+    platform::Ref<platform::GameObject> enemyPlacerTemplate;
+    platform::Ref<platform::GameObject> groundTemplate;
+    platform::Ref<Ground> lastGround;
+    float groundZ = 36.3f;       // [Units: world units] z of the first segment
+    float enemyPlacerZ = -8;     // z cursor of the placement along a segment
+    platform::Ref<platform::Transform> finishLine;
+    platform::Ref<platform::Transform> confetti;
     // The confetti shown over the player at completion.
     platform::Ref<platform::GameObject> showerConfetti;
+    platform::Ref<platform::Transform> diamonTemplate;
     // The enemies now hanging on the player: the one measure of his load.
     std::vector<platform::Ref<Enemy>> hangEnemies;
+    double accumulatedWeight = 0;
+    // The obstacle choice's own generator, seeded from the clock so courses differ between loads.
+    platform::SeededRandom rand;
+    int prvObstacleIndex = -1;
+    int prvBuildingIndex = -1;
+    int lvlLenght = 4;
+    std::vector<platform::Ref<Obstacle>> obstacles;
+    std::vector<platform::Ref<platform::Transform>> buildings;
+    std::vector<platform::Color> levelColors;
+    float buildingZ = 233;  // [Units: world units] z cursor of the scenery
+
+    LevelManager();
+
+    // The placement steps of the build, in the order Start calls them (public for tests).
+    void CalculateWeights();
+    int GetRandomObstacleIndex();
+    void EnemyPlacerSpawn(platform::Transform* ground);
+    void EnemySpawn(platform::Transform* group);
+    void DiamonSpawn(platform::Transform* group);
+    void LevelEndEnemy();
+    void SpawnBuildings();
+    int GetBuildingIndex();
+    void SetLevelColors();
 };

@@ -1,0 +1,249 @@
+// The course the level builder lays out: segments, placement rhythm, obstacle draws,
+// finish-line rows and buildings.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <map>
+
+#include "flow/GameController.h"
+#include "level/EnemyPlacer.h"
+#include "level/Ground.h"
+#include "level/LevelManager.h"
+#include "level/Obstacle.h"
+#include "platform/core/content.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+using platform::GameObject;
+using platform::Json;
+using platform::Vector3;
+
+class LevelBuilder : public test::EngineTest {
+protected:
+    GameObject* Template(const std::string& json) {
+        GameObject* root = nullptr;
+        std::string error;
+        EXPECT_TRUE(platform::BuildObjectTree(Json::parse(json), "test.json", nullptr, templates, root, error)) << error;
+        return root;
+    }
+
+    // A level builder with small stand-in templates; `chances` gives one obstacle kind each.
+    LevelManager* Builder(std::vector<float> chances, int buildingKinds = 2, int finishChildren = 4) {
+        GameObject* object = GameObject::Create("LevelManager");
+        object->SetActive(false);  // fields first, then the build at its start
+        LevelManager* builder = object->AddComponent<LevelManager>();
+        builder->groundTemplate = Template(R"({"name": "Ground", "components": [{"type": "Ground"}],
+            "children": [{"name": "Slab"}, {"name": "Exit"}]})");
+        builder->enemyPlacerTemplate = Template(R"({"name": "Group", "components": [{"type": "EnemyPlacer"}],
+            "children": [{"name": "Area", "scale": [5, 1, 6]}]})");
+        builder->enemyTemplate = Template(R"({"name": "Enemy", "tag": "Enemy"})");
+        builder->diamonTemplate = Template(R"({"name": "Diamond", "tag": "Diamond"})")->transform();
+        for (size_t i = 0; i < chances.size(); ++i) {
+            GameObject* kind = Template(R"({"name": "Obstacle)" + std::to_string(i) + R"(", "tag": "Obstacle",
+                "components": [{"type": "Obstacle"}]})");
+            kind->GetComponent<Obstacle>()->chance = chances[i];
+            builder->obstacles.push_back(kind->GetComponent<Obstacle>());
+        }
+        for (int i = 0; i < buildingKinds; ++i) {
+            builder->buildings.push_back(
+                Template(R"({"name": "Building)" + std::to_string(i) + R"(", "position": [0, 4, 0]})")->transform());
+        }
+        GameObject* finish = GameObject::Create("FinishLine");
+        for (int i = 0; i < finishChildren; ++i) {
+            GameObject* row = GameObject::Create("Row" + std::to_string(i));
+            row->transform()->SetParent(finish->transform(), false);
+            row->transform()->SetLocalPosition({0, 0, 20.0f + 3 * i});
+        }
+        builder->finishLine = finish->transform();
+        return builder;
+    }
+
+    static std::vector<GameObject*> Named(const std::string& prefix) {
+        std::vector<GameObject*> found;
+        std::vector<platform::Transform*> stack;
+        for (GameObject* root : platform::Engine::Current().scene().roots()) stack.push_back(root->transform());
+        while (!stack.empty()) {
+            platform::Transform* t = stack.back();
+            stack.pop_back();
+            if (t->gameObject()->name().rfind(prefix, 0) == 0) found.push_back(t->gameObject());
+            for (platform::Transform* child : t->children()) stack.push_back(child);
+        }
+        std::sort(found.begin(), found.end(), [](GameObject* a, GameObject* b) {
+            return a->transform()->position().z < b->transform()->position().z;
+        });
+        return found;
+    }
+
+    platform::ObjectSet templates;
+};
+
+struct LengthCase {
+    int level;
+    int segments;
+};
+
+class CourseLength : public LevelBuilder, public ::testing::WithParamInterface<LengthCase> {};
+
+TEST_P(CourseLength, SegmentsStepDownAndAheadAndTheFinishFollowsTheLast) {
+    GameController::Level = GetParam().level;
+    LevelManager* builder = Builder({1});
+    builder->gameObject()->SetActive(true);
+    Frames(1);
+    const auto grounds = Named("Ground");
+    ASSERT_EQ(static_cast<int>(grounds.size()), GetParam().segments);
+    for (size_t i = 0; i < grounds.size(); ++i) {
+        const Vector3 p = grounds[i]->transform()->position();
+        EXPECT_FLOAT_EQ(p.y, -10.0f * i);
+        EXPECT_FLOAT_EQ(p.z, 113.7f * i + 36.3f);
+        EXPECT_EQ(grounds[i]->GetComponent<Ground>()->exitTriggerGo->activeSelf(), i + 1 < grounds.size())
+            << "only the last segment's exit is hidden";
+    }
+    const Vector3 last = grounds.back()->transform()->position();
+    EXPECT_FLOAT_EQ(builder->finishLine->position().z, last.z + 97);
+    EXPECT_FLOAT_EQ(builder->finishLine->position().y, last.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, CourseLength,
+                         ::testing::Values(LengthCase{1, 2}, LengthCase{2, 4}, LengthCase{9, 4}));
+
+TEST_F(LevelBuilder, EverySegmentGetsSixGroupsAndTwoObstaclesInTheirRhythm) {
+    GameController::Level = 1;
+    LevelManager* builder = Builder({1, 1});
+    builder->gameObject()->SetActive(true);
+    Frames(1);
+    const auto groups = Named("Group");
+    const auto obstacles = Named("Obstacle");
+    ASSERT_EQ(groups.size(), 12u);
+    ASSERT_EQ(obstacles.size(), 4u);
+    // The first segment's first pair stands 6.7 before its origin, the second's 13 before.
+    EXPECT_FLOAT_EQ(groups[0]->transform()->position().z, 36.3f - 6.7f);
+    EXPECT_FLOAT_EQ(groups[6]->transform()->position().z, 150.0f - 13.0f);
+    for (size_t pair = 0; pair < 6; ++pair) {
+        EXPECT_FLOAT_EQ(std::abs(groups[2 * pair]->transform()->position().x), 8.6f);
+        EXPECT_EQ(groups[2 * pair]->transform()->parent(), builder->transform());
+    }
+    for (GameObject* obstacle : obstacles) EXPECT_FLOAT_EQ(obstacle->transform()->position().x, 0.0f);
+    for (size_t i = 1; i < obstacles.size(); ++i) {
+        EXPECT_NE(obstacles[i]->name(), obstacles[i - 1]->name()) << "never the same kind twice in a row";
+    }
+    // 4 or 5 enemies in each of the 12 groups, 3 to 6 in each of the finish line's 2 rows.
+    const size_t enemies = Named("Enemy").size();
+    EXPECT_GE(enemies, 12u * 4 + 2 * 3);
+    EXPECT_LE(enemies, 12u * 5 + 2 * 6);
+}
+
+TEST_F(LevelBuilder, FinishRowsStartAtTheThirdChild) {
+    for (int children : {2, 5}) {
+        GameController::Level = 1;
+        LevelManager* builder = Builder({1}, 2, children);
+        builder->enemyPlacerTemplate = nullptr;  // no groups: every enemy is a finish-line one
+        builder->gameObject()->SetActive(true);
+        Frames(1);
+        const auto enemies = Named("Enemy");
+        const int rows = std::max(0, children - 2);
+        EXPECT_GE(static_cast<int>(enemies.size()), rows * 3);
+        EXPECT_LE(static_cast<int>(enemies.size()), rows * 6);
+        for (GameObject* enemy : enemies) {
+            const float x = std::abs(enemy->transform()->position().x);
+            EXPECT_GE(x, 1.7f);
+            EXPECT_LE(x, 5.0f);
+        }
+        for (GameObject* root : std::vector<GameObject*>(engine.scene().roots())) platform::Destroy(root);
+        Frames(1);
+    }
+}
+
+struct WeightCase {
+    const char* name;
+    std::vector<float> chances;
+    int previous;
+    double draw;  // the fraction of the total weight the draw lands on
+    int expected;
+};
+
+class ObstacleDraw : public LevelBuilder, public ::testing::WithParamInterface<WeightCase> {};
+
+TEST_P(ObstacleDraw, WeightedAndNeverTheKindChosenLast) {
+    const WeightCase& c = GetParam();
+    LevelManager* builder = Builder(c.chances);
+    builder->CalculateWeights();
+    builder->prvObstacleIndex = c.previous;
+    // Find a generator seed whose first draw lands where the case wants it.
+    for (uint64_t seed = 1; seed < 200000; ++seed) {
+        platform::SeededRandom probe(seed);
+        const double r = probe.NextDouble();
+        if (std::abs(r - c.draw) < 0.004) {
+            builder->rand = platform::SeededRandom(seed);
+            EXPECT_EQ(builder->GetRandomObstacleIndex(), c.expected);
+            return;
+        }
+    }
+    FAIL() << "no seed draws " << c.draw;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ObstacleDraw,
+    ::testing::Values(
+        // Chances 1, 1, 2: weights 1, 2, 4 out of 4.
+        WeightCase{"FirstQuarterPicksKind0", {1, 1, 2}, -1, 0.20, 0},
+        WeightCase{"SecondQuarterPicksKind1", {1, 1, 2}, -1, 0.40, 1},
+        WeightCase{"SecondHalfPicksKind2", {1, 1, 2}, -1, 0.80, 2},
+        WeightCase{"TheKindChosenLastPassesToTheNext", {1, 1, 2}, 0, 0.20, 1},
+        WeightCase{"TheLastKindChosenLastFallsBackToKind0", {1, 1, 2}, 2, 0.80, 0},
+        WeightCase{"OneKindIsAlwaysThatKind", {3}, 0, 0.50, 0},
+        WeightCase{"AZeroChanceFollowingTheLastPickIsTaken", {1, 0, 1}, 0, 0.25, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LevelBuilder, WeightsAreRunningSumsOfTheChances) {
+    LevelManager* builder = Builder({1, 1, 2});
+    builder->CalculateWeights();
+    EXPECT_DOUBLE_EQ(builder->accumulatedWeight, 4.0);
+    EXPECT_DOUBLE_EQ(builder->obstacles[0]->weight, 1.0);
+    EXPECT_DOUBLE_EQ(builder->obstacles[1]->weight, 2.0);
+    EXPECT_DOUBLE_EQ(builder->obstacles[2]->weight, 4.0);
+}
+
+TEST_F(LevelBuilder, TwoBuildingKindsAlternateAndTheFirstRowStandsNear) {
+    GameController::Level = 1;
+    LevelManager* builder = Builder({1}, 2);
+    builder->gameObject()->SetActive(true);
+    Frames(1);
+    auto buildings = Named("Building");
+    ASSERT_EQ(buildings.size(), 20u);
+    // Placement order: z, then right before left within a row.
+    std::stable_sort(buildings.begin(), buildings.end(), [](GameObject* a, GameObject* b) {
+        const float za = a->transform()->position().z, zb = b->transform()->position().z;
+        return za != zb ? za < zb : a->transform()->position().x > b->transform()->position().x;
+    });
+    EXPECT_FLOAT_EQ(buildings[0]->transform()->position().z, 233.0f);
+    EXPECT_FLOAT_EQ(buildings[1]->transform()->position().z, 233.0f);
+    for (int i = 0; i < 2; ++i) {
+        const float x = std::abs(buildings[i]->transform()->position().x);
+        EXPECT_GE(x, 53.43f);
+        EXPECT_LE(x, 63.0f);
+    }
+    for (size_t i = 1; i < buildings.size(); ++i) {
+        EXPECT_NE(buildings[i]->name(), buildings[i - 1]->name()) << "at " << i;
+        EXPECT_FLOAT_EQ(buildings[i]->transform()->position().y, 4.0f) << "keeps the template's height";
+    }
+}
+
+TEST_F(LevelBuilder, TwoLoadsOfALevelDifferButKeepTheirSegments) {
+    std::vector<float> firstObstacleZ;
+    for (int load = 0; load < 2; ++load) {
+        GameController::Level = 3;
+        platform::Random::InitState(1000 + load);
+        LevelManager* builder = Builder({1, 2, 3});
+        builder->gameObject()->SetActive(true);
+        Frames(1);
+        firstObstacleZ.push_back(Named("Obstacle").front()->transform()->position().z);
+        EXPECT_FLOAT_EQ(Named("Ground").back()->transform()->position().z, 36.3f + 3 * 113.7f);
+        for (GameObject* root : std::vector<GameObject*>(engine.scene().roots())) platform::Destroy(root);
+        Frames(1);
+    }
+    EXPECT_NE(firstObstacleZ[0], firstObstacleZ[1]);
+}
+
+}  // namespace
