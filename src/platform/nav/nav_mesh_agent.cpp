@@ -137,20 +137,20 @@ void NavMeshAgent::HeadForDestination(NavBackend& backend) {
     NavSystem* system = FindSystem();
     Vector3 onSurface;
     if (!system || !system->SamplePosition(requested_, onSurface)) {
-        WarnOnce("has a destination with no navigation surface near it");
+        WarnOnce(Concat("has a destination (", requested_.x, ", ", requested_.y, ", ", requested_.z,
+                        ") with no navigation surface within ", NavSystem::kSearchReach, " m"));
         hasDestination_ = false;
         backend.Stand(backendId_);
         return;
     }
     destination_ = onSurface;
-    // Within the stopping distance already: stay put rather than start and stop again.
-    if ((arrived_ || !backend.agentState(backendId_).moving) &&
-        glm::distance(transform()->position(), destination_) <= stoppingDistance_) {
-        if (!arrived_) backend.Stand(backendId_);
-        arrived_ = true;
-        return;
-    }
-    if (arrived_ || !backend.agentState(backendId_).moving) {
+    const bool standing = arrived_ || !backend.agentState(backendId_).moving;
+    if (standing) {
+        // Within the stopping distance already: stay put rather than start and stop again.
+        if (glm::distance(transform()->position(), destination_) <= stoppingDistance_) {
+            arrived_ = true;
+            return;
+        }
         closestYet_ = std::numeric_limits<float>::infinity();
         stalledFor_ = 0;
     }
@@ -250,7 +250,7 @@ void NavMeshAgent::Turn(const Vector3& velocity, float deltaTime) {
     transform()->SetRotation(glm::angleAxis(step * kDeg2Rad, axis::kUp) * transform()->rotation());
 }
 
-void NavMeshAgent::WarnOnce(const char* what) {
+void NavMeshAgent::WarnOnce(const std::string& what) {
     if (warned_) return;
     warned_ = true;
     Log::Warning(Concat("NavMeshAgent on '", gameObject()->Path(), "' ", what));

@@ -6,6 +6,8 @@
 // moved there); disabling takes it off and leaves the object where it is. An agent enabled
 // before any surface is baked joins the surface when one is. A destination is kept across
 // disabling, so a re-enabled agent carries on towards it from where it stands.
+#include <string>
+
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 
@@ -69,7 +71,7 @@ private:
     NavAgentParams CurrentParams() const;
     void SyncParams();
     void CheckFields();
-    void WarnOnce(const char* what);
+    void WarnOnce(const std::string& what);
 
     float speed_ = 3.5f;              // [Units: m/s] [Limits: >= 0]
     float angularSpeed_ = 120.0f;     // [Units: degrees/s] [Limits: >= 0] how fast it turns to face where it goes

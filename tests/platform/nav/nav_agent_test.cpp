@@ -199,6 +199,23 @@ TEST_F(NavAgent, ChasesADestinationThatMovesEveryFrame) {
     EXPECT_TRUE(caught) << "fell behind: " << Horizontal(PositionOf(agent), target) << " m";
 }
 
+TEST_F(NavAgent, BakingAgainKeepsEveryAgentOnItsOwnWay) {
+    BakeFloor();
+    NavMeshAgent* east = AddAgent("East", Vector3(-6, 0, -10));
+    NavMeshAgent* west = AddAgent("West", Vector3(6, 0, 10));
+    east->SetDestination(Vector3(6, 0, -10));
+    west->SetDestination(Vector3(-6, 0, 10));
+    Frames(30);
+    const Vector3 eastBefore = PositionOf(east), westBefore = PositionOf(west);
+
+    BakeFloor();  // every agent's place in the crowd is made anew
+    EXPECT_LT(Horizontal(PositionOf(east), eastBefore), 1e-3f);
+    EXPECT_LT(Horizontal(PositionOf(west), westBefore), 1e-3f);
+    RunUntil([&] { return !east->hasPath() && !west->hasPath(); }, 10);
+    EXPECT_LT(Horizontal(PositionOf(east), Vector3(6, 0, -10)), 0.2f);
+    EXPECT_LT(Horizontal(PositionOf(west), Vector3(-6, 0, 10)), 0.2f);
+}
+
 TEST_F(NavAgent, SceneReloadLeavesNoGhostsInTheCrowd) {
     BakeFloor();
     AddAgent("Old", Vector3(0, 0, 0));
