@@ -37,10 +37,10 @@ struct ContactPoint {
 
 // What a component learns when one of its object's colliders begins to touch another.
 struct Collision {
-    Collider* collider = nullptr;    // the other collider
-    Rigidbody* rigidbody = nullptr;  // the other collider's attached body, or null
-    GameObject* gameObject = nullptr;  // the other body's object, else the other collider's
-    Transform* transform = nullptr;
+    Collider* collider = nullptr;      // the other collider
+    Rigidbody* rigidbody = nullptr;    // the other collider's attached body, or null
+    GameObject* gameObject = nullptr;  // the other collider's object
+    Transform* transform = nullptr;    // the other body's transform, else the other collider's
     Vector3 relativeVelocity{0, 0, 0};  // [Units: m/s] the other's velocity minus the receiver's
     std::vector<ContactPoint> contacts;
 

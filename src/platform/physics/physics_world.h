@@ -2,7 +2,17 @@
 // The physics module: one simulated world per engine, over Bullet. Colliders, rigid bodies
 // and joints register themselves when they are enabled; each physics step brings Bullet up
 // to date with the scene (flags, shapes, poses of kinematic and static colliders), steps it,
-// writes dynamic poses back and delivers trigger and collision events in a stable order.
+// writes dynamic poses back and delivers the events:
+//
+//   1. OnTriggerEnter for every pair that began to overlap, where one side is a trigger;
+//   2. OnTriggerStay for every such pair still overlapping, those of step 1 included;
+//   3. OnCollisionEnter for every pair of solid colliders that began to touch.
+//
+// A pair takes part only when at least one side has a rigid body (kinematic counts) and their
+// layers collide. Pairs go in the order the colliders were made, the earlier one's side
+// first; each side reaches every component of the collider's object, then of its body's
+// object when that is another one. Objects deactivated or destroyed by a callback hear
+// nothing more; colliders and bodies made by one join at the next step.
 #include <cstdint>
 #include <memory>
 #include <string>

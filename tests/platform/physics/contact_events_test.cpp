@@ -193,6 +193,26 @@ TEST_F(PhysicsEvents, CallbackMayDeactivateOrDestroyObjectsWithoutBreakingDispat
                                               "second.stay player"));
 }
 
+TEST_F(PhysicsEvents, ColliderMadeInACallbackJoinsAtTheNextStep) {
+    GameObject* zone = Object("zone", {0, 0, 0});
+    Box(zone, {2, 2, 2}, /*trigger=*/true);
+    auto* recorder = zone->AddComponent<ContactRecorder>();
+    GameObject* mover = Object("mover", {0, 0, 0});
+    Sphere(mover, 0.5f);
+    Body(mover, /*kinematic=*/true);
+    recorder->onEnter = [this](platform::Collider&) {
+        GameObject* spawned = Object("spawned", {0.5f, 0, 0});
+        Sphere(spawned, 0.2f);
+        Body(spawned, /*kinematic=*/true);
+    };
+    Steps(1);
+    EXPECT_THAT(Journal::Of("zone.enter"), ElementsAre("zone.enter mover"));
+    Journal::Clear();
+    recorder->onEnter = nullptr;
+    Steps(1);
+    EXPECT_THAT(Journal::Of("zone."), ElementsAre("zone.enter spawned", "zone.stay mover", "zone.stay spawned"));
+}
+
 TEST_F(PhysicsEvents, DisabledColliderTakesNoPartAndEntersAgainWhenEnabled) {
     GameObject* zone = Object("zone", {0, 0, 0});
     platform::BoxCollider* trigger = Box(zone, {2, 2, 2}, /*trigger=*/true);

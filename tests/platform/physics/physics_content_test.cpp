@@ -7,6 +7,7 @@
 #include "physics_test_support.h"
 #include "platform/core/clone.h"
 #include "platform/core/content.h"
+#include "platform/core/registry.h"
 #include "platform/physics/collision_layers.h"
 #include "platform/store/temp_folder.h"
 #include "support/log_capture.h"
@@ -34,6 +35,9 @@ constexpr const char* kRagdollScene = R"({"objects": [
         {"name": "Leg_ColliderRotator", "rotation": [0, 0, 90], "components": [
           {"type": "CapsuleCollider", "fields": {"radius": 0.1, "height": 0.8, "direction": 0,
                                                   "center": [-0.4, 0, 0], "isTrigger": true}}]}]}]}]}]})";
+
+class PhysicsSceneRecorder : public test::ContactRecorder {};
+REGISTER_COMPONENT(PhysicsSceneRecorder);
 
 class PhysicsContent : public test::PhysicsTest {
 protected:
@@ -64,6 +68,25 @@ TEST_F(PhysicsContent, RagdollLoadsWithItsJointLimitsAndClonesWithItsOwnBodies) 
     EXPECT_EQ(copiedJoint->connectedBody(),
               copy->transform()->Find("Hips")->gameObject()->GetComponent<platform::Rigidbody>());
     EXPECT_EQ(platform::PhysicsWorld::Current().colliders().size(), 4u);
+}
+
+TEST_F(PhysicsContent, ReloadedSceneStartsItsContactsAfresh) {
+    std::string error;
+    ASSERT_TRUE(Load(R"({"objects": [
+        {"name": "zone", "components": [{"type": "BoxCollider", "fields": {"isTrigger": true}},
+                                        {"type": "PhysicsSceneRecorder"}]},
+        {"name": "runner", "components": [{"type": "SphereCollider"}, {"type": "Rigidbody",
+                                           "fields": {"isKinematic": true}}]}]})",
+                     error))
+        << error;
+    Steps(2);
+    EXPECT_THAT(test::Journal::Of("zone.enter"), ::testing::ElementsAre("zone.enter runner"));
+    engine.LoadScene(0);
+    Steps(1);  // the old scene goes at the end of this frame
+    test::Journal::Clear();
+    Steps(1);
+    EXPECT_THAT(test::Journal::Lines(), ::testing::ElementsAre("zone.enter runner", "zone.stay runner"));
+    EXPECT_EQ(platform::PhysicsWorld::Current().colliders().size(), 2u);
 }
 
 struct BadLimit {

@@ -419,6 +419,10 @@ void WorldState::ResolveJoints() {
         if (!jointsChanged_ && joint.framesRevision() == slot.framesRevision && slot.a) continue;
         BodySlot* a = Lookup(bodySlots_, joint.GetComponent<Rigidbody>());
         BodySlot* b = Lookup(bodySlots_, joint.connectedBody());
+        if (!a && !slot.warnedNoBody) {
+            Log::Warning(Where(joint) + ": no rigid body on its object; the joint holds nothing");
+            slot.warnedNoBody = true;
+        }
         if (a == slot.a && b == slot.b) continue;
         if (slot.inWorld) world_->removeConstraint(slot.constraint.get());
         slot.inWorld = false;

@@ -103,6 +103,7 @@ struct JointSlot {
     bool inWorld = false;
     uint32_t limitsRevision = 0;
     uint32_t framesRevision = 0;
+    bool warnedNoBody = false;
     // Rotation of the body relative to the connected one when the joint was made: its rest pose.
     Quaternion restRelative{1, 0, 0, 0};
 };
