@@ -115,37 +115,55 @@ rcConfig MakeConfig(const NavGeometry& geometry, const NavBakeSettings& settings
     return config;
 }
 
-// Where a vertical line at (x, z) enters and leaves the box, and the up component of the
-// normal of the face it leaves by; false when it misses.
-bool VerticalSpanThrough(const NavBox& box, const Vector3& halfExtents, float x, float z, float& low, float& high,
-                         float& exitNormalY) {
-    const Quaternion toLocal = glm::inverse(box.rotation);
-    const Vector3 origin = toLocal * (Vector3(x, 0, z) - box.center);
-    const Vector3 direction = toLocal * axis::kUp;
-    float enter = std::numeric_limits<float>::lowest();
-    float leave = std::numeric_limits<float>::max();
-    Vector3 exitNormal = axis::kUp;
-    for (int axis = 0; axis < 3; ++axis) {
-        const float extent = halfExtents[axis];
-        if (std::fabs(direction[axis]) < 1e-6f) {
-            if (std::fabs(origin[axis]) > extent) return false;
-            continue;
-        }
-        const float a = (-extent - origin[axis]) / direction[axis];
-        const float b = (extent - origin[axis]) / direction[axis];
-        enter = std::max(enter, std::min(a, b));
-        if (std::max(a, b) < leave) {
-            leave = std::max(a, b);
-            exitNormal = Vector3(0);
-            exitNormal[axis] = direction[axis] > 0 ? 1.0f : -1.0f;
-        }
+// A box seen from above: where vertical lines enter and leave it. The frame is worked out once
+// per box, since a course-sized box is crossed by tens of thousands of voxel columns.
+class VerticalSlicer {
+public:
+    VerticalSlicer(const NavBox& box, const Vector3& halfExtents) : halfExtents_(halfExtents) {
+        const Quaternion toLocal = glm::inverse(box.rotation);
+        toLocal_ = glm::mat3_cast(toLocal);
+        localCenter_ = toLocal_ * box.center;
+        direction_ = toLocal_ * axis::kUp;
+        // A face's world normal is column `axis` of the box's rotation, signed.
+        const glm::mat3 toWorld = glm::mat3_cast(box.rotation);
+        for (int axis = 0; axis < 3; ++axis) exitUp_[axis] = toWorld[axis].y * (direction_[axis] > 0 ? 1.0f : -1.0f);
     }
-    if (enter > leave) return false;
-    low = enter;
-    high = leave;
-    exitNormalY = (box.rotation * exitNormal).y;
-    return true;
-}
+
+    // Where the vertical line at (x, z) enters and leaves the box, and the up component of the
+    // normal of the face it leaves by; false when it misses.
+    bool Through(float x, float z, float& low, float& high, float& exitUp) const {
+        const Vector3 origin = toLocal_ * Vector3(x, 0, z) - localCenter_;
+        float enter = std::numeric_limits<float>::lowest();
+        float leave = std::numeric_limits<float>::max();
+        int exitAxis = 1;
+        for (int axis = 0; axis < 3; ++axis) {
+            const float extent = halfExtents_[axis];
+            if (std::fabs(direction_[axis]) < 1e-6f) {
+                if (std::fabs(origin[axis]) > extent) return false;
+                continue;
+            }
+            const float a = (-extent - origin[axis]) / direction_[axis];
+            const float b = (extent - origin[axis]) / direction_[axis];
+            enter = std::max(enter, std::min(a, b));
+            if (std::max(a, b) < leave) {
+                leave = std::max(a, b);
+                exitAxis = axis;
+            }
+        }
+        if (enter > leave) return false;
+        low = enter;
+        high = leave;
+        exitUp = exitUp_[exitAxis];
+        return true;
+    }
+
+private:
+    Vector3 halfExtents_;
+    glm::mat3 toLocal_;
+    Vector3 localCenter_;
+    Vector3 direction_;
+    float exitUp_[3];
+};
 
 unsigned short ToVoxelHeight(float y, const rcConfig& config, bool roundUp) {
     const float cells = (y - config.bmin[1]) / config.ch;
@@ -167,12 +185,13 @@ void FillBox(const NavBox& box, const Vector3& halfExtents, bool walkable, const
     const int x1 = std::min(config.width - 1, static_cast<int>(std::floor((high.x - config.bmin[0]) / config.cs)));
     const int z0 = std::max(0, static_cast<int>(std::floor((low.z - config.bmin[2]) / config.cs)));
     const int z1 = std::min(config.height - 1, static_cast<int>(std::floor((high.z - config.bmin[2]) / config.cs)));
+    const VerticalSlicer slicer(box, halfExtents);
     for (int z = z0; z <= z1; ++z) {
         for (int x = x0; x <= x1; ++x) {
             const float cx = config.bmin[0] + (static_cast<float>(x) + 0.5f) * config.cs;
             const float cz = config.bmin[2] + (static_cast<float>(z) + 0.5f) * config.cs;
             float bottom, top, up;
-            if (!VerticalSpanThrough(box, halfExtents, cx, cz, bottom, top, up)) continue;
+            if (!slicer.Through(cx, cz, bottom, top, up)) continue;
             const unsigned short lowVoxel = ToVoxelHeight(bottom, config, false);
             const unsigned short highVoxel = std::max<unsigned short>(ToVoxelHeight(top, config, true), lowVoxel + 1);
             if (lowVoxel >= RC_SPAN_MAX_HEIGHT) continue;
@@ -237,7 +256,8 @@ bool Voxelize(BakeContext& context, const NavGeometry& geometry, const rcConfig&
     if (!AddColumns(context, columns, config, field)) return Fail(error, "voxelising the obstacles", context);
     rcFilterLowHangingWalkableObstacles(&context, config.walkableClimb, field);
     ClearObstacleTops(columns, field);
-    rcFilterLedgeSpans(&context, config.walkableHeight, config.walkableClimb, field);
+    // No ledge pass: a drop higher than the climb already breaks the link between voxels, and
+    // the erosion by the agent radius keeps agents that far from every broken link.
     rcFilterWalkableLowHeightSpans(&context, config.walkableHeight, field);
     return true;
 }

@@ -50,6 +50,18 @@ TEST_F(NavBake, FloorsComeOutAtTheirOwnHeight) {
     }
 }
 
+TEST_F(NavBake, TiltedBoxIsWalkedOnUpToTheSlopeLimit) {
+    for (const float pitch : {30.0f, -30.0f, 60.0f}) {
+        NavGeometry geometry;
+        test::AddSlab(geometry, Vector3(0, -10, 0), 40, 40);
+        geometry.AddBox(Vector3(0), Vector3(5, 0.5f, 5), platform::Euler(pitch, 0, 0));
+        ASSERT_TRUE(surface->BuildNavMesh(geometry)) << "pitch " << pitch;
+        const float topAtCentre = 0.5f / std::cos(pitch * platform::kDeg2Rad);
+        const float expected = std::fabs(pitch) <= surface->settings().maxSlope ? topAtCentre : -10.0f;
+        EXPECT_NEAR(Nearest(Vector3(0, topAtCentre + 0.3f, 0)).y, expected, 0.2f) << "pitch " << pitch;
+    }
+}
+
 TEST_F(NavBake, ObstaclesCarveTheGroundAndTheirTopsAreNeverWalkable) {
     // A box lower than the climb height is the case Recast would leave walkable on its own.
     for (const float height : {0.3f, 1.0f, 3.0f}) {
