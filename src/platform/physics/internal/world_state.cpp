@@ -285,58 +285,65 @@ void WorldState::Step(float step) {
 }
 
 void WorldState::DropRemoved() {
-    if (jointsChanged_) {
+    // Joints first: their constraints hold on to the bodies.
+    if (jointsChanged_) DropRemovedJoints();
+    if (collidersRemoved_) DropRemovedColliders();
+    if (bodiesChanged_) DropRemovedBodies();
+}
+
+void WorldState::DropRemovedJoints() {
+    for (auto& joint : joints_) {
+        if (!joint->removed) continue;
+        if (joint->inWorld) world_->removeConstraint(joint->constraint.get());
+        for (BodySlot* body : {joint->a, joint->b}) {
+            if (body) {
+                --body->joints;
+                body->dirty = true;
+            }
+        }
+    }
+    joints_.erase(std::remove_if(joints_.begin(), joints_.end(), [](const auto& j) { return j->removed; }),
+                  joints_.end());
+}
+
+void WorldState::DropRemovedColliders() {
+    for (auto& slot : colliders_) {
+        if (!slot->removed) continue;
+        if (slot->body) {
+            auto& list = slot->body->colliders;
+            list.erase(std::remove(list.begin(), list.end(), slot.get()), list.end());
+            slot->body->dirty = true;
+        }
+        if (slot->own) RemoveProxy(*slot->own);
+    }
+    colliders_.erase(std::remove_if(colliders_.begin(), colliders_.end(), [](const auto& s) { return s->removed; }),
+                     colliders_.end());
+    collidersRemoved_ = false;
+}
+
+void WorldState::DropRemovedBodies() {
+    for (auto& body : bodies_) {
+        if (!body->removed) continue;
+        RemoveConstraintsOf(*body);
         for (auto& joint : joints_) {
-            if (!joint->removed) continue;
-            if (joint->inWorld) world_->removeConstraint(joint->constraint.get());
-            for (BodySlot* body : {joint->a, joint->b}) {
-                if (body) {
-                    --body->joints;
-                    body->dirty = true;
-                }
-            }
+            if (joint->a != body.get() && joint->b != body.get()) continue;
+            joint->constraint.reset();
+            joint->inWorld = false;
+            if (joint->a == body.get()) joint->a = nullptr;
+            if (joint->b == body.get()) joint->b = nullptr;
+            jointsChanged_ = true;
         }
-        joints_.erase(std::remove_if(joints_.begin(), joints_.end(), [](const auto& j) { return j->removed; }),
-                      joints_.end());
-    }
-    if (collidersRemoved_) {
-        for (auto& slot : colliders_) {
-            if (!slot->removed) continue;
-            if (slot->body) {
-                auto& list = slot->body->colliders;
-                list.erase(std::remove(list.begin(), list.end(), slot.get()), list.end());
-                slot->body->dirty = true;
-            }
-            if (slot->own) RemoveProxy(*slot->own);
+        // Its colliders look for a body again (one further up, or none).
+        for (ColliderSlot* slot : body->colliders) {
+            slot->body = nullptr;
+            slot->proxy = nullptr;
+            slot->resolved = false;
         }
-        colliders_.erase(std::remove_if(colliders_.begin(), colliders_.end(), [](const auto& s) { return s->removed; }),
-                         colliders_.end());
-        collidersRemoved_ = false;
+        RemoveProxy(body->proxy);
+        if (body->sensors) RemoveProxy(*body->sensors);
     }
-    if (bodiesChanged_) {
-        for (auto& body : bodies_) {
-            if (!body->removed) continue;
-            RemoveConstraintsOf(*body);
-            for (auto& joint : joints_) {
-                if (joint->a == body.get() || joint->b == body.get()) {
-                    joint->constraint.reset();
-                    joint->inWorld = false;
-                    if (joint->a == body.get()) joint->a = nullptr;
-                    if (joint->b == body.get()) joint->b = nullptr;
-                    jointsChanged_ = true;
-                }
-            }
-            for (ColliderSlot* slot : body->colliders) {
-                slot->body = nullptr;
-                slot->proxy = nullptr;
-                slot->resolved = false;
-            }
-            RemoveProxy(body->proxy);
-            if (body->sensors) RemoveProxy(*body->sensors);
-        }
-        bodies_.erase(std::remove_if(bodies_.begin(), bodies_.end(), [](const auto& b) { return b->removed; }),
-                      bodies_.end());
-    }
+    bodies_.erase(std::remove_if(bodies_.begin(), bodies_.end(), [](const auto& b) { return b->removed; }),
+                  bodies_.end());
 }
 
 bool WorldState::ChainIntact(const ColliderSlot& slot) const {
@@ -482,18 +489,8 @@ void WorldState::RebuildBody(BodySlot& body) {
     body.revision = rb.revision();
     body.dynamic = !rb.isKinematic();
     body.writesTransform = rb.writesTransform();
-
     std::sort(body.colliders.begin(), body.colliders.end(),
               [](const ColliderSlot* x, const ColliderSlot* y) { return x->sequence < y->sequence; });
-    const Matrix4& bodyMatrix = rb.transform()->localToWorldMatrix();
-    const btTransform bodyPose = PoseOf(bodyMatrix);
-    const btTransform toBody = bodyPose.inverse();
-
-    auto compound = std::make_unique<btCompoundShape>(false);
-    proxy.childShapes.clear();
-    proxy.colliders.clear();
-    proxy.layerBits = 0;
-    proxy.collidesWith = 0;
     for (ColliderSlot* slot : body.colliders) {
         if (slot->own) {
             RemoveProxy(*slot->own);
@@ -501,51 +498,23 @@ void WorldState::RebuildBody(BodySlot& body) {
         }
         slot->needsBuild = false;
         slot->trigger = slot->collider->isTrigger();
-        if (slot->trigger) continue;
-        CheckValues(*slot);
-        const Matrix4& matrix = slot->collider->transform()->localToWorldMatrix();
-        std::unique_ptr<btCollisionShape> shape = MakeShape(*slot->collider);
-        compound->addChildShape(toBody * PoseOf(matrix, slot->collider->center()), shape.get());
-        RememberLocalPose(*slot);
-        slot->proxy = &proxy;
-        slot->childIndex = static_cast<int>(proxy.colliders.size());
-        slot->posedFrom = matrix;
-        proxy.colliders.push_back(slot);
-        proxy.childShapes.push_back(std::move(shape));
-        proxy.layerBits |= 1u << (slot->layer & 31);
-        proxy.collidesWith |= layers_.maskOf(slot->layer);
-    }
-    btCollisionShape* shape = compound.get();
-    if (proxy.colliders.empty()) {
-        compound.reset();
-        proxy.shape = std::make_unique<btSphereShape>(0.05f);  // mass carrier only: pairs with nothing
-        shape = proxy.shape.get();
-    } else {
-        proxy.shape = std::move(compound);
     }
 
+    const Matrix4& bodyMatrix = body.transform->localToWorldMatrix();
+    const btTransform bodyPose = PoseOf(bodyMatrix);
+    BuildCompound(body, proxy, /*triggers=*/false, bodyPose.inverse());
+    if (proxy.colliders.empty()) {
+        proxy.shape = std::make_unique<btSphereShape>(0.05f);  // mass carrier only: pairs with nothing
+    }
     if (!proxy.object) {
-        proxy.object = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, shape));
+        proxy.object =
+            std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, proxy.shape.get()));
         proxy.object->setUserPointer(&proxy);
     } else {
-        proxy.object->setCollisionShape(shape);
+        proxy.object->setCollisionShape(proxy.shape.get());
     }
+    ConfigureMotion(body);
     btRigidBody& object = *proxy.object;
-    const int flags =
-        object.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
-    if (body.dynamic) {
-        const float mass = std::max(rb.mass(), 1e-7f);
-        btVector3 inertia(0, 0, 0);
-        shape->calculateLocalInertia(mass, inertia);
-        object.setCollisionFlags(flags);
-        object.setMassProps(mass, inertia);
-        object.setDamping(DampingOf(rb.drag()), DampingOf(rb.angularDrag()));
-        object.setFlags(rb.useGravity() ? 0 : BT_DISABLE_WORLD_GRAVITY);
-    } else {
-        object.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
-        object.setMassProps(0, btVector3(0, 0, 0));
-    }
-    object.updateInertiaTensor();
     object.setWorldTransform(bodyPose);
     object.setInterpolationWorldTransform(bodyPose);
     object.setLinearVelocity(body.dynamic ? keptVelocity : btVector3(0, 0, 0));
@@ -560,8 +529,54 @@ void WorldState::RebuildBody(BodySlot& body) {
         object.setGravity(rb.useGravity() ? world_->getGravity() : btVector3(0, 0, 0));
         object.activate(true);
     }
-    BuildSensors(body, toBody);
+    BuildSensors(body, bodyPose.inverse());
     body.dirty = false;
+}
+
+void WorldState::BuildCompound(BodySlot& body, Proxy& proxy, bool triggers, const btTransform& toBody) {
+    // With its own tree of child bounds, two compounds meet child against child only where
+    // their bounds overlap, rather than every child against every other.
+    auto compound = std::make_unique<btCompoundShape>(true);
+    proxy.childShapes.clear();
+    proxy.colliders.clear();
+    proxy.layerBits = 0;
+    proxy.collidesWith = 0;
+    for (ColliderSlot* slot : body.colliders) {
+        if (slot->trigger != triggers) continue;
+        CheckValues(*slot);
+        const Matrix4& matrix = slot->transform->localToWorldMatrix();
+        std::unique_ptr<btCollisionShape> shape = MakeShape(*slot->collider);
+        compound->addChildShape(toBody * PoseOf(matrix, slot->collider->center()), shape.get());
+        RememberLocalPose(*slot);
+        slot->proxy = &proxy;
+        slot->childIndex = static_cast<int>(proxy.colliders.size());
+        slot->posedFrom = matrix;
+        proxy.colliders.push_back(slot);
+        proxy.childShapes.push_back(std::move(shape));
+        proxy.layerBits |= 1u << (slot->layer & 31);
+        proxy.collidesWith |= layers_.maskOf(slot->layer);
+    }
+    proxy.shape = std::move(compound);
+}
+
+void WorldState::ConfigureMotion(BodySlot& body) {
+    const Rigidbody& rb = *body.body;
+    btRigidBody& object = *body.proxy.object;
+    const int flags =
+        object.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    if (body.dynamic) {
+        const float mass = std::max(rb.mass(), 1e-7f);
+        btVector3 inertia(0, 0, 0);
+        object.getCollisionShape()->calculateLocalInertia(mass, inertia);
+        object.setCollisionFlags(flags);
+        object.setMassProps(mass, inertia);
+        object.setDamping(DampingOf(rb.drag()), DampingOf(rb.angularDrag()));
+        object.setFlags(rb.useGravity() ? 0 : BT_DISABLE_WORLD_GRAVITY);
+    } else {
+        object.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        object.setMassProps(0, btVector3(0, 0, 0));
+    }
+    object.updateInertiaTensor();
 }
 
 void WorldState::BuildSensors(BodySlot& body, const btTransform& toBody) {
@@ -572,24 +587,8 @@ void WorldState::BuildSensors(BodySlot& body, const btTransform& toBody) {
     auto sensors = std::make_unique<Proxy>();
     sensors->kind = ProxyKind::Sensor;
     sensors->owner = &body;
-    auto compound = std::make_unique<btCompoundShape>(false);
-    for (ColliderSlot* slot : body.colliders) {
-        if (!slot->trigger) continue;
-        CheckValues(*slot);
-        const Matrix4& matrix = slot->collider->transform()->localToWorldMatrix();
-        std::unique_ptr<btCollisionShape> shape = MakeShape(*slot->collider);
-        compound->addChildShape(toBody * PoseOf(matrix, slot->collider->center()), shape.get());
-        RememberLocalPose(*slot);
-        slot->proxy = sensors.get();
-        slot->childIndex = static_cast<int>(sensors->colliders.size());
-        slot->posedFrom = matrix;
-        sensors->colliders.push_back(slot);
-        sensors->childShapes.push_back(std::move(shape));
-        sensors->layerBits |= 1u << (slot->layer & 31);
-        sensors->collidesWith |= layers_.maskOf(slot->layer);
-    }
+    BuildCompound(body, *sensors, /*triggers=*/true, toBody);
     if (sensors->colliders.empty()) return;
-    sensors->shape = std::move(compound);
     sensors->object = std::make_unique<btRigidBody>(
         btRigidBody::btRigidBodyConstructionInfo(0, nullptr, sensors->shape.get()));
     sensors->object->setUserPointer(sensors.get());

@@ -157,6 +157,9 @@ public:
 private:
     // Bringing Bullet up to date, in this order.
     void DropRemoved();
+    void DropRemovedJoints();
+    void DropRemovedColliders();
+    void DropRemovedBodies();
     void ResolveAttachments();
     void ResolveJoints();
     void RebuildBodies();
@@ -169,6 +172,8 @@ private:
     void Resolve(ColliderSlot& slot);
     bool ChainIntact(const ColliderSlot& slot) const;
     void RebuildBody(BodySlot& body);
+    void BuildCompound(BodySlot& body, Proxy& proxy, bool triggers, const btTransform& toBody);
+    void ConfigureMotion(BodySlot& body);
     void BuildOwnProxy(ColliderSlot& slot);
     void CheckValues(ColliderSlot& slot);
     void InsertProxy(Proxy& proxy, bool dynamic);
