@@ -1,23 +1,64 @@
 #include "player/Player.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "flow/GameController.h"
+#include "flow/GameEvents.h"
+#include "level/LevelManager.h"
+#include "pickups/Brick.h"
+#include "platform/core/clone.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
+#include "player/HangPoint.h"
+#include "player/Steering.h"
+#include "services/Haptics.h"
+#include "ui/CanvasController.h"
 
 REGISTER_COMPONENT(Player);
 
 using platform::Quaternion;
 using platform::Vector3;
 
-void Player::Fields(platform::FieldVisitor& f) { f("speed", speed); }
+void Player::Fields(platform::FieldVisitor& f) {
+    f("speed", speed);
+    f("HangPoints", HangPoints);
+    f("jumpCurve", jumpCurve);
+}
 
-void Player::Start() { capsuleCollider = GetComponent<platform::CapsuleCollider>(); }
+void Player::Start() {
+    capsuleCollider = GetComponent<platform::CapsuleCollider>();
+    // Every bone's body below the character, not the one that carries his capsule.
+    for (platform::Rigidbody* body : GetComponentsInChildren<platform::Rigidbody>()) {
+        if (body->gameObject() != gameObject()) _rigids.emplace_back(body);
+    }
+    ActivateRagdollParts(false);
+}
+
+void Player::Update() {
+    if ((GameController::IsPlaying() || GameController::IsLevelEnd()) && !isDead && !isJumpDown) Controller();
+}
+
+void Player::Controller() {
+    if (platform::Input::pointerHeld()) {
+        transform()->SetRotation(DragTurn(startMouse, currentMouse, holding, transform()->rotation(), 60));
+        Vector3 position = transform()->position() + transform()->forward() * platform::Time::deltaTime() * speed;
+        position.x = std::clamp(position.x, -5.0f, 5.0f);  // the course is ten units wide
+        transform()->SetPosition(position);
+        if (anim && !anim->GetBool(runID)) anim->SetBool(runID, true);
+    } else if (holding) {
+        holding = false;
+    }
+    if (platform::Input::pointerReleased() && anim && anim->GetBool(runID)) anim->SetBool(runID, false);
+}
 
 void Player::RunBlend(float target) { StartCoroutine(RunAnimition(target)); }
 
 platform::Routine Player::RunAnimition(float target) {
-    const float duration = 0.05f;
+    const float duration = 0.05f;  // [Units: s]
     const float start = anim ? anim->GetFloat(hangCountID) : 0.0f;
     float i = 0;
     while (i < duration) {
@@ -28,14 +69,90 @@ platform::Routine Player::RunAnimition(float target) {
     if (anim) anim->SetFloat(hangCountID, target);
 }
 
+void Player::OnCollisionEnter(const platform::Collision& collision) {
+    platform::GameObject* other = collision.gameObject;
+    if (!other) return;
+    const auto knockback = [&] { return (transform()->position() - other->transform()->position()) * 2.5f; };
+    if (other->CompareTag("Obstacle")) Dead(knockback());
+    if (other->CompareTag("Brick")) {
+        // A brick knocked away by an enemy is harmless; one without its component has never fallen.
+        const Brick* brick = other->GetComponent<Brick>();
+        if (!brick || !brick->isFalled) Dead(knockback());
+    }
+}
+
 void Player::Dead(Vector3 vel) {
     isDead = true;
     jumpRoutine.Stop();
     if (capsuleCollider) capsuleCollider->SetEnabled(false);
-    // The ragdoll takes over here once the body parts are wired: parts freed, then given vel.
-    (void)vel;
+    ActivateRagdollParts(true);
+    // From here physics alone moves the skeleton.
     if (anim) anim->SetEnabled(false);
+    ApplyVelocity(vel);
     if (GC) GC->GameOver();
+}
+
+void Player::ActivateRagdollParts(bool activate) { RigidComponent::ActivateRagdollParts(*this, _rigids, activate); }
+
+void Player::ApplyVelocity(Vector3 predieVelocity) { RigidComponent::ApplyVelocity(_rigids, predieVelocity); }
+
+platform::Routine Player::FixTransformAndEnableJoint(RigidComponent joint) {
+    return RigidComponent::FixTransformAndEnableJoint(joint);
+}
+
+HangPoint* Player::GetHangPoint(Vector3 enemyPos) {
+    float best = std::numeric_limits<float>::max();
+    HangPoint* result = nullptr;
+    for (const platform::Ref<HangPoint>& point : HangPoints) {
+        if (!point) continue;
+        const float d = glm::distance(point->transform()->position(), enemyPos);
+        if (d < best && !point->isUse) {
+            result = point.get();
+            best = d;
+        }
+    }
+    return result;
+}
+
+void Player::ExplosionEnemies() {
+    if (GC && GC->haptics) GC->haptics->HapticVibrate(2);
+    // Each hanging enemy's handler kills it and sets blend and bar from the smaller count;
+    // the full bar and the light run below then overwrite both.
+    GameEvents* events = GameEvents::Ins();
+    if (GC && GC->LM && !GC->LM->hangEnemies.empty() && events && !events->OnEnemyExplosion.empty()) {
+        events->OnEnemyExplosion();
+    }
+    if (GC && GC->CC) GC->CC->HealthBar(1);
+    RunBlend(0);
+}
+
+void Player::JumpDown() {
+    if (!isJumpDown) jumpRoutine = StartCoroutine(Jump());
+}
+
+platform::Routine Player::Jump() {
+    if (isJumpDown) co_return;
+    if (anim) anim->SetTrigger(jumpID);
+    isJumpDown = true;
+    const float duration = 1.1f;  // [Units: s]
+    const float distance = 22;    // [Units: world units] the running speed times the duration
+    const float curveEnd = 3.8f;  // curve time at landing
+    const Vector3 takeOff = transform()->position();
+    float i = 0;
+    while (i < duration) {
+        const Vector3 at = transform()->position();
+        transform()->SetPosition({at.x, takeOff.y + jumpCurve.Evaluate(curveEnd * i / duration),
+                                  takeOff.z + distance * i / duration});
+        i += platform::Time::deltaTime();
+        co_await platform::NextFrame();
+    }
+    if (GC && GC->jumpDownPS) {
+        const platform::Transform* effect = GC->jumpDownPS.get();
+        platform::Instantiate(effect->gameObject(), transform()->position(), effect->rotation());
+    }
+    // Land exactly on the curve's end height; z stays where the last frame put it.
+    const Vector3 at = transform()->position();
+    transform()->SetPosition({at.x, takeOff.y + jumpCurve.Evaluate(curveEnd), at.z});
 }
 
 void Player::Dancing() { StartCoroutine(RotateToCamera()); }
@@ -45,13 +162,13 @@ platform::Routine Player::RotateToCamera() {
         if (platform::Transform* first = camera->transform()->GetChild(0)) first->gameObject()->SetActive(false);
     }
     isDead = true;
-    const float duration = 0.65f;
+    const float duration = 0.65f;  // [Units: s]
     const Quaternion start = transform()->rotation();
+    // A half turn: back down the course, toward the camera that stopped at the finish.
     const Quaternion target = platform::Euler(0, 180, 0);
     float i = 0;
     while (i < duration) {
-        transform()->SetRotation(glm::normalize(glm::lerp(start, glm::dot(start, target) < 0 ? -target : target,
-                                                          i / duration)));
+        transform()->SetRotation(Nlerp(start, target, i / duration));
         i += platform::Time::deltaTime();
         co_await platform::NextFrame();
     }
