@@ -200,7 +200,7 @@ TEST_F(PhysicsEvents, ColliderMadeInACallbackJoinsAtTheNextStep) {
     GameObject* mover = Object("mover", {0, 0, 0});
     Sphere(mover, 0.5f);
     Body(mover, /*kinematic=*/true);
-    recorder->onEnter = [this](platform::Collider&) {
+    recorder->onEnter = [](platform::Collider&) {
         GameObject* spawned = Object("spawned", {0.5f, 0, 0});
         Sphere(spawned, 0.2f);
         Body(spawned, /*kinematic=*/true);
