@@ -4,6 +4,8 @@ units of a 540x960 portrait screen, so the UI can be re-tuned and regenerated in
 import json
 import pathlib
 
+CONTENT = pathlib.Path(__file__).resolve().parent.parent / "content"
+
 W, H = 540, 960
 MARGIN = 22  # about 4 % of the width
 
@@ -107,19 +109,70 @@ canvas = obj("Canvas", [
         "diamonAmount": "Canvas/DiamondCounter/Amount"}},
 ], [menu, hud, complete, game_over, counter])
 
+LEVEL_COLORS = ["#A8D8EA", "#F6C1C1", "#C3E6CB", "#FFE29A", "#D7C4F0", "#B5EAD7", "#FFD3B6", "#C7CEEA"]
+OBSTACLES = ["ObstacleBlock", "ObstacleSlider", "ObstacleSpinner", "ObstacleBreather"]
+
+
+def player():
+    """The runner: the rig's tree with the player's own parts on its root."""
+    rig = json.loads((CONTENT / "templates" / "PlayerRig.json").read_text())
+    rig["name"] = "Player"
+    rig["tag"] = "Player"
+    rig["layer"] = 9
+    rig["components"] = rig.get("components", []) + [
+        {"type": "Rigidbody", "fields": {"isKinematic": True, "useGravity": False}},
+        {"type": "CapsuleCollider", "fields": {"radius": 0.45, "height": 1.8, "center": [0, 0.9, 0]}},
+        {"type": "Player"},
+    ]
+    return rig
+
+
+def finish_line():
+    # Children 0 and 1 are the flag and the floor; every later child is a row of waiting enemies.
+    rows = [obj(f"Row{r}", []) for r in range(8)]
+    for r, row in enumerate(rows):
+        row["position"] = [0, 0, 10 + 6 * r]
+    floor = obj("Floor", [{"type": "BoxCollider", "fields": {"size": [24, 2, 105], "center": [0, -1, 27.5]}}],
+                [obj("Confetti", [], active=False)])
+    floor["layer"] = 8
+    flag = obj("Flag", [{"type": "BoxCollider", "fields": {"size": [24, 6, 1], "center": [0, 3, 0], "isTrigger": True}},
+                        {"type": "FinishFlagTrigger"}])
+    line = obj("FinishLine", [], [flag, floor] + rows)
+    line["position"] = [0, -30, 460]
+    return line
+
+
+start_platform = obj("StartPlatform", [{"type": "BoxCollider", "fields": {"size": [24, 2, 40], "center": [0, -1, -3.7]}}])
+start_platform["layer"] = 8
+
 scene = {"objects": [
     obj("GameManager", [
         {"type": "GameController", "fields": {"PC": "Player", "LM": "LevelManager", "haptics": "GameManager"}},
         {"type": "Haptics"},
         {"type": "AnalyticsManager"},
     ]),
-    obj("LevelManager", [{"type": "LevelManager", "fields": {"showerConfetti": "LevelManager/ShowerConfetti"}}],
+    obj("LevelManager", [
+        {"type": "NavMeshSurface", "fields": {"obstacleTag": "Obstacle"}},
+        {"type": "LevelManager", "fields": {
+            "navSurface": "LevelManager",
+            "enemyTemplate": "template:EnemyRig",
+            "enemyPlacerTemplate": "template:EnemyGroup",
+            "groundTemplate": "template:Ground",
+            "finishLine": "FinishLine",
+            "confetti": "FinishLine/Floor/Confetti",
+            "showerConfetti": "LevelManager/ShowerConfetti",
+            "diamonTemplate": "template:Diamond",
+            "obstacles": [f"template:{name}" for name in OBSTACLES],
+            "buildings": [f"template:Building{k}" for k in range(1, 5)],
+            "levelColors": LEVEL_COLORS}}],
         [obj("ShowerConfetti", [], active=False)]),
     {"name": "Main Camera", "tag": "MainCamera", "position": [0, 10, -12], "rotation": [30, 0, 0],
-     "components": [{"type": "Camera", "fields": {"fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 300}}],
+     "components": [{"type": "Camera", "fields": {"fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 300}},
+                    {"type": "CameraFollow", "fields": {"followTransform": "Player"}}],
      "children": [{"name": "Speedlines"}]},
-    {"name": "Player", "tag": "Player", "components": [{"type": "Player"}]},
-    {"name": "FinishLine", "position": [0, -30, 460]},
+    start_platform,
+    player(),
+    finish_line(),
     canvas,
     obj("EventSystem", [{"type": "EventSystem"}]),
 ]}
@@ -128,6 +181,6 @@ scene = {"objects": [
 hud["children"][1]["components"].append({"type": "ProgressBar", "fields": {
     "fillImage": "Canvas/PanelHUD/ProgressBar/Fill", "PC": "Player", "FinishLine": "FinishLine"}})
 
-out = pathlib.Path(__file__).resolve().parent.parent / "content" / "scene.json"
+out = CONTENT / "scene.json"
 out.write_text(json.dumps(scene, indent=1) + "\n")
 print(f"wrote {out}")

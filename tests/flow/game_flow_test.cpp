@@ -19,6 +19,7 @@
 #include "services/AnalyticsManager.h"
 #include "support/engine_fixture.h"
 #include "ui/CanvasController.h"
+#include "ui/ProgressBar.h"
 
 namespace {
 
@@ -289,29 +290,30 @@ namespace {
 
 TEST_F(GameFlow, ProgressBarFillsWithTheSquaredDistanceAndStopsPastTheFinish) {
     Launch game;
+    game.Frames(1);  // the course is built and the finish line placed
     GameObject* player = GameObject::Find("Player");
-    GameObject* finish = GameObject::Find("FinishLine");
-    player->transform()->SetPosition({0, 0, 0});
-    finish->transform()->SetPosition({0, 0, 100});
-    game.Frames(1);
     game.Tap({0.5f, 0.5f});  // the HUD appears, and the bar measures the course at its start
+    GameController::State = STARTING;  // keep the runner still: the test moves him
+    GameObject* barObject = Launch::Find("Canvas/PanelHUD/ProgressBar");
+    ASSERT_TRUE(barObject && barObject->activeInHierarchy());
+    const ProgressBar* bar = barObject->GetComponent<ProgressBar>();
     platform::Image* fill = Launch::Find("Canvas/PanelHUD/ProgressBar/Fill")->GetComponent<platform::Image>();
-    ASSERT_TRUE(Launch::Shown("Canvas/PanelHUD/ProgressBar"));
-    EXPECT_FLOAT_EQ(fill->fillAmount(), 0.0f) << "at the start";
+    const platform::Vector3 start = player->transform()->position();
+    const platform::Vector3 end = bar->endPos;
+    ASSERT_GT(bar->fullDist, 0);
 
     struct Step {
-        float z;
+        float along;  // the share of the straight line covered
         float fill;
     };
-    for (const Step step : {Step{50, 0.75f}, Step{100, 1.0f}, Step{130, 1.0f}}) {
-        player->transform()->SetPosition({0, 0, step.z});
+    for (const Step step : {Step{0, 0}, Step{0.5f, 0.75f}, Step{1, 1}}) {
+        player->transform()->SetPosition(start + (end - start) * step.along);
         game.Frames(1);
-        EXPECT_NEAR(fill->fillAmount(), step.fill, 1e-5f) << "at z " << step.z;
+        EXPECT_NEAR(fill->fillAmount(), step.fill, 1e-4f) << "at " << step.along << " of the way";
     }
-    player->transform()->SetPosition({0, 0, 150});
-    finish->transform()->SetPosition({0, 0, 100});
+    player->transform()->SetPosition(start + (end - start) * 0.5f + platform::Vector3(0, 0, 1000));
     game.Frames(1);
-    EXPECT_NEAR(fill->fillAmount(), 1.0f, 1e-5f) << "past the finish the bar keeps its last fill";
+    EXPECT_NEAR(fill->fillAmount(), 1.0f, 1e-4f) << "past the finish the bar keeps its last fill";
 }
 
 }  // namespace

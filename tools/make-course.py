@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""Writes the course's object templates into content/templates/: the ground segment, the enemy
+group, the diamond, the obstacle kinds and the buildings. Sizes and tuned values live here."""
+import json
+import pathlib
+
+OUT = pathlib.Path(__file__).resolve().parent.parent / "content" / "templates"
+GROUND_LAYER = 8
+
+# A segment: 24 wide, its top at the segment's y, from 20 before its origin to 72 after, so the
+# 22-unit jump from its far end lands on the next segment (113.7 further, 10 lower).
+SEGMENT_BACK, SEGMENT_FRONT, SEGMENT_WIDTH, SLAB = 20.0, 72.0, 24.0, 2.0
+
+
+def box(size, center=(0, 0, 0), trigger=False):
+    return {"type": "BoxCollider", "fields": {"size": list(size), "center": list(center), "isTrigger": trigger}}
+
+
+def obj(name, components=(), children=(), **keys):
+    o = {"name": name}
+    o.update(keys)
+    o["components"] = list(components)
+    o["children"] = list(children)
+    return o
+
+
+def obstacle(name, chance, components=(), children=()):
+    return obj(name, [{"type": "Obstacle", "fields": {"chance": chance}}, *components], children, tag="Obstacle")
+
+
+def block(name, size, position, tag="Obstacle"):
+    return obj(name, [box(size, (0, size[1] / 2, 0))], position=list(position), tag=tag)
+
+
+length = SEGMENT_BACK + SEGMENT_FRONT
+templates = {
+    "Ground": obj("Ground", [{"type": "Ground"}], [
+        obj("Slab", [box((SEGMENT_WIDTH, SLAB, length), (0, -SLAB / 2, (SEGMENT_FRONT - SEGMENT_BACK) / 2))],
+            layer=GROUND_LAYER),
+        # Across the far end: the runner entering it jumps down to the next segment.
+        obj("Exit", [box((SEGMENT_WIDTH, 6, 1), (0, 3, 0), trigger=True), {"type": "GroundExitTrigger"}],
+            position=[0, 0, SEGMENT_FRONT - 0.5]),
+    ]),
+    # Child 0's local scale sizes the group's standing area (x by z).
+    "EnemyGroup": obj("EnemyGroup", [{"type": "EnemyPlacer"}], [obj("Area", scale=[5, 0.05, 6])]),
+    "Diamond": obj("Diamond", [{"type": "SphereCollider", "fields": {"radius": 0.6, "center": [0, 0.8, 0],
+                                                                      "isTrigger": True}},
+                               {"type": "RotateObject", "fields": {"RotSpeed": 3}}], tag="Diamond"),
+    # Off the middle: the right-hand side of the corridor stays open.
+    "ObstacleBlock": obstacle("ObstacleBlock", 3, children=[block("Block", (5, 3, 2), (-2.5, 0, 0))]),
+    # Slides across the middle, 2 s each way.
+    "ObstacleSlider": obstacle("ObstacleSlider", 2, [{"type": "XMoveObject"}],
+                               [block("Block", (3.5, 3, 2), (0, 0, 0))]),
+    # A bar turning about the middle: pass it as it swings by.
+    "ObstacleSpinner": obstacle("ObstacleSpinner", 2, [{"type": "RotateObject", "fields": {"RotSpeed": 2}}],
+                                [block("Bar", (9, 1.2, 0.8), (0, 0, 0))]),
+    # Two walls from the corridor's edges that breathe in and out, leaving a gap that travels.
+    "ObstacleBreather": obstacle("ObstacleBreather", 1, [{"type": "ScalingObject", "fields": {
+        "leftObject": "ObstacleBreather/Left", "rightObject": "ObstacleBreather/Right"}}], [
+        obj("Left", position=[-5, 0, 0], scale=[7, 1, 1], children=[block("Wall", (1, 3, 1.5), (0.5, 0, 0))]),
+        obj("Right", position=[5, 0, 0], scale=[1, 1, 1], children=[block("Wall", (1, 3, 1.5), (-0.5, 0, 0))]),
+    ]),
+}
+# Buildings far out at the sides: four kinds, taller ones darker.
+for kind, (w, h, d) in enumerate([(14, 30, 14), (10, 48, 12), (18, 22, 16), (12, 64, 12)], start=1):
+    templates[f"Building{kind}"] = obj(f"Building{kind}", scale=[w, h, d], position=[0, -40, 0])
+
+OUT.mkdir(parents=True, exist_ok=True)
+for name, template in templates.items():
+    (OUT / f"{name}.json").write_text(json.dumps(template, indent=1) + "\n")
+print(f"wrote {len(templates)} templates to {OUT}")
