@@ -48,12 +48,13 @@ public:
     CollisionLayers& layers() { return layers_; }
     const CollisionLayers& layers() const { return layers_; }
 
-    // Every hit of colliders taking part, nearest first, as of the last physics step's poses
-    // updated with any movement since.
+    // Every hit of colliders taking part, nearest first, against where their transforms are
+    // now (not where the last step left them).
     std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask,
                                        QueryTriggerInteraction triggers) const;
 
-    // The colliders taking part, in the order they were made.
+    // The colliders taking part, in the order they were made; those enabled since the last
+    // step are included.
     std::vector<Collider*> colliders() const;
 
     // Called by the components as they are enabled and disabled.
@@ -64,9 +65,8 @@ public:
     void Add(CharacterJoint* joint);
     void Remove(CharacterJoint* joint);
 
-    struct Impl;
-
 private:
+    struct Impl;
     CollisionLayers layers_;
     std::unique_ptr<Impl> impl_;
 };
