@@ -25,6 +25,14 @@ const char* StateName(GameState state) {
 // A headless run's result line tells where the game ended up.
 const platform::RunReportRegistration reportState("state", [] { return platform::Json(StateName(GameController::State)); });
 const platform::RunReportRegistration reportLevel("level", [] { return platform::Json(GameController::Level); });
+// Where the runner got to: every segment is 10 lower, so his height says how many jumps he made.
+const platform::RunReportRegistration reportRunner("runner", [] {
+    platform::GameObject* runner = platform::GameObject::FindWithTag("Player");
+    if (!runner) return platform::Json(nullptr);
+    const platform::Vector3 p = runner->transform()->position();
+    Player* player = runner->GetComponent<Player>();
+    return platform::Json{{"x", p.x}, {"y", p.y}, {"z", p.z}, {"dead", player && player->isDead}};
+});
 }  // namespace
 
 void GameController::Fields(platform::FieldVisitor& f) {
