@@ -109,6 +109,9 @@ canvas = obj("Canvas", [
         "diamonAmount": "Canvas/DiamondCounter/Amount"}},
 ], [menu, hud, complete, game_over, counter])
 
+# The jump down, over curve time 0..3.8: a short hop up, then down onto the next segment,
+# exactly 10 lower. Keys are [time, height, in tangent, out tangent].
+JUMP_CURVE = [[0, 0, 0, 2.4], [1.1, 1.6, 0, 0], [3.8, -10, -7.5, 0]]
 LEVEL_COLORS = ["#A8D8EA", "#F6C1C1", "#C3E6CB", "#FFE29A", "#D7C4F0", "#B5EAD7", "#FFD3B6", "#C7CEEA"]
 OBSTACLES = ["ObstacleBlock", "ObstacleSlider", "ObstacleSpinner", "ObstacleBreather"]
 
@@ -116,13 +119,36 @@ OBSTACLES = ["ObstacleBlock", "ObstacleSlider", "ObstacleSpinner", "ObstacleBrea
 def player():
     """The runner: the rig's tree with the player's own parts on its root."""
     rig = json.loads((CONTENT / "templates" / "PlayerRig.json").read_text())
+
+    def rename(value):
+        # References inside the rig name its root; the root is "Player" here.
+        if isinstance(value, str) and (value == "PlayerRig" or value.startswith("PlayerRig/")):
+            return "Player" + value[len("PlayerRig"):]
+        if isinstance(value, list):
+            return [rename(v) for v in value]
+        if isinstance(value, dict):
+            return {k: rename(v) for k, v in value.items()}
+        return value
+
+    rig = rename(rig)
     rig["name"] = "Player"
     rig["tag"] = "Player"
     rig["layer"] = 9
+    hang_points = []
+
+    def collect(node, path):
+        here = f"{path}/{node['name']}"
+        if any(c["type"] == "HangPoint" for c in node.get("components", [])):
+            hang_points.append(here)
+        for child in node.get("children", []):
+            collect(child, here)
+
+    for child in rig.get("children", []):
+        collect(child, "Player")
     rig["components"] = rig.get("components", []) + [
         {"type": "Rigidbody", "fields": {"isKinematic": True, "useGravity": False}},
         {"type": "CapsuleCollider", "fields": {"radius": 0.45, "height": 1.8, "center": [0, 0.9, 0]}},
-        {"type": "Player"},
+        {"type": "Player", "fields": {"HangPoints": hang_points, "jumpCurve": JUMP_CURVE}},
     ]
     return rig
 

@@ -1,7 +1,5 @@
 #include "level/LevelManager.h"
 
-#include <chrono>
-
 #include "flow/GameController.h"
 #include "level/Ground.h"
 #include "level/Obstacle.h"
@@ -16,14 +14,13 @@ using platform::Transform;
 using platform::Vector3;
 
 namespace {
-uint64_t ClockSeed() { return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()); }
 
 platform::GameObject* Clone(const platform::GameObject* original) {
     return original ? platform::Instantiate(original) : nullptr;
 }
 }  // namespace
 
-LevelManager::LevelManager() : rand(ClockSeed()) {}
+LevelManager::LevelManager() : rand(Random::ClockSeed()) {}
 
 void LevelManager::Fields(platform::FieldVisitor& f) {
     f("navSurface", navSurface);

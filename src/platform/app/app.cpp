@@ -31,11 +31,6 @@ std::filesystem::path DefaultContentDir(const char* argv0) {
     return STAIRRUN_SOURCE_CONTENT_DIR;
 }
 
-uint64_t SeedFromClock() {
-    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-           static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-}
-
 int FrameBudget(const CommandLine& options, const ScriptedInput* script) {
     if (options.frames) return *options.frames;
     if (options.seconds) return static_cast<int>(std::ceil(*options.seconds / kHeadlessFrameTime - 1e-9));
@@ -72,8 +67,10 @@ public:
         if (options_.level) prefs_->SetInt("Level", *options_.level);
 
         InstallLocalDeviceBackends(dataFolder_);
-        const uint64_t seed = options_.seed ? *options_.seed : SeedFromClock();
+        const uint64_t seed = options_.seed ? *options_.seed : Random::ClockSeed();
         Random::InitState(seed);
+        // A seeded run is a replay: the generators the game seeds from the clock follow the seed too.
+        if (options_.seed) Random::MakeClockSeedsRepeatable(seed);
 
         if (!LoadScript()) return 1;
         EngineOptions engineOptions;

@@ -1,5 +1,7 @@
 #include "platform/core/random.h"
 
+#include <chrono>
+
 namespace platform {
 namespace {
 
@@ -50,6 +52,28 @@ RandomGenerator& Random::Shared() {
 }
 
 void Random::InitState(uint64_t seed) { Shared().Seed(seed); }
+
+namespace {
+struct ClockSeeds {
+    bool repeatable = false;
+    RandomGenerator generator;
+};
+ClockSeeds& Seeds() {
+    static ClockSeeds seeds;
+    return seeds;
+}
+}  // namespace
+
+uint64_t Random::ClockSeed() {
+    if (Seeds().repeatable) return Seeds().generator.NextU64();
+    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+           static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
+
+void Random::MakeClockSeedsRepeatable(uint64_t seed) {
+    Seeds().repeatable = true;
+    Seeds().generator.Seed(seed ^ 0xC10C5EEDull);
+}
 
 int Random::Range(int min, int max) {
     if (max <= min) return min;

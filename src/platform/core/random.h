@@ -29,6 +29,12 @@ public:
     // Float in [0, 1], both ends reachable.
     static float value();
     static RandomGenerator& Shared();
+
+    // A seed for a generator that must differ from run to run: from the clock, or, once a run
+    // has asked for repeatable seeds (a seeded headless run), a fresh value drawn from that seed,
+    // so repeated loads still differ but the run as a whole can be replayed.
+    static uint64_t ClockSeed();
+    static void MakeClockSeedsRepeatable(uint64_t seed);
 };
 
 // A separately seeded generator: doubles in [0, 1) and integers in [min, max).
