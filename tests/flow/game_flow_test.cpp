@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "flow/GameController.h"
 #include "level/LevelManager.h"
@@ -63,7 +64,8 @@ public:
         GameController::State = STARTING;
         std::string error;
         loaded = engine.LoadContent(error);
-        EXPECT_TRUE(loaded) << error;
+        // Nothing below makes sense without the scene; stop the test here with the reason.
+        if (!loaded) throw std::runtime_error("the game's content does not load: " + error);
     }
     static platform::EngineOptions Options() {
         platform::EngineOptions options;
