@@ -13,12 +13,15 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/ui/ui_method.h"
 #include "player/HangPoint.h"
 #include "player/Steering.h"
 #include "services/Haptics.h"
 #include "ui/CanvasController.h"
 
 REGISTER_COMPONENT(Player);
+// Nothing in the game throws the enemies off by itself; a control in the scene may.
+REGISTER_UI_METHOD(Player, ExplosionEnemies);
 
 using platform::Quaternion;
 using platform::Vector3;
