@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "platform/app/bot_hook.h"
 #include "platform/app/command_line.h"
 #include "platform/app/run_report.h"
 #include "platform/core/engine.h"
@@ -79,6 +80,14 @@ public:
         engineOptions.screenSize = {static_cast<float>(options_.width), static_cast<float>(options_.height)};
         Engine engine(engineOptions);
         if (script_) engine.SetInputSource(&*script_);
+        if (options_.autoplay) {
+            bot_ = MakeBot();
+            if (!bot_) {
+                std::cerr << "stairrun: this build has no bot for --autoplay\n";
+                return 1;
+            }
+            engine.SetInputSource(bot_.get());
+        }
 
         std::string error;
         if (!engine.LoadContent(error)) {
@@ -127,6 +136,7 @@ private:
     std::filesystem::path dataFolder_;
     std::unique_ptr<PreferenceStore> prefs_;
     std::optional<ScriptedInput> script_;
+    std::unique_ptr<InputSource> bot_;
 };
 
 }  // namespace

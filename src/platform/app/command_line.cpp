@@ -55,6 +55,7 @@ const char* Usage() {
            "  --frames N          stop after N frames\n"
            "  --seconds S         stop after S seconds of game time\n"
            "  --input FILE        scripted pointer and keys (lines: FRAME down X Y | move X Y | up | key R)\n"
+           "  --autoplay          a bot taps to start, then holds and steers\n"
            "  --seed N            seed the shared random source (default: from the clock)\n"
            "  --level N           set the saved level before the first scene loads\n"
            "  --size WxH          screen size in pixels (default 540x960)\n"
@@ -82,6 +83,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             o.help = true;
         } else if (flag == "--headless") {
             o.headless = true;
+        } else if (flag == "--autoplay") {
+            o.autoplay = true;
         } else if (flag == "--prefs") {
             o.printPrefs = true;
         } else if (flag == "--frames") {
@@ -123,6 +126,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (result.ok() && o.frames && o.seconds) result.error = "give --frames or --seconds, not both";
+    if (result.ok() && o.autoplay && o.inputScript) result.error = "give --autoplay or --input, not both";
     return result;
 }
 

@@ -12,6 +12,7 @@ struct CommandLine {
     bool help = false;
     bool headless = false;
     bool printPrefs = false;
+    bool autoplay = false;
     std::optional<int> frames;
     std::optional<double> seconds;
     std::optional<std::filesystem::path> inputScript;

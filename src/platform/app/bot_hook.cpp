@@ -1,0 +1,15 @@
+#include "platform/app/bot_hook.h"
+
+namespace platform {
+namespace {
+BotFactory& Factory() {
+    static BotFactory factory = nullptr;
+    return factory;
+}
+}  // namespace
+
+void SetBotFactory(BotFactory factory) { Factory() = factory; }
+
+std::unique_ptr<InputSource> MakeBot() { return Factory() ? Factory()() : nullptr; }
+
+}  // namespace platform
