@@ -1,0 +1,81 @@
+#pragma once
+// One frame's drawing, as the render system hands it to a backend: plain data, no GL.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/render/mesh.h"
+
+namespace platform {
+
+struct MeshInstance {
+    const Mesh* mesh = nullptr;
+    Matrix4 world{1.0f};
+    Color color;
+    bool lit = true;
+    bool fog = true;
+};
+
+// A soft dark disc lying on a surface.
+struct ShadowBlob {
+    Vector3 center;
+    float radius;  // [Units: world units]
+    float alpha;   // [Limits: 0..1]
+};
+
+// A flat coloured quad in the world: a particle or a piece of confetti.
+struct WorldQuad {
+    Vector3 center;
+    Vector3 right;  // half the quad's width along its own x
+    Vector3 up;     // half its height along its own y
+    Color color;
+    bool round = false;  // a soft disc inside the quad instead of the full square
+};
+
+// A glyph of world-space text: its corners in the world and its place in the font atlas.
+struct WorldGlyph {
+    Vector3 origin;  // the glyph box's bottom-left corner
+    Vector3 right;   // the box's full width
+    Vector3 up;      // the box's full height
+    Vector2 uvMin, uvMax;
+    Color color;
+};
+
+struct CameraView {
+    Matrix4 view{1.0f};        // world to camera space, game axes (depth along +z)
+    Matrix4 projection{1.0f};  // camera space to OpenGL clip space
+    Vector3 position{0};
+    Vector3 right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};
+    float nearClip = 0.3f, farClip = 1000;
+    Color clearColor;
+    bool wantsDepthTexture = false;
+};
+
+struct LightingState {
+    Vector3 lightDirection{0, -1, 0};  // the way the light travels, unit length
+    Color lightColor{1, 1, 1, 1};      // colour times intensity
+    Color ambient{0.5f, 0.5f, 0.5f, 1};
+    bool fog = true;
+    Color fogColor;
+    float fogStart = 40, fogEnd = 160;  // [Units: world units of depth]
+};
+
+struct DrawList {
+    std::vector<CameraView> cameras;  // in drawing order
+    LightingState lighting;
+    std::vector<MeshInstance> instances;
+    std::vector<ShadowBlob> shadows;
+    std::vector<WorldQuad> particles;
+    std::vector<WorldGlyph> glyphs;
+
+    void Clear() {
+        cameras.clear();
+        instances.clear();
+        shadows.clear();
+        particles.clear();
+        glyphs.clear();
+    }
+};
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+#pragma once
+// The scene's fog and ambient light. Game code sets them at run time through the static
+// accessors (the level colour: RenderSettings::SetFogColor(c)); a RenderSettings component in
+// the scene gives a scene's starting values:
+//
+//   { "type": "RenderSettings", "fields": { "fogColor": "#A8D8EA", "fogStartDistance": 40,
+//                                           "fogEndDistance": 160, "ambientLight": "#94999F" } }
+//
+// The sky is cleared to the fog colour while fog is on, so far things melt into it. Values
+// belong to the current engine and go back to the defaults when the scene reloads (then the
+// scene's component, if any, sets them again).
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+
+namespace platform {
+
+class RenderSettings final : public Component {
+public:
+    static bool fog();
+    static void SetFog(bool on);
+    static Color fogColor();
+    static void SetFogColor(const Color& color);
+    // Linear fog by depth from the camera: none before the start, all at the end.
+    // [Units: world units] [Limits: 0 <= start < end]
+    static float fogStartDistance();
+    static float fogEndDistance();
+    static void SetFogDistances(float start, float end);
+    // The light every lit surface gets from all around, on top of the directional light.
+    static Color ambientLight();
+    static void SetAmbientLight(const Color& color);
+
+    void Fields(FieldVisitor& f) override;
+    void Awake() override;
+
+private:
+    bool fog_ = true;
+    Color fogColor_{0.66f, 0.85f, 0.92f, 1};
+    float fogStartDistance_ = 40;
+    float fogEndDistance_ = 160;
+    Color ambientLight_{0.58f, 0.6f, 0.66f, 1};
+};
+
+// The one directional light: it shines along its object's forward axis.
+//   { "type": "Light", "fields": { "color": "#FFF4E0", "intensity": 1.0 } }
+// Without one, surfaces are lit from above and behind the camera as if it were there.
+class Light final : public Component {
+public:
+    const Color& color() const { return color_; }
+    void SetColor(const Color& color) { color_ = color; }
+    // [Limits: >= 0]
+    float intensity() const { return intensity_; }
+    void SetIntensity(float intensity);
+
+    void Fields(FieldVisitor& f) override;
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    Color color_{1, 1, 1, 1};
+    float intensity_ = 1;
+};
+
+}  // namespace platform

@@ -1,0 +1,208 @@
+#include "platform/render/render_system.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/core/game_object.h"
+#include "platform/render/camera.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/render_settings.h"
+#include "platform/render/renderer.h"
+#include "platform/render/text_mesh.h"
+
+namespace platform {
+namespace {
+
+// The six planes of a camera's view volume, pointing inwards: a box is outside when it lies
+// wholly behind one of them.
+class Frustum {
+public:
+    explicit Frustum(const Matrix4& viewProjection) {
+        const Matrix4 m = glm::transpose(viewProjection);  // rows of the matrix
+        planes_ = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+    }
+    bool Intersects(const Bounds& box) const {
+        for (const Vector4& p : planes_) {
+            const Vector3 n(p);
+            const float reach = glm::dot(glm::abs(n), box.extents);
+            if (glm::dot(n, box.center) + p.w + reach < 0) return false;
+        }
+        return true;
+    }
+
+private:
+    std::array<Vector4, 6> planes_;
+};
+
+template <class T>
+void EraseOne(std::vector<T*>& list, T* item) {
+    const auto it = std::find(list.begin(), list.end(), item);
+    if (it != list.end()) list.erase(it);
+}
+
+// Ground-like renderers are wide and flat enough to carry a shadow; small props are not.
+bool CanReceiveShadow(const Renderer& renderer) {
+    const Bounds b = renderer.preparedBounds();
+    return renderer.receiveShadows() && b.extents.x >= 0.75f && b.extents.z >= 0.75f;
+}
+
+constexpr float kShadowReachAbove = 0.35f;  // a foot may dip this far into the ground [Units: world units]
+constexpr float kShadowFadeHeight = 6;      // the shadow is gone this far above the ground
+constexpr float kShadowAlpha = 0.32f;
+constexpr float kShadowLift = 0.02f;        // above the surface, against z-fighting
+
+}  // namespace
+
+RenderSystem& RenderSystem::Current() { return Engine::Current().Module<RenderSystem>(); }
+
+void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) { backend_ = std::move(backend); }
+
+void RenderSystem::Add(Renderer* renderer) {
+    renderer->registrySlot = renderers_.size();
+    renderers_.push_back(renderer);
+}
+
+void RenderSystem::Remove(Renderer* renderer) {
+    const size_t slot = renderer->registrySlot;
+    if (slot >= renderers_.size() || renderers_[slot] != renderer) return;
+    renderers_[slot] = renderers_.back();
+    renderers_[slot]->registrySlot = slot;
+    renderers_.pop_back();
+}
+
+void RenderSystem::Remove(Light* light) { EraseOne(lights_, light); }
+void RenderSystem::Remove(TextMesh* text) { EraseOne(texts_, text); }
+void RenderSystem::Remove(ParticleSystem* system) { EraseOne(particles_, system); }
+
+CameraView ViewOf(const Camera& camera, const RenderSettingsState& settings) {
+    CameraView view;
+    view.view = camera.worldToCameraMatrix();
+    view.projection = camera.projectionMatrix();
+    const Transform& t = *camera.transform();
+    view.position = t.position();
+    view.right = t.right();
+    view.up = t.up();
+    view.forward = t.forward();
+    view.nearClip = camera.nearClipPlane();
+    view.farClip = camera.farClipPlane();
+    view.clearColor = settings.fog ? settings.fogColor : camera.backgroundColor();
+    view.wantsDepthTexture = camera.depthTextureMode() != DepthTextureMode::None;
+    return view;
+}
+
+void RenderSystem::UpdateVisibility(const std::vector<Camera*>& cameras) {
+    std::vector<Frustum> frusta;
+    frusta.reserve(cameras.size());
+    for (const Camera* camera : cameras) {
+        frusta.emplace_back(camera->projectionMatrix() * camera->worldToCameraMatrix());
+    }
+    int visibleCount = 0;
+    for (Renderer* renderer : renderers_) {
+        renderer->Prepare();
+        const Bounds bounds = renderer->preparedBounds();
+        bool seen = false;
+        for (const Frustum& frustum : frusta) {
+            if (frustum.Intersects(bounds)) {
+                seen = true;
+                break;
+            }
+        }
+        if (renderer->isVisible() && !seen) becameInvisible_.emplace_back(renderer);
+        renderer->SetVisible(seen);
+        visibleCount += seen ? 1 : 0;
+    }
+    stats_.visibleRenderers = visibleCount;
+}
+
+LightingState RenderSystem::Lighting() const {
+    LightingState lighting;
+    lighting.ambient = settings_.ambientLight;
+    lighting.fog = settings_.fog;
+    lighting.fogColor = settings_.fogColor;
+    lighting.fogStart = settings_.fogStartDistance;
+    lighting.fogEnd = settings_.fogEndDistance;
+    // Without a light, from above, a little from the left and from behind the view.
+    lighting.lightDirection = glm::normalize(Vector3(0.35f, -1.0f, 0.55f));
+    lighting.lightColor = {0.55f, 0.53f, 0.5f, 1};
+    for (const Light* light : lights_) {
+        lighting.lightDirection = glm::normalize(light->transform()->forward());
+        const float k = light->intensity();
+        lighting.lightColor = {light->color().r * k, light->color().g * k, light->color().b * k, 1};
+        break;
+    }
+    return lighting;
+}
+
+void RenderSystem::CollectShadows() {
+    std::vector<const Renderer*> receivers;
+    for (const Renderer* renderer : renderers_) {
+        if (CanReceiveShadow(*renderer)) receivers.push_back(renderer);
+    }
+    for (const Renderer* caster : renderers_) {
+        if (!caster->castShadow() || !caster->isVisible()) continue;
+        const Vector3 feet = caster->transform()->position();
+        float groundY = -INFINITY;
+        for (const Renderer* receiver : receivers) {
+            if (receiver == caster) continue;
+            const Bounds b = receiver->preparedBounds();
+            const float top = b.max().y;
+            if (top > feet.y + kShadowReachAbove || top <= groundY) continue;
+            if (std::abs(feet.x - b.center.x) > b.extents.x || std::abs(feet.z - b.center.z) > b.extents.z) continue;
+            groundY = top;
+        }
+        if (groundY == -INFINITY) continue;
+        const float height = std::max(0.0f, feet.y - groundY);
+        const float fade = 1 - std::min(1.0f, height / kShadowFadeHeight);
+        if (fade <= 0) continue;
+        frame_.shadows.push_back({{feet.x, groundY + kShadowLift, feet.z}, caster->shadowRadius() * (0.6f + 0.4f * fade),
+                                  kShadowAlpha * fade});
+    }
+}
+
+void RenderSystem::BuildFrame(const std::vector<Camera*>& cameras) {
+    frame_.Clear();
+    frame_.lighting = Lighting();
+    for (const Camera* camera : cameras) frame_.cameras.push_back(ViewOf(*camera, settings_));
+    for (const Renderer* renderer : renderers_) {
+        if (renderer->isVisible()) renderer->Collect(frame_.instances);
+    }
+    CollectShadows();
+    for (const TextMesh* text : texts_) text->Collect(frame_.glyphs);
+    if (!frame_.cameras.empty()) {
+        for (const ParticleSystem* system : particles_) system->Collect(frame_.cameras.front(), frame_.particles);
+    }
+    stats_.instances = static_cast<int>(frame_.instances.size());
+}
+
+void RenderSystem::Render() {
+    const std::vector<Camera*> cameras = Camera::allCameras();
+    UpdateVisibility(cameras);
+    if (!backend_) return;
+    BuildFrame(cameras);
+    stats_.drawCalls = 0;
+    backend_->Draw(frame_, stats_);
+}
+
+void RenderSystem::DeliverVisibility() {
+    std::vector<Ref<Renderer>> pending;
+    pending.swap(becameInvisible_);
+    for (const Ref<Renderer>& ref : pending) {
+        Renderer* renderer = ref.get();
+        if (!renderer || renderer->isVisible() || !renderer->isActiveAndEnabled()) continue;
+        GameObject* object = renderer->gameObject();
+        // Copied first: a handler may add or remove components, or deactivate the object.
+        std::vector<Ref<Component>> targets;
+        for (const auto& component : object->components()) targets.emplace_back(component.get());
+        for (const Ref<Component>& target : targets) {
+            if (Component* component = target.get(); component && component->enabled()) component->OnBecameInvisible();
+        }
+    }
+}
+
+void RenderSystem::SceneUnloaded() {
+    settings_ = RenderSettingsState{};
+    becameInvisible_.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,96 @@
+#pragma once
+// The engine's rendering module: knows every renderer, light, world text and particle system
+// of the scene, works out each frame which renderers some camera sees (and tells the ones
+// that dropped out of view), and hands the frame to a backend to draw.
+//
+// Without a backend (headless runs, tests) nothing is drawn and no GL is touched, but the
+// visibility work still runs, so objects that deactivate themselves when unseen still do.
+#include <memory>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/render/draw_list.h"
+
+namespace platform {
+
+class Camera;
+class Light;
+class ParticleSystem;
+class Renderer;
+class TextMesh;
+
+struct RenderSettingsState {
+    bool fog = true;
+    Color fogColor{0.66f, 0.85f, 0.92f, 1};  // #A8D8EA, the first level's sky
+    float fogStartDistance = 40;              // [Units: world units]
+    float fogEndDistance = 160;               // [Units: world units]
+    Color ambientLight{0.58f, 0.6f, 0.66f, 1};
+};
+
+struct RenderStats {
+    int drawCalls = 0;
+    int instances = 0;
+    int visibleRenderers = 0;
+};
+
+// Draws a frame. The GL one lives in gl_renderer.h.
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    virtual void Draw(const DrawList& frame, RenderStats& stats) = 0;
+};
+
+class RenderSystem final : public EngineSystem {
+public:
+    // The current engine's render system.
+    static RenderSystem& Current();
+
+    // Takes the backend that draws from now on; null goes back to drawing nothing.
+    void SetBackend(std::unique_ptr<RenderBackend> backend);
+    RenderBackend* backend() const { return backend_.get(); }
+
+    RenderSettingsState& settings() { return settings_; }
+    const RenderStats& stats() const { return stats_; }
+    // The frame last handed to the backend (empty without one).
+    const DrawList& lastFrame() const { return frame_; }
+
+    void Add(Renderer* renderer);
+    void Remove(Renderer* renderer);
+    void Add(Light* light) { lights_.push_back(light); }
+    void Remove(Light* light);
+    void Add(TextMesh* text) { texts_.push_back(text); }
+    void Remove(TextMesh* text);
+    void Add(ParticleSystem* system) { particles_.push_back(system); }
+    void Remove(ParticleSystem* system);
+    const std::vector<Renderer*>& renderers() const { return renderers_; }
+
+    // Work out visibility and draw; called by the engine in its frame order.
+    void Render() override;
+    // OnBecameInvisible for the renderers that left every camera's view this frame.
+    void DeliverVisibility() override;
+    // A fresh scene starts from the default settings.
+    void SceneUnloaded() override;
+
+    // Builds the frame for the backend (public for tests and benchmarks).
+    void BuildFrame(const std::vector<Camera*>& cameras);
+
+private:
+    void UpdateVisibility(const std::vector<Camera*>& cameras);
+    void CollectShadows();
+    LightingState Lighting() const;
+
+    std::unique_ptr<RenderBackend> backend_;
+    RenderSettingsState settings_;
+    RenderStats stats_;
+    DrawList frame_;
+    std::vector<Renderer*> renderers_;
+    std::vector<Light*> lights_;
+    std::vector<TextMesh*> texts_;
+    std::vector<ParticleSystem*> particles_;
+    std::vector<Ref<Renderer>> becameInvisible_;
+};
+
+// The view of a camera as the backend needs it.
+CameraView ViewOf(const Camera& camera, const RenderSettingsState& settings);
+
+}  // namespace platform

@@ -1,0 +1,153 @@
+#pragma once
+// What draws meshes: MeshRenderer (one primitive on its own object) and SkinnedMeshRenderer
+// (a character: the MeshParts on the bones below it, drawn, coloured, bounded and seen as one).
+//
+//   { "type": "MeshRenderer", "fields": { "mesh": "box", "material": "simpleFogMat" } }
+//   { "type": "MeshRenderer", "fields": { "mesh": "gem", "material": "#56CCF2", "castShadow": true } }
+//   { "type": "SkinnedMeshRenderer", "fields": { "materials": ["RunnerBody", "RunnerSkin"], "castShadow": true } }
+//   { "type": "MeshPart", "fields": { "mesh": "capsule", "center": [0, -0.14, 0], "size": [0.14, 0.16, 0.14] } }
+//
+// Every renderer has a world bounding box and a visibility: after each frame's drawing, a
+// renderer that was inside the view of some camera and is now inside none calls
+// OnBecameInvisible on every component of its object. Visibility is worked out on every
+// frame, with or without a window, so headless runs deactivate what leaves the view too.
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/fields.h"
+#include "platform/physics/bounds.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+
+namespace platform {
+
+struct MeshInstance;
+class RenderSystem;
+
+class Renderer : public Component {
+public:
+    // The first shared material; setting it replaces the first slot.
+    MaterialRef sharedMaterial() const { return materials_.empty() ? nullptr : materials_.front(); }
+    void SetSharedMaterial(MaterialRef material);
+    const std::vector<MaterialRef>& sharedMaterials() const { return materials_; }
+    void SetSharedMaterials(std::vector<MaterialRef> materials) { materials_ = std::move(materials); }
+    // This renderer's own copy of its first material, made on first use: changing it changes
+    // this renderer only. (Renderers that share a material keep sharing the original.)
+    Material* material();
+
+    // Per-renderer overrides on top of the materials (an enemy's dead colour). Get copies the
+    // renderer's overrides into `block`; Set replaces them with a copy of `block`.
+    void GetPropertyBlock(MaterialPropertyBlock& block) const { block = properties_; }
+    void SetPropertyBlock(const MaterialPropertyBlock& block) { properties_ = block; }
+    bool HasPropertyBlock() const { return !properties_.isEmpty(); }
+
+    // The box around everything this renderer draws, in world space, as of the last frame
+    // drawn (or now, before the first one).
+    Bounds bounds() const;
+    // Inside the view of at least one camera on the last frame.
+    bool isVisible() const { return visible_; }
+
+    // A soft round shadow on the ground below the object's position. [Units: world units]
+    bool castShadow() const { return castShadow_; }
+    void SetCastShadow(bool cast) { castShadow_ = cast; }
+    float shadowRadius() const { return shadowRadius_; }
+    // Whether round shadows land on this renderer's top (a ground, a tile).
+    bool receiveShadows() const { return receiveShadows_; }
+
+    void Fields(FieldVisitor& f) override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // ---- for the render system ----
+    // Brings world matrices and bounds up to date for this frame.
+    virtual void Prepare() = 0;
+    // Adds what to draw; Prepare ran this frame.
+    virtual void Collect(std::vector<MeshInstance>& into) const = 0;
+    Bounds preparedBounds() const { return bounds_; }
+    void SetVisible(bool visible) { visible_ = visible; }
+    size_t registrySlot = 0;
+
+protected:
+    // The colour and flags a slot draws with, overrides included.
+    MeshInstance InstanceFor(int materialIndex, const Matrix4& world, const Mesh* mesh) const;
+    const Material& MaterialAt(int index) const;
+
+    std::vector<MaterialRef> materials_;
+    MaterialPropertyBlock properties_;
+    Bounds bounds_;
+    bool boundsValid_ = false;
+
+private:
+    bool visible_ = false;
+    bool castShadow_ = false;
+    bool receiveShadows_ = true;
+    float shadowRadius_ = 0.45f;
+    bool ownsFirstMaterial_ = false;
+};
+
+class MeshRenderer final : public Renderer {
+public:
+    const Mesh* mesh() const { return mesh_; }
+    void SetMesh(const Mesh* mesh) { mesh_ = mesh; }
+
+    void Fields(FieldVisitor& f) override;
+    void Start() override;
+    void Prepare() override;
+    void Collect(std::vector<MeshInstance>& into) const override;
+
+private:
+    const Mesh* mesh_ = nullptr;
+    Matrix4 world_{1.0f};
+};
+
+// One primitive on a bone of a character, placed in the bone's space: its centre, a turn and
+// its size (the primitive's scale). Drawn by the nearest SkinnedMeshRenderer above it, in that
+// renderer's material of index `materialIndex`.
+class MeshPart final : public Component {
+public:
+    const Mesh* mesh() const { return mesh_; }
+    void SetMesh(const Mesh* mesh) { mesh_ = mesh; }
+    int materialIndex() const { return materialIndex_; }
+    void SetMaterialIndex(int index) { materialIndex_ = index; }
+    void SetPlacement(const Vector3& center, const Quaternion& rotation, const Vector3& size) {
+        center_ = center;
+        rotation_ = rotation;
+        size_ = size;
+    }
+    // The part's placement in its bone's space.
+    Matrix4 LocalMatrix() const;
+
+    void Fields(FieldVisitor& f) override;
+    void Start() override;
+
+private:
+    const Mesh* mesh_ = nullptr;
+    Vector3 center_{0, 0, 0};
+    Quaternion rotation_{1, 0, 0, 0};
+    Vector3 size_{1, 1, 1};
+    int materialIndex_ = 0;
+};
+
+class SkinnedMeshRenderer final : public Renderer {
+public:
+    // The parts drawn, found below this object when it is enabled; call after adding or
+    // removing parts in play.
+    void RefreshParts();
+    const std::vector<Ref<MeshPart>>& parts() const { return parts_; }
+
+    void Fields(FieldVisitor& f) override;
+    void OnEnable() override;
+    void Prepare() override;
+    void Collect(std::vector<MeshInstance>& into) const override;
+
+private:
+    struct PreparedPart {
+        const Mesh* mesh;
+        int materialIndex;
+        Matrix4 world;
+    };
+    std::vector<Ref<MeshPart>> parts_;
+    std::vector<PreparedPart> prepared_;
+};
+
+}  // namespace platform
