@@ -145,9 +145,8 @@ def player():
 
     for child in rig.get("children", []):
         collect(child, "Player")
+    # The rig brings the runner's capsule and kinematic body; the player's own component joins them.
     rig["components"] = rig.get("components", []) + [
-        {"type": "Rigidbody", "fields": {"isKinematic": True, "useGravity": False}},
-        {"type": "CapsuleCollider", "fields": {"radius": 0.45, "height": 1.8, "center": [0, 0.9, 0]}},
         {"type": "Player", "fields": {"HangPoints": hang_points, "jumpCurve": JUMP_CURVE}},
     ]
     return rig
