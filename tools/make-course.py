@@ -60,6 +60,13 @@ templates = {
         obj("Left", position=[-5, 0, 0], scale=[7, 1, 1], children=[block("Wall", (1, 3, 1.5), (0.5, 0, 0))]),
         obj("Right", position=[5, 0, 0], scale=[1, 1, 1], children=[block("Wall", (1, 3, 1.5), (-0.5, 0, 0))]),
     ]),
+    # A wall of loose bricks over the left two thirds: standing bricks kill, fallen ones do not.
+    "ObstacleBricks": obstacle("ObstacleBricks", 1, children=[
+        obj(f"Brick{row}{col}", [box((1.6, 0.8, 0.8), (0, 0.4, 0)),
+                                 {"type": "Rigidbody", "fields": {"mass": 2, "isKinematic": True}},
+                                 {"type": "Brick"}],
+            tag="Brick", position=[-4.2 + 1.65 * col, 0.82 * row, 0])
+        for row in range(3) for col in range(4)]),
 }
 # Buildings far out at the sides: four kinds, taller ones darker.
 for kind, (w, h, d) in enumerate([(14, 30, 14), (10, 48, 12), (18, 22, 16), (12, 64, 12)], start=1):

@@ -113,7 +113,7 @@ canvas = obj("Canvas", [
 # exactly 10 lower. Keys are [time, height, in tangent, out tangent].
 JUMP_CURVE = [[0, 0, 0, 2.4], [1.1, 1.6, 0, 0], [3.8, -10, -7.5, 0]]
 LEVEL_COLORS = ["#A8D8EA", "#F6C1C1", "#C3E6CB", "#FFE29A", "#D7C4F0", "#B5EAD7", "#FFD3B6", "#C7CEEA"]
-OBSTACLES = ["ObstacleBlock", "ObstacleSlider", "ObstacleSpinner", "ObstacleBreather"]
+OBSTACLES = ["ObstacleBlock", "ObstacleSlider", "ObstacleSpinner", "ObstacleBreather", "ObstacleBricks"]
 
 
 def player():
