@@ -6,6 +6,7 @@
 #include "platform/core/clone.h"
 #include "platform/core/registry.h"
 #include "platform/nav/nav_mesh_surface.h"
+#include "platform/render/render_settings.h"
 
 REGISTER_COMPONENT(LevelManager);
 
@@ -34,6 +35,7 @@ void LevelManager::Fields(platform::FieldVisitor& f) {
     f("obstacles", obstacles);
     f("buildings", buildings);
     f("levelColors", levelColors);
+    f("simpleFogMat", simpleFogMat);
 }
 
 void LevelManager::Start() {
@@ -184,4 +186,12 @@ void LevelManager::SpawnBuildings() {
     }
 }
 
-void LevelManager::SetLevelColors() {}
+void LevelManager::SetLevelColors() {
+    if (levelColors.empty()) return;
+    const int count = static_cast<int>(levelColors.size());
+    // Level 1 takes the first colour, and the list starts over after its last.
+    const int index = ((GameController::Level - 1) % count + count) % count;
+    const platform::Color& c = levelColors[static_cast<size_t>(index)];
+    platform::RenderSettings::SetFogColor(c);
+    if (simpleFogMat) simpleFogMat->SetColor(c);
+}

@@ -7,6 +7,7 @@
 #include "flow/Singleton.h"
 #include "platform/core/math.h"
 #include "platform/core/random.h"
+#include "platform/render/material.h"
 
 namespace platform {
 class NavMeshSurface;
@@ -44,6 +45,8 @@ public:
     std::vector<platform::Ref<Obstacle>> obstacles;
     std::vector<platform::Ref<platform::Transform>> buildings;
     std::vector<platform::Color> levelColors;
+    // The shared material that takes the level colour, with the fog.
+    platform::MaterialRef simpleFogMat;
     float buildingZ = 233;  // [Units: world units] z cursor of the scenery
 
     LevelManager();

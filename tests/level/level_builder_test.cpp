@@ -12,6 +12,8 @@
 #include "level/LevelManager.h"
 #include "level/Obstacle.h"
 #include "platform/core/content.h"
+#include "platform/render/material.h"
+#include "platform/render/render_settings.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -245,5 +247,31 @@ TEST_F(LevelBuilder, TwoLoadsOfALevelDifferButKeepTheirSegments) {
     }
     EXPECT_NE(firstObstacleZ[0], firstObstacleZ[1]);
 }
+
+}  // namespace
+
+namespace {
+
+struct ColourCase {
+    int level;
+    int expected;  // index into the four colours
+};
+
+class LevelColours : public LevelBuilder, public ::testing::WithParamInterface<ColourCase> {};
+
+TEST_P(LevelColours, CycleThroughTheListIntoFogAndTheSharedMaterial) {
+    GameController::Level = GetParam().level;
+    LevelManager* builder = Builder({1});
+    const platform::Color colours[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}};
+    builder->levelColors.assign(std::begin(colours), std::end(colours));
+    builder->simpleFogMat = std::make_shared<platform::Material>();
+    builder->gameObject()->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(platform::RenderSettings::fogColor(), colours[GetParam().expected]);
+    EXPECT_EQ(builder->simpleFogMat->color(), colours[GetParam().expected]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelColours,
+                         ::testing::Values(ColourCase{1, 0}, ColourCase{4, 3}, ColourCase{5, 0}, ColourCase{10, 1}));
 
 }  // namespace
