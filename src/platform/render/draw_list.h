@@ -42,6 +42,17 @@ struct WorldGlyph {
     Color color;
 };
 
+// A corner of a canvas triangle, in screen pixels from the bottom-left. shape.x picks how the
+// pixel is coloured: 0 flat; 1 rounded rectangle (uv = pixels from its centre, shape.yzw =
+// half width, half height, corner radius in pixels); 2 sprite distance field (uv in the
+// sprite atlas); 3 text (uv in the font atlas, shape.y = extra edge softness).
+struct UiVertex {
+    Vector2 position;
+    Vector2 uv;
+    Color color;
+    Vector4 shape;
+};
+
 struct CameraView {
     Matrix4 view{1.0f};        // world to camera space, game axes (depth along +z)
     Matrix4 projection{1.0f};  // camera space to OpenGL clip space
@@ -68,8 +79,11 @@ struct DrawList {
     std::vector<ShadowBlob> shadows;
     std::vector<WorldQuad> particles;
     std::vector<WorldGlyph> glyphs;
+    std::vector<UiVertex> ui;  // drawn over everything, in order
+    Vector2 screenSize{0, 0};  // [Units: pixels]
 
     void Clear() {
+        ui.clear();
         cameras.clear();
         instances.clear();
         shadows.clear();

@@ -162,6 +162,7 @@ void RenderSystem::CollectShadows() {
 
 void RenderSystem::BuildFrame(const std::vector<Camera*>& cameras) {
     frame_.Clear();
+    frame_.screenSize = Engine::Current().screenSize();
     frame_.lighting = Lighting();
     for (const Camera* camera : cameras) frame_.cameras.push_back(ViewOf(*camera, settings_));
     for (const Renderer* renderer : renderers_) {
@@ -172,6 +173,7 @@ void RenderSystem::BuildFrame(const std::vector<Camera*>& cameras) {
     if (!frame_.cameras.empty()) {
         for (const ParticleSystem* system : particles_) system->Collect(frame_.cameras.front(), frame_.particles);
     }
+    ui_.Build(frame_.ui);
     stats_.instances = static_cast<int>(frame_.instances.size());
 }
 

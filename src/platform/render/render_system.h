@@ -10,6 +10,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/render/draw_list.h"
+#include "platform/render/ui_batch.h"
 
 namespace platform {
 
@@ -88,6 +89,7 @@ private:
     std::vector<TextMesh*> texts_;
     std::vector<ParticleSystem*> particles_;
     std::vector<Ref<Renderer>> becameInvisible_;
+    UiBatchBuilder ui_;
 };
 
 // The view of a camera as the backend needs it.

@@ -1,0 +1,54 @@
+#pragma once
+// The game's window: SDL2 with an OpenGL 3.3 core context (OpenGL ES 3.0 where that is all
+// there is), sharp on high-density screens: the engine's screen size is the drawable size in
+// pixels, not the window's size in points.
+//
+// On a machine with no display SDL's offscreen driver gives the same GL without a window, so
+// screenshots and pixel tests run anywhere Mesa does.
+#include <memory>
+#include <string>
+
+#include "platform/core/math.h"
+#include "platform/render/gl_program.h"
+
+struct SDL_Window;
+
+namespace platform {
+
+struct WindowOptions {
+    int width = 540;  // [Units: points] portrait by default
+    int height = 960;
+    const char* title = "stairrun";
+    bool hidden = false;
+    bool vsync = true;
+};
+
+class Window {
+public:
+    // Null with a message naming what failed (no video, no GL context).
+    static std::unique_ptr<Window> Open(const WindowOptions& options, std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Whether there is a display to open windows on (X11 or Wayland).
+    static bool DisplayAvailable();
+    // With no display and no driver chosen, picks SDL's offscreen driver; true when it did.
+    static bool UseOffscreenWithoutDisplay();
+
+    // The picture's size in pixels (larger than the window's on a high-density screen).
+    Vector2 drawableSize() const;
+    // The window's size in the units mouse and touch events use.
+    Vector2 windowSize() const;
+    GlslDialect dialect() const { return dialect_; }
+    SDL_Window* sdl() const { return window_; }
+    void Swap();
+
+private:
+    Window() = default;
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    GlslDialect dialect_ = GlslDialect::Desktop330;
+};
+
+}  // namespace platform

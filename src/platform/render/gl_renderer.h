@@ -1,0 +1,70 @@
+#pragma once
+// The OpenGL backend: draws a frame into whatever framebuffer is bound when Draw is called
+// (the window's, or a RenderTarget), over the engine's screen size. Meshes are drawn
+// instanced, one call per primitive, so a crowd of characters costs a handful of calls.
+// Needs a current OpenGL 3.3 core (or OpenGL ES 3.0 / WebGL2) context for its whole life.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <epoxy/gl.h>
+
+#include "platform/render/gl_program.h"
+#include "platform/render/render_system.h"
+
+namespace platform {
+
+class GlRenderer final : public RenderBackend {
+public:
+    // Null with a message when the shaders do not build on this context.
+    static std::unique_ptr<GlRenderer> Create(GlslDialect dialect, std::string& error);
+    ~GlRenderer() override;
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    void Draw(const DrawList& frame, RenderStats& stats) override;
+
+    struct Impl;
+
+private:
+    explicit GlRenderer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// An RGBA picture read back from GL, rows from the bottom up as GL gives them.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    // The pixel at x, y from the bottom-left, as 0..1 colours.
+    Color At(int x, int y) const;
+};
+
+// What the bound framebuffer holds now, over the given size from the bottom-left.
+Pixels ReadPixels(int width, int height);
+// Writes a PNG, top row first (as a viewer shows it); false with a message on failure.
+bool WritePng(const std::filesystem::path& file, const Pixels& pixels, std::string& error);
+
+// An offscreen framebuffer with colour and depth, for tests, benchmarks and screenshots
+// without a window.
+class RenderTarget {
+public:
+    // Null with a message when the context cannot make one.
+    static std::unique_ptr<RenderTarget> Create(int width, int height, std::string& error);
+    ~RenderTarget();
+    RenderTarget(const RenderTarget&) = delete;
+    RenderTarget& operator=(const RenderTarget&) = delete;
+
+    void Bind() const;
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Pixels Read() const;
+
+private:
+    RenderTarget() = default;
+    GLuint framebuffer_ = 0, color_ = 0, depth_ = 0;
+    int width_ = 0, height_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,178 @@
+// What the GL renderer puts on the screen, read back from small offscreen scenes: the sky,
+// where a box lands, per-renderer colours, fill amounts and text.
+#include <gtest/gtest.h>
+
+#include "gl_fixture.h"
+#include "platform/core/game_object.h"
+#include "platform/render/camera.h"
+#include "platform/render/render_settings.h"
+#include "platform/render/renderer.h"
+#include "platform/render/text_mesh.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+
+namespace {
+
+using platform::Color;
+using platform::GameObject;
+using platform::Vector2;
+using platform::Vector3;
+using test::NearColor;
+
+const Color kSky(0.66f, 0.85f, 0.92f, 1);
+const Color kRed(0.92f, 0.34f, 0.34f, 1);
+
+class RenderPixels : public test::GlTest {
+protected:
+    void SetUp() override {
+        test::GlTest::SetUp();
+        if (IsSkipped()) return;
+        GameObject* eye = GameObject::Create("Camera");
+        eye->SetTag(platform::Camera::kMainCameraTag);
+        camera = eye->AddComponent<platform::Camera>();
+        platform::RenderSettings::SetFogColor(kSky);
+    }
+    platform::MeshRenderer* Box(const Vector3& at, platform::MaterialRef material) {
+        GameObject* box = GameObject::Create("Box");
+        box->transform()->SetPosition(at);
+        auto* renderer = box->AddComponent<platform::MeshRenderer>();
+        renderer->SetMesh(platform::FindPrimitiveMesh("box"));
+        renderer->SetSharedMaterial(std::move(material));
+        return renderer;
+    }
+    static platform::MaterialRef Unlit(const Color& color) {
+        auto material = std::make_shared<platform::Material>("Flat", color);
+        material->SetLit(false);
+        return material;
+    }
+    Vector2 OnScreen(const Vector3& world) const { return Vector2(camera->WorldToScreenPoint(world)); }
+    static Color At(const platform::Pixels& pixels, Vector2 point) {
+        return pixels.At(static_cast<int>(point.x), static_cast<int>(point.y));
+    }
+    platform::Camera* camera = nullptr;
+};
+
+TEST_F(RenderPixels, TheSkyIsTheFogColourAndFollowsItWhenGameCodeChangesIt) {
+    platform::Pixels pixels = Draw();
+    for (const Vector2 point : {Vector2(1, 1), Vector2(48, 80), Vector2(94, 158)}) EXPECT_TRUE(NearColor(At(pixels, point), kSky));
+    const Color dusk(0.97f, 0.76f, 0.76f, 1);
+    platform::RenderSettings::SetFogColor(dusk);
+    pixels = Draw();
+    EXPECT_TRUE(NearColor(At(pixels, {48, 80}), dusk));
+}
+
+TEST_F(RenderPixels, ARedBoxIsDrawnWhereTheCameraConversionsSayAndNowhereElse) {
+    const Vector3 where(1.5f, -2, 12);
+    Box(where, Unlit(kRed));
+    const platform::Pixels pixels = Draw();
+    EXPECT_TRUE(NearColor(At(pixels, OnScreen(where)), kRed)) << "the box's centre";
+    EXPECT_TRUE(NearColor(At(pixels, OnScreen(where + Vector3(0.4f, 0.4f, -0.5f))), kRed)) << "near its front corner";
+    EXPECT_TRUE(NearColor(At(pixels, OnScreen(where + Vector3(0.8f, 0, -0.5f))), kSky)) << "just past its edge";
+    EXPECT_TRUE(NearColor(At(pixels, OnScreen({-1.5f, 2, 12})), kSky)) << "the mirrored point";
+}
+
+TEST_F(RenderPixels, LitFacesAreShadedAndFarOnesMeltIntoTheFog) {
+    auto material = std::make_shared<platform::Material>("Lit", kRed);
+    Box({-1.5f, -1.5f, 8}, material);
+    platform::MeshRenderer* far = Box({0, 0, 150}, material);
+    far->transform()->SetLocalScale(Vector3(12));
+    const platform::Pixels pixels = Draw();
+    const Color near = At(pixels, OnScreen({-1.5f, -1.5f, 7.5f}));
+    EXPECT_GT(near.r, near.g + 0.2f) << "still red when lit";
+    EXPECT_FALSE(NearColor(near, kRed, 0.01f)) << "light changes the flat colour";
+    const Color foggy = At(pixels, OnScreen({3, 3, 144}));
+    EXPECT_LT(std::abs(foggy.g - kSky.g), std::abs(near.g - kSky.g) * 0.3f) << "150 units away is mostly fog";
+}
+
+TEST_F(RenderPixels, AnOverrideRecoloursOneRendererAndNotItsTwin) {
+    const auto shared = Unlit(kRed);
+    platform::MeshRenderer* left = Box({-1.5f, 0, 10}, shared);
+    platform::MeshRenderer* right = Box({1.5f, 0, 10}, shared);
+    const Color dead(0.23f, 0.23f, 0.28f, 1);
+    platform::MaterialPropertyBlock block;
+    right->GetPropertyBlock(block);
+    block.SetColor("_Color", dead);
+    right->SetPropertyBlock(block);
+    const platform::Pixels pixels = Draw();
+    EXPECT_TRUE(NearColor(At(pixels, OnScreen(left->transform()->position())), kRed));
+    EXPECT_TRUE(NearColor(At(pixels, OnScreen(right->transform()->position())), dead));
+}
+
+// A canvas of one unit per pixel with a 60 x 10 bar at (18, 40).
+class RenderCanvasPixels : public RenderPixels {
+protected:
+    GameObject* Element(const char* name, Vector2 position, Vector2 size) {
+        if (!canvas) {
+            canvas = GameObject::Create("Canvas");
+            canvas->AddComponent<platform::Canvas>();
+        }
+        GameObject* element = GameObject::Create(name);
+        element->transform()->SetParent(canvas->transform(), false);
+        auto* rect = element->AddComponent<platform::RectTransform>();
+        rect->SetAnchors({0, 0}, {0, 0});
+        rect->SetPivot({0, 0});
+        rect->SetSizeDelta(size);
+        rect->SetAnchoredPosition(position);
+        return element;
+    }
+    GameObject* canvas = nullptr;
+};
+
+TEST_F(RenderCanvasPixels, AHealthBarAtFillOneHalfCoversHalfItsWidth) {
+    auto* bar = Element("Bar", {18, 40}, {60, 10})->AddComponent<platform::Image>();
+    bar->SetColor(kRed);
+    bar->SetType(platform::Image::Type::Filled);
+    bar->SetFillAmount(0.5f);
+    for (const char* sprite : {"", "rounded"}) {
+        bar->SetSprite(sprite);
+        const platform::Pixels pixels = Draw();
+        int covered = 0, first = -1;
+        for (int x = 0; x < kWidth; ++x) {
+            if (NearColor(pixels.At(x, 45), kRed, 0.05f)) {
+                ++covered;
+                if (first < 0) first = x;
+            }
+        }
+        EXPECT_EQ(first, 18) << "sprite '" << sprite << "'";
+        EXPECT_NEAR(covered, 30, 1) << "sprite '" << sprite << "'";
+    }
+}
+
+int CountInk(const platform::Pixels& pixels, int x0, int y0, int x1, int y1) {
+    int ink = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, pixels.height); ++y) {
+        for (int x = std::max(x0, 0); x < std::min(x1, pixels.width); ++x) ink += NearColor(pixels.At(x, y), kSky, 0.06f) ? 0 : 1;
+    }
+    return ink;
+}
+
+TEST_F(RenderCanvasPixels, TextIsDrawnInsideItsLabelAndNowhereElse) {
+    auto* text = Element("Label", {20, 100}, {56, 30})->AddComponent<platform::Text>();
+    text->SetText("x2");
+    text->SetFontSize(24);
+    text->SetColor({1, 1, 1, 1});
+    const platform::Pixels pixels = Draw();
+    const int inside = CountInk(pixels, 20, 100, 76, 130);
+    EXPECT_GT(inside, 40) << "the letters";
+    EXPECT_EQ(CountInk(pixels, 0, 0, kWidth, kHeight), inside) << "nothing outside the label";
+    EXPECT_TRUE(NearColor(pixels.At(30, 114), kSky)) << "the label's left end, where centred text does not reach";
+}
+
+TEST_F(RenderPixels, WorldTextStandsWhereItsObjectIs) {
+    GameObject* label = GameObject::Create("Tile label");
+    label->transform()->SetPosition({0, 2, 10});
+    auto* text = label->AddComponent<platform::TextMesh>();
+    text->SetText("x3");
+    text->SetCharacterSize(1.5f);
+    const platform::Pixels pixels = Draw();
+    const Vector2 at = OnScreen({0, 2, 10});
+    // 1.5 units tall at depth 10 is about 21 pixels here.
+    const int near = CountInk(pixels, static_cast<int>(at.x) - 24, static_cast<int>(at.y) - 16, static_cast<int>(at.x) + 24,
+                              static_cast<int>(at.y) + 16);
+    EXPECT_GT(near, 20);
+    EXPECT_EQ(CountInk(pixels, 0, 0, kWidth, kHeight), near);
+}
+
+}  // namespace
