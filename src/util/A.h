@@ -12,6 +12,7 @@
 #include "platform/core/object.h"
 
 namespace platform {
+class BoxCollider;
 class GameObject;
 class RectTransform;
 class Rigidbody;
@@ -148,6 +149,10 @@ public:
                                         const std::vector<platform::Ref<platform::Transform>>& ts);
     // Two debug lines: on which side of t and whether ahead of or behind it other lies.
     static void HitDir(const platform::Transform* t, const platform::Transform* other);
+    // Sizes the object's box collider (added if missing) to the meshes below it, measured in the
+    // object's own frame: every mesh renderer on it and its active children, or with skinMesh the
+    // first skinned mesh renderer only. The box always holds the object's origin.
+    static platform::BoxCollider* FitColliderToChildren(platform::GameObject* parentObject, bool skinMesh);
 
     // ---- colours ----
 
