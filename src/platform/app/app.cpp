@@ -9,6 +9,8 @@
 #include "platform/app/bot_hook.h"
 #include "platform/app/command_line.h"
 #include "platform/app/run_report.h"
+#include "platform/app/window.h"
+#include "platform/app/window_loop.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -23,6 +25,8 @@ namespace {
 
 constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
 constexpr int kDefaultHeadlessFrames = 600;  // ten seconds, when nothing says how long
+constexpr int kDefaultOffscreenFrames = 120;  // long enough for the scene to settle into its first look
+constexpr const char* kDefaultScreenshot = "screenshot.png";
 
 std::filesystem::path DefaultContentDir(const char* argv0) {
     // Installed beside the binary wins over the source tree it was built from.
@@ -94,9 +98,7 @@ public:
             std::cerr << "stairrun: the game's content does not load: " << error << "\n";
             return 1;
         }
-        if (!options_.headless) {
-            std::cerr << "stairrun: this build has no window yet; running headless\n";
-        }
+        if (!options_.headless) return RunInWindow(engine);
         const int frames = FrameBudget(options_, script_ ? &*script_ : nullptr);
         if (!options_.frames && !options_.seconds && !script_) {
             std::cerr << "stairrun: headless run of " << frames << " frames (use --frames or --seconds)\n";
@@ -114,6 +116,25 @@ private:
         }
         script_ = std::move(loaded.input);
         return true;
+    }
+
+    // With no display the game runs offscreen and leaves a screenshot, so a run on a server
+    // still shows what it drew.
+    int RunInWindow(Engine& engine) {
+        WindowRun run;
+        run.width = options_.width;
+        run.height = options_.height;
+        run.screenshot = options_.screenshot;
+        run.offscreen = Window::UseOffscreenWithoutDisplay();
+        if (options_.frames || options_.seconds || script_) {
+            run.frames = FrameBudget(options_, script_ ? &*script_ : nullptr);
+        }
+        if (run.offscreen) {
+            if (!run.screenshot) run.screenshot = dataFolder_ / kDefaultScreenshot;
+            if (!run.frames) run.frames = kDefaultOffscreenFrames;
+            std::cerr << "stairrun: no display; running " << *run.frames << " frames offscreen\n";
+        }
+        return RunWindowed(engine, run);
     }
 
     int RunHeadless(Engine& engine, int frames, uint64_t seed) {

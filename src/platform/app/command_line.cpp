@@ -58,7 +58,9 @@ const char* Usage() {
            "  --autoplay          a bot taps to start, then holds and steers\n"
            "  --seed N            seed the shared random source (default: from the clock)\n"
            "  --level N           set the saved level before the first scene loads\n"
-           "  --size WxH          screen size in pixels (default 540x960)\n"
+           "  --size WxH          window size (default 540x960, portrait)\n"
+           "  --screenshot FILE   write a PNG of the last frame, then exit (with --frames or --seconds;\n"
+           "                      with no display the game runs offscreen)\n"
            "  --data-dir DIR      where saved data lives (default $XDG_DATA_HOME/stairrun)\n"
            "  --content DIR       the content folder to load\n"
            "  --prefs             print the saved values, one Key=value a line, and exit\n"
@@ -121,12 +123,15 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             if (value(text)) o.dataDir = text;
         } else if (flag == "--content") {
             if (value(text)) o.contentDir = text;
+        } else if (flag == "--screenshot") {
+            if (value(text)) o.screenshot = text;
         } else {
             result.error = "unknown option '" + flag + "'";
         }
     }
     if (result.ok() && o.frames && o.seconds) result.error = "give --frames or --seconds, not both";
     if (result.ok() && o.autoplay && o.inputScript) result.error = "give --autoplay or --input, not both";
+    if (result.ok() && o.headless && o.screenshot) result.error = "--screenshot needs a picture: drop --headless";
     return result;
 }
 

@@ -20,6 +20,8 @@ struct CommandLine {
     std::optional<int> level;
     std::optional<std::filesystem::path> dataDir;
     std::optional<std::filesystem::path> contentDir;
+    // A PNG of the last frame, written when the run ends (after --frames or --seconds).
+    std::optional<std::filesystem::path> screenshot;
     int width = 540;  // [Units: pixels]
     int height = 960;
 };

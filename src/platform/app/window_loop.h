@@ -1,0 +1,24 @@
+#pragma once
+// The game in a window: SDL events into the engine's input, one engine frame per picture,
+// drawn by the GL renderer, capped at the game's target frame rate.
+#include <filesystem>
+#include <optional>
+
+#include "platform/core/engine.h"
+
+namespace platform {
+
+struct WindowRun {
+    int width = 540, height = 960;  // [Units: points]
+    // Stop after this many frames; none: until the window is closed.
+    std::optional<int> frames;
+    std::optional<std::filesystem::path> screenshot;
+    // Offscreen (no display): frames of a fixed 1/60 s as fast as they come, as headless runs.
+    bool offscreen = false;
+};
+
+// Returns the process exit status: 0, or 1 when no window or renderer could be made or the
+// screenshot could not be written (with a message on standard error).
+int RunWindowed(Engine& engine, const WindowRun& run);
+
+}  // namespace platform

@@ -1,0 +1,79 @@
+// The game binary with a picture: offscreen when there is no display, a screenshot on request.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using ::testing::HasSubstr;
+
+struct GameRun {
+    int status = -1;
+    std::string out;
+};
+
+GameRun RunGame(const std::string& environment, const std::string& arguments) {
+    const std::string command = environment + " " + STAIRRUN_BINARY + " " + arguments + " 2>&1";
+    GameRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class WindowRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/stairrun-window-XXXXXX";
+        dir = mkdtemp(pattern);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    // Reads the width and height of a PNG from its header.
+    static std::pair<int, int> PngSize(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        unsigned char header[24] = {};
+        in.read(reinterpret_cast<char*>(header), sizeof header);
+        if (std::string(reinterpret_cast<char*>(header + 1), 3) != "PNG") return {0, 0};
+        auto be32 = [&](int at) { return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
+        return {be32(16), be32(20)};
+    }
+    std::filesystem::path dir;
+};
+
+constexpr const char* kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER MESA_SHADER_CACHE_DISABLE=true";
+
+TEST_F(WindowRun, AScreenshotOfTheSizeAskedForIsWrittenAfterTheFramesAndItsPlaceIsSaid) {
+    const std::filesystem::path shot = dir / "shot.png";
+    const GameRun run = RunGame(kNoDisplay, "--frames 3 --size 90x160 --screenshot " + shot.string() + " --data-dir " + dir.string());
+    if (run.status != 0 && run.out.find("cannot open a window") != std::string::npos) GTEST_SKIP() << run.out;
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("screenshot written to " + shot.string()));
+    EXPECT_EQ(PngSize(shot), std::make_pair(90, 160));
+}
+
+TEST_F(WindowRun, WithNoDisplayAPlainRunGoesOffscreenAndLeavesAScreenshotInTheDataFolder) {
+    const GameRun run = RunGame(kNoDisplay, "--size 45x80 --data-dir " + dir.string());
+    if (run.status != 0 && run.out.find("cannot open a window") != std::string::npos) GTEST_SKIP() << run.out;
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("no display; running 120 frames offscreen"));
+    EXPECT_EQ(PngSize(dir / "screenshot.png"), std::make_pair(45, 80));
+}
+
+TEST_F(WindowRun, AScreenshotNeedsAPicture) {
+    const GameRun run = RunGame("", "--headless --screenshot x.png --data-dir " + dir.string());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_THAT(run.out, HasSubstr("--screenshot needs a picture: drop --headless"));
+}
+
+}  // namespace
