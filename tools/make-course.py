@@ -12,6 +12,19 @@ GROUND_LAYER = 8
 SEGMENT_BACK, SEGMENT_FRONT, SEGMENT_WIDTH, SLAB = 20.0, 72.0, 24.0, 2.0
 
 
+# Palette: ground tops warm white, obstacles dark with yellow caps, bricks brick red, gems cyan.
+GROUND_TOP, OBSTACLE, CAP, BRICK, GEM = "#F4F1EA", "#333844", "#F2C94C", "#C0563A", "#56CCF2"
+
+
+def visual(mesh, size, center=(0, 0, 0), material=OBSTACLE, name="Visual", shadow=False):
+    """What the player sees of a part: a primitive mesh sized and placed like its collider."""
+    fields = {"mesh": mesh, "material": material}
+    if shadow:
+        fields["castShadow"] = True
+    return {"name": name, "position": list(center), "scale": list(size),
+            "components": [{"type": "MeshRenderer", "fields": fields}], "children": []}
+
+
 def box(size, center=(0, 0, 0), trigger=False):
     return {"type": "BoxCollider", "fields": {"size": list(size), "center": list(center), "isTrigger": trigger}}
 
@@ -29,13 +42,22 @@ def obstacle(name, chance, components=(), children=()):
 
 
 def block(name, size, position, tag="Obstacle"):
-    return obj(name, [box(size, (0, size[1] / 2, 0))], position=list(position), tag=tag)
+    w, h, d = size
+    return obj(name, [box(size, (0, h / 2, 0))], [
+        visual("box", size, (0, h / 2, 0)),
+        visual("box", (w + 0.1, 0.25, d + 0.1), (0, h - 0.1, 0), CAP, name="Cap"),
+    ], position=list(position), tag=tag)
 
 
 length = SEGMENT_BACK + SEGMENT_FRONT
 templates = {
     "Ground": obj("Ground", [{"type": "Ground"}], [
         obj("Slab", [box((SEGMENT_WIDTH, SLAB, length), (0, -SLAB / 2, (SEGMENT_FRONT - SEGMENT_BACK) / 2))],
+            [visual("box", (SEGMENT_WIDTH, SLAB, length), (0, -SLAB / 2, (SEGMENT_FRONT - SEGMENT_BACK) / 2),
+                    GROUND_TOP),
+             # The sides take the level's colour, so each level has its own mood.
+             visual("box", (SEGMENT_WIDTH + 0.2, 8, length + 0.2), (0, -SLAB - 4, (SEGMENT_FRONT - SEGMENT_BACK) / 2),
+                    "simpleFogMat", name="Skirt")],
             layer=GROUND_LAYER),
         # Across the far end: the runner entering it jumps down to the next segment.
         obj("Exit", [box((SEGMENT_WIDTH, 6, 1), (0, 3, 0), trigger=True), {"type": "GroundExitTrigger"}],
@@ -45,7 +67,9 @@ templates = {
     "EnemyGroup": obj("EnemyGroup", [{"type": "EnemyPlacer"}], [obj("Area", scale=[5, 0.05, 6])]),
     "Diamond": obj("Diamond", [{"type": "SphereCollider", "fields": {"radius": 0.6, "center": [0, 0.8, 0],
                                                                       "isTrigger": True}},
-                               {"type": "RotateObject", "fields": {"RotSpeed": 3}}], tag="Diamond"),
+                               {"type": "RotateObject", "fields": {"RotSpeed": 3}}],
+                  [visual("gem", (0.8, 0.9, 0.8), (0, 0.8, 0), {"color": GEM, "lit": False}, name="Gem")],
+                  tag="Diamond"),
     # Off the middle: the right-hand side of the corridor stays open.
     "ObstacleBlock": obstacle("ObstacleBlock", 3, children=[block("Block", (5, 3, 2), (-2.5, 0, 0))]),
     # Slides across the middle, 2 s each way.
@@ -65,12 +89,16 @@ templates = {
         obj(f"Brick{row}{col}", [box((1.6, 0.8, 0.8), (0, 0.4, 0)),
                                  {"type": "Rigidbody", "fields": {"mass": 2, "isKinematic": True}},
                                  {"type": "Brick"}],
+            [visual("box", (1.55, 0.75, 0.75), (0, 0.4, 0), BRICK)],
             tag="Brick", position=[-4.2 + 1.65 * col, 0.82 * row, 0])
         for row in range(3) for col in range(4)]),
 }
 # Buildings far out at the sides: four kinds, taller ones darker.
 for kind, (w, h, d) in enumerate([(14, 30, 14), (10, 48, 12), (18, 22, 16), (12, 64, 12)], start=1):
-    templates[f"Building{kind}"] = obj(f"Building{kind}", scale=[w, h, d], position=[0, -40, 0])
+    templates[f"Building{kind}"] = obj(f"Building{kind}", [], [
+        visual("box", (w, h, d), (0, h / 2, 0), "simpleFogMat", name="Tower"),
+        visual("box", (w * 0.6, h * 0.25, d * 0.6), (0, h + h * 0.125, 0), "simpleFogMat", name="Top"),
+    ], position=[0, -40, 0])
 
 OUT.mkdir(parents=True, exist_ok=True)
 for name, template in templates.items():

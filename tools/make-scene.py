@@ -158,7 +158,12 @@ def finish_line():
     for r, row in enumerate(rows):
         row["position"] = [0, 0, 10 + 6 * r]
     floor = obj("Floor", [{"type": "BoxCollider", "fields": {"size": [24, 2, 105], "center": [0, -1, 27.5]}}],
-                [obj("Confetti", [], active=False)])
+                [obj("Confetti", [], active=False),
+                 {"name": "Visual", "position": [0, -1, 27.5], "scale": [24, 2, 105],
+                  "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "#FFFFFF"}}]},
+                 # The checkered band at the flag.
+                 {"name": "Band", "position": [0, 0.01, 0], "scale": [24, 0.02, 2],
+                  "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "#1E2230"}}]}])
     floor["layer"] = 8
     flag = obj("Flag", [{"type": "BoxCollider", "fields": {"size": [24, 6, 1], "center": [0, 3, 0], "isTrigger": True}},
                         {"type": "FinishFlagTrigger"}])
@@ -167,7 +172,9 @@ def finish_line():
     return line
 
 
-start_platform = obj("StartPlatform", [{"type": "BoxCollider", "fields": {"size": [24, 2, 40], "center": [0, -1, -3.7]}}])
+start_platform = obj("StartPlatform", [{"type": "BoxCollider", "fields": {"size": [24, 2, 40], "center": [0, -1, -3.7]}}],
+                     [{"name": "Visual", "position": [0, -1, -3.7], "scale": [24, 2, 40],
+                       "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "#F4F1EA"}}]}])
 start_platform["layer"] = 8
 
 scene = {"objects": [
@@ -190,7 +197,8 @@ scene = {"objects": [
             "diamonTemplate": "template:Diamond",
             "obstacles": [f"template:{name}" for name in OBSTACLES],
             "buildings": [f"template:Building{k}" for k in range(1, 5)],
-            "levelColors": LEVEL_COLORS}}],
+            "levelColors": LEVEL_COLORS,
+            "simpleFogMat": "simpleFogMat"}}],
         [obj("ShowerConfetti", [], active=False)]),
     {"name": "Main Camera", "tag": "MainCamera", "position": [0, 10, -12], "rotation": [30, 0, 0],
      "components": [{"type": "Camera", "fields": {"fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 300}},
