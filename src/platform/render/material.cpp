@@ -91,11 +91,20 @@ void MaterialLibrary::EnsureLoaded() {
     loadError_.clear();
     materials_.clear();
     materials_[kDefaultMaterial] = std::make_shared<Material>(kDefaultMaterial);
-    if (!Engine::HasCurrent()) return;
-    const std::filesystem::path folder = Engine::Current().options().contentDir;
-    std::error_code ec;
-    if (folder.empty() || !std::filesystem::exists(folder / kFileName, ec)) return;
-    LoadFile(folder / kFileName);
+    // The content folder's own file; failing that, the game's, so content read from elsewhere
+    // (tests, tools, a folder without one) still finds the game's materials.
+    std::vector<std::filesystem::path> candidates;
+    if (Engine::HasCurrent() && !Engine::Current().options().contentDir.empty()) {
+        candidates.push_back(Engine::Current().options().contentDir / kFileName);
+    }
+    candidates.push_back(std::filesystem::path(STAIRRUN_SOURCE_CONTENT_DIR) / kFileName);
+    for (const std::filesystem::path& file : candidates) {
+        std::error_code ec;
+        if (std::filesystem::exists(file, ec)) {
+            LoadFile(file);
+            return;
+        }
+    }
 }
 
 void MaterialLibrary::LoadFile(const std::filesystem::path& file) {

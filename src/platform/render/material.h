@@ -67,8 +67,9 @@ using MaterialRef = std::shared_ptr<Material>;
 bool ParseMaterial(const Json& value, const std::string& name, Material& out, std::string& error);
 
 // The named materials of the content folder, read from materials.json on first use and read
-// again after every scene reload, so edits show on R. A missing file is not an error: the
-// library then only holds "Default" (white, lit) and what code adds.
+// again after every scene reload, so edits show on R. A content folder without the file uses
+// the game's own (the source tree's content/materials.json); with neither, the library holds
+// only "Default" (white, lit) and what code adds.
 class MaterialLibrary final : public EngineSystem {
 public:
     static constexpr const char* kFileName = "materials.json";
