@@ -51,53 +51,73 @@ def obj(name, components, children=(), active=True, tag=None):
     return o
 
 
-def button(name, label, method, layout, color=GREEN):
-    return obj(name, [layout, image(color, "rounded"),
+SHADE, PANEL_DIM = "#1E22308C", "#1E223066"
+
+
+def button(name, label, method, layout, color=GREEN, icon=None):
+    """A wide pill with a bold label: a thumb-sized target across the lower third."""
+    children = [obj("Label", [stretch(), text(label, 48)])]
+    if icon:
+        children.append(obj("Icon", [rect([1, 0.5], [1, 0.5], [1, 0.5], [52, 52], [-34, 0]),
+                                     image(WHITE, icon, raycast=False)]))
+    return obj(name, [layout, image(color, "pill"),
                       {"type": "Button", "fields": {"onClick": [
-                          {"target": "GameManager", "method": method}]}}],
-               [obj("Label", [stretch(), text(label, 44)])])
+                          {"target": "GameManager", "method": method}]}}], children)
 
 
 def filled_bar(name, layout, fill_color, track_color=TRACK, amount=1.0):
-    return obj(name, [layout, image(track_color, "rounded", raycast=False)], [
+    return obj(name, [layout, image(track_color, "pill", raycast=False)], [
         obj("Fill", [rect([0, 0], [1, 1], [0.5, 0.5], [-8, -8], [0, 0]),
-                     image(fill_color, "rounded", raycast=False, type="Filled",
+                     image(fill_color, "pill", raycast=False, type="Filled",
                            fillMethod="Horizontal", fillAmount=amount)])])
 
 
+def centered(y_anchor, size, pos=(0, 0)):
+    return rect([0.5, y_anchor], [0.5, y_anchor], [0.5, 0.5], size, list(pos))
+
+
 menu = obj("PanelMenu", [stretch()], [
-    obj("LevelText", [top(0.5, [400, 70], [0, -MARGIN - 70]), text("", 52),
+    obj("LevelText", [top(0.5, [400, 76], [0, -MARGIN - 84]), text("", 60),
                       {"type": "LevelText", "fields": {"beforeString": "Level "}}]),
-    obj("HoldToRun", [rect([0.5, 0.25], [0.5, 0.25], [0.5, 0.5], [440, 80], [0, 0]),
-                      text("Hold to run", 48)]),
-    obj("SettingsButton", [top(0, [96, 96], [MARGIN, -MARGIN], [0, 1]), image(DARK, "gear"),
+    # The hint: the words on a soft dark pill, over a finger on a left-right track.
+    obj("HintBack", [centered(0.24, [420, 84]), image(SHADE, "pill", raycast=False)]),
+    obj("HoldToRun", [centered(0.24, [440, 84]), text("Hold to run", 52)], [
+        obj("Track", [centered(-0.75, [250, 12]), image(SHADE, "pill", raycast=False)]),
+        dict(obj("ArrowLeft", [centered(-0.75, [44, 44], (-150, 0)), image(DARK, "arrow", raycast=False)]),
+             rotation=[0, 0, 180]),
+        obj("ArrowRight", [centered(-0.75, [44, 44], (150, 0)), image(DARK, "arrow", raycast=False)]),
+        obj("Finger", [centered(-1.35, [96, 96], (8, 0)), image(DARK, "finger", raycast=False)]),
+    ]),
+    obj("SettingsButton", [top(0, [96, 96], [MARGIN, -MARGIN], [0, 1]), image("#FFFFFFE6", "circle"),
                            {"type": "Button", "fields": {"onClick": [
                                {"target": "Canvas/PanelMenu/SettingsButton", "method": "GameSettings.VibrationToggle"}]}},
                            {"type": "GameSettings", "fields": {"VibrationOff": "Canvas/PanelMenu/SettingsButton/Off"}}],
-        [obj("Off", [stretch(), image(RED, "cross", raycast=False)])], tag="Settings"),
+        [obj("Icon", [centered(0.5, [60, 60]), image(DARK, "vibration", raycast=False)]),
+         obj("Off", [centered(0.5, [70, 70]), image(RED, "cross", raycast=False)])], tag="Settings"),
 ])
 
 hud = obj("PanelHUD", [stretch()], [
-    filled_bar("HealthBar", top(0.5, [300, 34], [0, -MARGIN]), RED),
-    filled_bar("ProgressBar", top(0.5, [300, 18], [0, -MARGIN - 50]), GREEN, amount=0.0),
+    filled_bar("HealthBar", top(0.5, [200, 32], [-10, -MARGIN - 8]), RED),
+    filled_bar("ProgressBar", top(0.5, [200, 16], [-10, -MARGIN - 52]), GREEN, amount=0.0),
 ], active=False)
 
-complete = obj("PanelComplete", [stretch()], [
-    obj("Title", [rect([0.5, 0.7], [0.5, 0.7], [0.5, 0.5], [500, 90], [0, 0]), text("Level complete!", 56)]),
-    obj("EarnedDiamond", [rect([0.5, 0.55], [0.5, 0.55], [0.5, 0.5], [300, 120], [0, 0]),
-                          text("0", 96, DIAMOND), {"type": "EarnedDiamondText"}]),
-    button("NextButton", "Next", "GameController.Retry",
-           rect([0.5, 0.25], [0.5, 0.25], [0.5, 0.5], [W - 2 * MARGIN, 110], [0, 0])),
+complete = obj("PanelComplete", [stretch(), image(PANEL_DIM, raycast=False)], [
+    obj("Title", [centered(0.72, [520, 90]), text("Level complete!", 58)]),
+    obj("EarnedIcon", [centered(0.58, [110, 110], (-95, 0)), image(DIAMOND, "diamond", raycast=False)]),
+    obj("EarnedDiamond", [centered(0.58, [220, 120], (70, 0)),
+                          text("0", 104, WHITE, align="MiddleLeft"), {"type": "EarnedDiamondText"}]),
+    button("NextButton", "Next", "GameController.Retry", centered(0.25, [W - 2 * MARGIN - 40, 116]), icon="play"),
 ], active=False)
 
-game_over = obj("PanelGameOver", [stretch()], [
+game_over = obj("PanelGameOver", [stretch(), image(PANEL_DIM, raycast=False)], [
+    obj("Title", [centered(0.62, [520, 90]), text("Game over", 62)]),
     button("RetryButton", "Try again", "GameController.Retry",
-           rect([0.5, 0.25], [0.5, 0.25], [0.5, 0.5], [W - 2 * MARGIN, 110], [0, 0]), color=RED),
+           centered(0.25, [W - 2 * MARGIN - 40, 116]), color=RED),
 ], active=False)
 
-counter = obj("DiamondCounter", [top(1, [170, 64], [-MARGIN, -MARGIN], [1, 1])], [
-    obj("Icon", [rect([1, 0.5], [1, 0.5], [1, 0.5], [56, 56], [0, 0]), image(DIAMOND, "diamond", raycast=False)]),
-    obj("Amount", [rect([0, 0], [1, 1], [0, 0.5], [-64, 0], [0, 0]), text("0", 44, align="MiddleRight")]),
+counter = obj("DiamondCounter", [top(1, [150, 64], [-MARGIN, -MARGIN], [1, 1]), image(SHADE, "pill", raycast=False)], [
+    obj("Icon", [rect([1, 0.5], [1, 0.5], [1, 0.5], [54, 54], [-8, 0]), image(DIAMOND, "diamond", raycast=False)]),
+    obj("Amount", [rect([0, 0], [1, 1], [0, 0.5], [-74, 0], [12, 0]), text("0", 42, align="MiddleRight")]),
 ])
 
 canvas = obj("Canvas", [

@@ -45,7 +45,8 @@ struct WorldGlyph {
 // A corner of a canvas triangle, in screen pixels from the bottom-left. shape.x picks how the
 // pixel is coloured: 0 flat; 1 rounded rectangle (uv = pixels from its centre, shape.yzw =
 // half width, half height, corner radius in pixels); 2 sprite distance field (uv in the
-// sprite atlas); 3 text (uv in the font atlas, shape.y = extra edge softness).
+// sprite atlas); 3 text (uv in the font atlas, shape.y = extra edge softness, shape.z = how
+// far the letters grow, in field units: an outline).
 struct UiVertex {
     Vector2 position;
     Vector2 uv;

@@ -106,7 +106,7 @@ layout(location = 0) out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
     float diffuse = clamp(dot(n, -uLightDirection) * 0.8 + 0.2, 0.0, 1.0);
-    float sky = 0.12 * n.y;
+    float sky = 0.1 * n.y;
     vec3 lit = vColor.rgb * (uAmbient + uLightColor * diffuse + sky);
     vec3 color = mix(vColor.rgb, lit, vFlags.x);
     float fog = clamp((vDepth - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0) * vFlags.y * uFog.z;
@@ -182,7 +182,7 @@ void main() {
 // The canvas, in screen pixels from the bottom-left. Modes: 0 flat; 1 rounded rectangle
 // (uv: pixels from the centre; shape: half size and corner radius in pixels); 2 a sprite's
 // distance field in the sprite atlas; 3 text from the font atlas (shape.y softens the edge,
-// for shadows). Distance fields are cut at 0.5 with a one-pixel ramp at any size.
+// shape.z grows the letters, for outlines and shadows). Distance fields are cut at 0.5 with a one-pixel ramp at any size.
 const char* const kUiVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -221,7 +221,7 @@ void main() {
     } else if (vShape.x > 1.5 && vShape.x < 2.5) {
         alpha = Field(texture(uSprites, vUv).r, 0.0);
     } else if (vShape.x > 2.5) {
-        alpha = Field(texture(uFont, vUv).r, vShape.y);
+        alpha = Field(texture(uFont, vUv).r + vShape.z, vShape.y);
     }
     fragColor = vec4(vColor.rgb, vColor.a * alpha);
     if (fragColor.a < 0.004) discard;

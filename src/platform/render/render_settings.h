@@ -4,7 +4,7 @@
 // the scene gives a scene's starting values:
 //
 //   { "type": "RenderSettings", "fields": { "fogColor": "#A8D8EA", "fogStartDistance": 40,
-//                                           "fogEndDistance": 160, "ambientLight": "#94999F" } }
+//                                           "fogEndDistance": 160, "ambientLight": "#858A99" } }
 //
 // The sky is cleared to the fog colour while fog is on, so far things melt into it. Values
 // belong to the current engine and go back to the defaults when the scene reloads (then the
@@ -37,7 +37,7 @@ private:
     Color fogColor_{0.66f, 0.85f, 0.92f, 1};
     float fogStartDistance_ = 40;
     float fogEndDistance_ = 160;
-    Color ambientLight_{0.58f, 0.6f, 0.66f, 1};
+    Color ambientLight_{0.52f, 0.54f, 0.6f, 1};
 };
 
 // The one directional light: it shines along its object's forward axis.

@@ -124,7 +124,7 @@ LightingState RenderSystem::Lighting() const {
     lighting.fogEnd = settings_.fogEndDistance;
     // Without a light, from above, a little from the left and from behind the view.
     lighting.lightDirection = glm::normalize(Vector3(0.35f, -1.0f, 0.55f));
-    lighting.lightColor = {0.55f, 0.53f, 0.5f, 1};
+    lighting.lightColor = {0.5f, 0.49f, 0.46f, 1};
     for (const Light* light : lights_) {
         lighting.lightDirection = glm::normalize(light->transform()->forward());
         const float k = light->intensity();
@@ -141,7 +141,9 @@ void RenderSystem::CollectShadows() {
     }
     for (const Renderer* caster : renderers_) {
         if (!caster->castShadow() || !caster->isVisible()) continue;
-        const Vector3 feet = caster->transform()->position();
+        // Under the drawn body rather than its object: a ragdoll's parts leave their root behind.
+        const Bounds body = caster->preparedBounds();
+        const Vector3 feet(body.center.x, body.min().y, body.center.z);
         float groundY = -INFINITY;
         for (const Renderer* receiver : receivers) {
             if (receiver == caster) continue;

@@ -47,7 +47,7 @@ public:
     // Inside the view of at least one camera on the last frame.
     bool isVisible() const { return visible_; }
 
-    // A soft round shadow on the ground below the object's position. [Units: world units]
+    // A soft round shadow on the ground below what the renderer draws. [Units: world units]
     bool castShadow() const { return castShadow_; }
     void SetCastShadow(bool cast) { castShadow_ = cast; }
     float shadowRadius() const { return shadowRadius_; }

@@ -52,7 +52,7 @@ float Gear(Vector2 p) {
         const float a = static_cast<float>(i) * kPi / 4;
         const Vector2 axis(std::cos(a), std::sin(a));
         const Vector2 local(glm::dot(p, axis), glm::dot(p, Vector2(-axis.y, axis.x)));
-        d = Union(d, Box(local, {0.72f, 0}, {0.2f, 0.14f}, 0.05f));
+        d = Union(d, Box(local, {0.7f, 0}, {0.2f, 0.17f}, 0.06f));
     }
     return Subtract(d, Circle(p, {0, 0}, 0.26f));
 }

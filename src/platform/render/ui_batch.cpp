@@ -20,6 +20,7 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kPressedShade = 0.82f;  // a held button darkens, so the press is felt
+constexpr float kOutlineGrow = 0.14f;   // about a twentieth of the letter height
 
 // An element's rectangle on the screen: a corner and its two edges, so turned and scaled
 // elements draw as they are hit.
@@ -232,21 +233,24 @@ void UiBatchBuilder::AddText(const Text& text) {
     const int row = static_cast<int>(text.alignment()) / 3;
     const float top = row == 0 ? frame.height : row == 1 ? (frame.height + block.size.y) * 0.5f : block.size.y;
 
-    auto emitGlyphs = [&](Vector2 offset, const Color& color, float softness) {
+    auto emitGlyphs = [&](Vector2 offset, const Color& color, float softness, float grow) {
         for (const LaidOutGlyph& g : block.glyphs) {
             const Vector2 lo = (Vector2(g.min.x, top + g.min.y) + offset) / Vector2(frame.width, frame.height);
             const Vector2 hi = (Vector2(g.max.x, top + g.max.y) + offset) / Vector2(frame.width, frame.height);
-            Paint paint{color, {3, softness, 0, 0}};
+            Paint paint{color, {3, softness, grow, 0}};
             paint.uvScale = (g.uvMax - g.uvMin) / (hi - lo);
             paint.uvBase = g.uvMin - lo * paint.uvScale;
             Fan(*out_, frame, paint, RectPolygon(lo, hi));
         }
     };
-    // Light text gets a soft drop shadow, so it reads over any sky colour.
+    // Light text gets a dark outline and a soft drop shadow, so it reads over any sky and on
+    // the white course alike.
     if (Luminance(text.color()) > 0.5f) {
-        emitGlyphs({fontPixels * 0.03f, -fontPixels * 0.06f}, Color(0.08f, 0.09f, 0.16f, 0.45f * text.color().a), 0.08f);
+        const float a = text.color().a;
+        emitGlyphs({fontPixels * 0.02f, -fontPixels * 0.06f}, Color(0.06f, 0.07f, 0.14f, 0.35f * a), 0.12f, kOutlineGrow);
+        emitGlyphs({0, 0}, Color(0.12f, 0.13f, 0.22f, 0.9f * a), 0, kOutlineGrow);
     }
-    emitGlyphs({0, 0}, text.color(), 0);
+    emitGlyphs({0, 0}, text.color(), 0, 0);
 }
 
 }  // namespace platform
