@@ -67,7 +67,7 @@ templates = {
     "EnemyGroup": obj("EnemyGroup", [{"type": "EnemyPlacer"}], [obj("Area", scale=[5, 0.05, 6])]),
     "Diamond": obj("Diamond", [{"type": "SphereCollider", "fields": {"radius": 0.6, "center": [0, 0.8, 0],
                                                                       "isTrigger": True}},
-                               {"type": "RotateObject", "fields": {"RotSpeed": 3}}],
+                               {"type": "Diamond"}],
                   [visual("gem", (0.8, 0.9, 0.8), (0, 0.8, 0), {"color": GEM, "lit": False}, name="Gem")],
                   tag="Diamond"),
     # Off the middle: the right-hand side of the corridor stays open.
