@@ -87,7 +87,8 @@ templates = {
     # A wall of loose bricks over the left two thirds: standing bricks kill, fallen ones do not.
     "ObstacleBricks": obstacle("ObstacleBricks", 1, children=[
         obj(f"Brick{row}{col}", [box((1.6, 0.8, 0.8), (0, 0.4, 0)),
-                                 {"type": "Rigidbody", "fields": {"mass": 2, "isKinematic": True}},
+                                 # Dynamic, as a brick must be to fly when knocked; it rests on the ground.
+                                 {"type": "Rigidbody", "fields": {"mass": 2}},
                                  {"type": "Brick"}],
             [visual("box", (1.55, 0.75, 0.75), (0, 0.4, 0), BRICK)],
             tag="Brick", position=[-4.2 + 1.65 * col, 0.82 * row, 0])

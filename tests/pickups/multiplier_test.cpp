@@ -1,0 +1,123 @@
+// The finish zone's tiles: the stopped runner's tile multiplies the level's diamonds, once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "flow/GameController.h"
+#include "pickups/XMultiplier.h"
+#include "platform/core/content.h"
+#include "platform/core/engine.h"
+#include "platform/physics/collider.h"
+#include "platform/render/renderer.h"
+#include "platform/store/preference_store.h"
+#include "platform/store/prefs.h"
+#include "player/Player.h"
+#include "services/AnalyticsManager.h"
+
+namespace {
+
+using platform::GameObject;
+
+class MultiplierTiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/stairrun-tile-XXXXXX";
+        folder_ = mkdtemp(pattern);
+        store_ = platform::PreferenceStore::Open(folder_ / "prefs.sqlite");
+        platform::Prefs::Install(store_.get());
+        AnalyticsManager::inst = nullptr;
+        GameController::State = STARTING;
+        platform::EngineOptions options;
+        options.contentDir = STAIRRUN_SOURCE_CONTENT_DIR;
+        engine_ = std::make_unique<platform::Engine>(options);
+        std::string error;
+        ASSERT_TRUE(engine_->LoadContent(error)) << error;
+        Frames(1);
+        player = GameObject::FindWithTag("Player")->GetComponent<Player>();
+        player->transform()->SetPosition({0, 0, 0});
+    }
+    void TearDown() override {
+        engine_.reset();
+        platform::Prefs::Install(nullptr);
+        std::filesystem::remove_all(folder_);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine_->RunFrame(1.0f / 60);
+    }
+    // A tile of 4 x 4 centred at (x, 0, z), its trigger reaching up past the runner's knees.
+    XMultiplier* Tile(int multiplier, float x, float z) {
+        GameObject* tile = GameObject::Create("Tile x" + std::to_string(multiplier));
+        tile->transform()->SetPosition({x, 0, z});
+        auto* trigger = tile->AddComponent<platform::BoxCollider>();
+        trigger->SetSize({4, 1, 4});
+        trigger->SetCenter({0, 0.5f, 0});
+        trigger->SetTrigger(true);
+        tile->AddComponent<platform::MeshRenderer>()->SetSharedMaterial(std::make_shared<platform::Material>());
+        tile->GetComponent<platform::MeshRenderer>()->material()->SetColor({0.2f, 0.8f, 0.4f});
+        auto* tileComponent = tile->AddComponent<XMultiplier>();
+        tileComponent->Multiplier = multiplier;
+        return tileComponent;
+    }
+    Player* player = nullptr;
+
+private:
+    std::filesystem::path folder_;
+    std::unique_ptr<platform::PreferenceStore> store_;
+    std::unique_ptr<platform::Engine> engine_;
+};
+
+struct TileCase {
+    const char* name;
+    GameState state;
+    bool stopped;  // the runner's finish turn has set isDead
+    int earned;
+    int multiplier;
+    int total;  // GameController::Diamond afterwards, from 10
+    GameState after;
+};
+
+class TileCompletion : public MultiplierTiles, public ::testing::WithParamInterface<TileCase> {};
+
+TEST_P(TileCompletion, ActsOnlyForTheStoppedRunnerInTheFinishZone) {
+    const TileCase& c = GetParam();
+    Tile(c.multiplier, 0, 0);
+    GameController::Diamond = 10;
+    GameController::Ins()->earnedDiamond = c.earned;
+    GameController::State = c.state;
+    player->isDead = c.stopped;
+    Frames(3);
+    EXPECT_EQ(GameController::Diamond, c.total);
+    EXPECT_EQ(GameController::State, c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TileCompletion,
+    ::testing::Values(TileCase{"StoppedInTheFinishZone", LEVELEND, true, 3, 4, 10 + 12, COMPLETE},
+                      TileCase{"MultiplierOneAddsTheCountUnchanged", LEVELEND, true, 3, 1, 13, COMPLETE},
+                      TileCase{"NoDiamondsLeaveTheTotal", LEVELEND, true, 0, 10, 10, COMPLETE},
+                      TileCase{"StillRunning", LEVELEND, false, 3, 4, 10, LEVELEND},
+                      TileCase{"StoppedWhilePlaying", PLAYING, true, 3, 4, 10, PLAYING}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MultiplierTiles, AcrossTwoTilesTheDiamondsAreMultipliedOnce) {
+    Tile(2, -1.5f, 0);
+    Tile(3, 1.5f, 0);
+    GameController::Diamond = 10;
+    GameController::Ins()->earnedDiamond = 5;
+    GameController::State = LEVELEND;
+    player->isDead = true;
+    Frames(3);
+    EXPECT_TRUE(GameController::Diamond == 20 || GameController::Diamond == 25) << GameController::Diamond;
+    EXPECT_EQ(GameController::State, COMPLETE);
+}
+
+TEST_F(MultiplierTiles, TheFlashEndsInTheTilesOwnColour) {
+    XMultiplier* tile = Tile(2, 30, 30);
+    tile->Effect();
+    Frames(90);  // eight steps of 1.5 / 9 s
+    EXPECT_EQ(tile->rend->material()->color(), platform::Color(0.2f, 0.8f, 0.4f));
+    ASSERT_EQ(tile->colors.size(), 9u);
+    EXPECT_EQ(tile->colors[1], platform::Color(1, 1, 1, 1));
+}
+
+}  // namespace
