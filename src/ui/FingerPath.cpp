@@ -1,0 +1,33 @@
+#include "ui/FingerPath.h"
+
+#include <cmath>
+
+#include "platform/core/fields.h"
+#include "platform/core/registry.h"
+#include "platform/core/transform.h"
+#include "platform/ui/rect_transform.h"
+
+REGISTER_COMPONENT(FingerPath);
+
+void FingerPath::Fields(platform::FieldVisitor& f) {
+    f("xLength", xLength);
+    f("yLength", yLength);
+    f("angleSpeed", angleSpeed);
+    f("angleCos", angleCos);
+    f("angleSin", angleSin);
+}
+
+void FingerPath::Start() {
+    rt = GetComponent<platform::RectTransform>();
+    const platform::Vector3 at = transform()->position();
+    startPos = {at.x, at.y};
+}
+
+void FingerPath::Update() {
+    const float x = startPos.x + std::cos(static_cast<float>(angleCos) * platform::kDeg2Rad) * xLength;
+    const float y = startPos.y + std::sin(static_cast<float>(angleSin) * platform::kDeg2Rad) * yLength;
+    // On the canvas a world position is a screen point; z 0 keeps the finger on the canvas plane.
+    transform()->SetPosition({x, y, 0});
+    angleCos += angleSpeed;
+    angleSin += 2 * angleSpeed;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// A finger hint tracing a figure of eight about where it was placed: the vertical swing runs
+// at twice the horizontal one. One step per frame.
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+
+namespace platform {
+class RectTransform;
+}
+
+class FingerPath : public platform::Component {
+public:
+    void Fields(platform::FieldVisitor& f) override;
+    void Start() override;
+    void Update() override;
+
+    platform::Ref<platform::RectTransform> rt;  // the rectangle on this object, taken at start
+    float xLength = 0;   // [Units: screen pixels] reach either side of the start point
+    float yLength = 0;   // [Units: screen pixels] reach above and below it
+    int angleSpeed = 5;  // [Units: degrees per frame] of the horizontal swing
+    int angleCos = 0;    // [Units: degrees] never wrapped
+    int angleSin = 0;    // [Units: degrees] never wrapped
+    platform::Vector2 startPos{0, 0};  // the rectangle's screen x and y at start
+};
