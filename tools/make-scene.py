@@ -172,14 +172,51 @@ def player():
     return rig
 
 
+TILE_COLORS = ["#6FCF97", "#F2C94C", "#EB5757"]  # x1 green, through yellow, to x10 red
+
+
+def blend(a, b, t):
+    pa = [int(a[i:i + 2], 16) for i in (1, 3, 5)]
+    pb = [int(b[i:i + 2], 16) for i in (1, 3, 5)]
+    return "#" + "".join(f"{round(x + (y - x) * t):02X}" for x, y in zip(pa, pb))
+
+
+def tile_color(n):
+    t = (n - 1) / 9
+    return blend(TILE_COLORS[0], TILE_COLORS[1], t * 2) if t < 0.5 else blend(TILE_COLORS[1], TILE_COLORS[2], t * 2 - 1)
+
+
+def multiplier_tiles(first_z, depth):
+    """x1 to x10 across the whole floor, each a trigger the stopped runner stands in."""
+    tiles = []
+    for n in range(1, 11):
+        # The surface is the scaled box the tile's own renderer draws (the flash recolours it);
+        # its trigger, in the surface's scaled frame, reaches 2 units up.
+        surface = obj("Surface", [
+            {"type": "BoxCollider", "fields": {"size": [1, 20, 1], "center": [0, 10, 0], "isTrigger": True}},
+            {"type": "MeshRenderer", "fields": {"mesh": "box", "material": tile_color(n)}},
+            {"type": "XMultiplier", "fields": {"Multiplier": n}},
+        ])
+        surface["scale"] = [24, 0.1, depth - 0.2]
+        label = {"name": "Label", "position": [0, 0.08, 0], "rotation": [90, 0, 0],
+                 "components": [{"type": "TextMesh", "fields": {"text": f"x{n}", "characterSize": 2.2,
+                                                                "color": "#FFFFFF", "fontStyle": "Bold"}}]}
+        tile = obj(f"Tile{n}", [], [surface, label])
+        tile["position"] = [0, 0.02, first_z + depth * (n - 1) + depth / 2]
+        tiles.append(tile)
+    return obj("Tiles", [], tiles)
+
+
 def finish_line():
     # Children 0 and 1 are the flag and the floor; every later child is a row of waiting enemies.
     rows = [obj(f"Row{r}", []) for r in range(8)]
     for r, row in enumerate(rows):
         row["position"] = [0, 0, 10 + 6 * r]
-    floor = obj("Floor", [{"type": "BoxCollider", "fields": {"size": [24, 2, 105], "center": [0, -1, 27.5]}}],
+    # From where the last segment ends (25 before the flag) to past the last tile.
+    floor = obj("Floor", [{"type": "BoxCollider", "fields": {"size": [24, 2, 130], "center": [0, -1, 40]}}],
                 [obj("Confetti", [], active=False),
-                 {"name": "Visual", "position": [0, -1, 27.5], "scale": [24, 2, 105],
+                 multiplier_tiles(12, 8),
+                 {"name": "Visual", "position": [0, -1, 40], "scale": [24, 2, 130],
                   "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "#FFFFFF"}}]},
                  # The checkered band at the flag.
                  {"name": "Band", "position": [0, 0.01, 0], "scale": [24, 0.02, 2],
