@@ -101,6 +101,17 @@ for kind, (w, h, d) in enumerate([(14, 30, 14), (10, 48, 12), (18, 22, 16), (12,
         visual("box", (w * 0.6, h * 0.25, d * 0.6), (0, h + h * 0.125, 0), "simpleFogMat", name="Top"),
     ], position=[0, -40, 0])
 
+# The dust puff where the runner lands after a jump down: a short burst that switches itself off.
+templates["LandingPuff"] = obj("LandingPuff", [
+    {"type": "ParticleSystem", "fields": {
+        "duration": 0.6, "looping": False, "startLifetime": [0.35, 0.6], "startSpeed": [2, 4],
+        "startSize": [0.3, 0.6], "startColor": ["#FFFFFF", "#F4F1EA"], "gravityModifier": -0.1,
+        "maxParticles": 40, "simulationSpace": "World", "rateOverTime": 0,
+        "bursts": [{"time": 0, "count": 24}], "shapeType": "Cone", "angle": 80, "radius": 0.6,
+        "colorOverLifetime": [[0, "#FFFFFFCC"], [1, "#FFFFFF00"]], "sizeOverLifetime": [1, 1.8]}},
+    {"type": "ParticleManager"},
+])
+
 OUT.mkdir(parents=True, exist_ok=True)
 for name, template in templates.items():
     (OUT / f"{name}.json").write_text(json.dumps(template, indent=1) + "\n")

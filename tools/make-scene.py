@@ -172,6 +172,18 @@ def player():
     return rig
 
 
+# Confetti in the level-end colours: a burst over the flag, and a shower over the runner at completion.
+CONFETTI_COLORS = ["#EB5757", "#F2C94C", "#56CCF2", "#6FCF97", "#D7C4F0"]
+CONFETTI_BURST = {"type": "ParticleSystem", "fields": {
+    "duration": 2, "looping": False, "startLifetime": [1.5, 2.5], "startSpeed": [8, 13], "startSize": [0.15, 0.3],
+    "startColor": CONFETTI_COLORS, "gravityModifier": 0.5, "maxParticles": 300, "simulationSpace": "World",
+    "rateOverTime": 0, "bursts": [{"time": 0, "count": 160}], "shapeType": "Cone", "angle": 35, "radius": 8,
+    "colorOverLifetime": [[0, "#FFFFFFFF"], [0.8, "#FFFFFFFF"], [1, "#FFFFFF00"]], "renderMode": "Confetti"}}
+CONFETTI_SHOWER = {"type": "ParticleSystem", "fields": {
+    "duration": 4, "looping": False, "startLifetime": [2.5, 3.5], "startSpeed": [0.5, 2], "startSize": [0.15, 0.3],
+    "startColor": CONFETTI_COLORS, "gravityModifier": 0.3, "maxParticles": 400, "simulationSpace": "World",
+    "rateOverTime": 90, "shapeType": "Box", "radius": 8,
+    "colorOverLifetime": [[0, "#FFFFFFFF"], [0.85, "#FFFFFFFF"], [1, "#FFFFFF00"]], "renderMode": "Confetti"}}
 TILE_COLORS = ["#6FCF97", "#F2C94C", "#EB5757"]  # x1 green, through yellow, to x10 red
 
 
@@ -214,7 +226,7 @@ def finish_line():
         row["position"] = [0, 0, 10 + 6 * r]
     # From where the last segment ends (25 before the flag) to past the last tile.
     floor = obj("Floor", [{"type": "BoxCollider", "fields": {"size": [24, 2, 130], "center": [0, -1, 40]}}],
-                [obj("Confetti", [], active=False),
+                [obj("Confetti", [CONFETTI_BURST], active=False),
                  multiplier_tiles(12, 8),
                  {"name": "Visual", "position": [0, -1, 40], "scale": [24, 2, 130],
                   "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "#FFFFFF"}}]},
@@ -236,7 +248,8 @@ start_platform["layer"] = 8
 
 scene = {"objects": [
     obj("GameManager", [
-        {"type": "GameController", "fields": {"PC": "Player", "LM": "LevelManager", "haptics": "GameManager"}},
+        {"type": "GameController", "fields": {"PC": "Player", "LM": "LevelManager", "haptics": "GameManager",
+                                              "jumpDownPS": "template:LandingPuff"}},
         {"type": "Haptics"},
         {"type": "AnalyticsManager"},
     ]),
@@ -256,7 +269,7 @@ scene = {"objects": [
             "buildings": [f"template:Building{k}" for k in range(1, 5)],
             "levelColors": LEVEL_COLORS,
             "simpleFogMat": "simpleFogMat"}}],
-        [obj("ShowerConfetti", [], active=False)]),
+        [obj("ShowerConfetti", [CONFETTI_SHOWER], active=False)]),
     {"name": "Main Camera", "tag": "MainCamera", "position": [0, 10, -12], "rotation": [30, 0, 0],
      "components": [{"type": "Camera", "fields": {"fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 300}},
                     {"type": "CameraFollow", "fields": {"followTransform": "Player"}}],
