@@ -90,6 +90,28 @@ void main() {
 }
 )";
 
+// Small meshes merged on the CPU into one buffer already in world space (see gl_renderer.cpp).
+const char* const kBatchVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aFlags;
+uniform mat4 uViewProjection;
+uniform vec3 uCameraPosition;
+uniform vec3 uCameraForward;
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vFlags;
+out float vDepth;
+void main() {
+    vNormal = aNormal;
+    vColor = aColor;
+    vFlags = aFlags.xy;
+    vDepth = dot(aPosition - uCameraPosition, uCameraForward);
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
 // Soft light: a wrapped diffuse term so the shadowed side keeps some shape, plus a touch of
 // sky light from above, then linear fog by depth.
 const char* const kMeshFragment = R"(

@@ -19,6 +19,7 @@ GLuint BuildProgram(GlslDialect dialect, const char* name, const char* vertexSou
 // The shaders of the renderer.
 namespace shaders {
 extern const char* const kMeshVertex;
+extern const char* const kBatchVertex;
 extern const char* const kMeshFragment;
 extern const char* const kDepthFragment;
 extern const char* const kEffectVertex;

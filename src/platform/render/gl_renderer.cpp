@@ -13,6 +13,19 @@ namespace platform {
 namespace {
 
 constexpr int kInstanceFloats = 24;  // model matrix, colour, flags (lit, fog) and padding
+// Meshes this small are merged on the CPU into one draw rather than instanced: a software
+// rasteriser (and many phone drivers) pays a fixed cost per instance that dwarfs a few dozen
+// vertices, while transforming them here costs far less.
+constexpr size_t kBatchVertexLimit = 64;
+
+struct BatchVertex {
+    Vector3 position;
+    Vector3 normal;
+    uint8_t color[4];
+    uint8_t flags[4];  // lit, fog
+};
+
+uint8_t Unorm(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 constexpr GLuint kFontUnit = 0, kSpriteUnit = 1, kDepthUnit = 2;
 
 struct EffectVertex {
@@ -78,7 +91,10 @@ void AttribPointer(GLuint index, GLint size, GLsizei stride, size_t offset, GLui
 }  // namespace
 
 struct GlRenderer::Impl {
-    Program mesh, depth, effect, ui;
+    Program mesh, depth, batch, batchDepth, effect, ui;
+    GLuint batchVao = 0, batchVertices = 0, batchIndices = 0;
+    std::vector<BatchVertex> batchData;
+    std::vector<uint32_t> batchIndexData;
     std::vector<GpuMesh> meshes;  // by mesh id
     GLuint instanceBuffer = 0;
     GLuint effectVao = 0, effectBuffer = 0;
@@ -97,6 +113,8 @@ struct GlRenderer::Impl {
     };
     std::vector<Run> transparentRuns;
     std::vector<EffectVertex> effects;
+    std::vector<std::vector<const MeshInstance*>> byMesh;
+    std::vector<std::pair<float, const MeshInstance*>> transparent;
     Vector2 screen{1, 1};
     RenderStats* stats = nullptr;
 
@@ -104,8 +122,12 @@ struct GlRenderer::Impl {
     bool Build(GlslDialect dialect, std::string& error);
     void UploadMeshes();
     void UploadFont();
-    void PrepareInstances(const DrawList& frame);
+    void Pack(const DrawList& frame);
+    void UploadInstances();
     void AppendInstance(const MeshInstance& instance);
+    void AppendToBatch(const MeshInstance& instance);
+    void UploadBatch();
+    void DrawBatch();
     void EnsureDepthTarget();
     void BindCamera(const Program& program, const CameraView& camera) const;
     void BindLighting(const Program& program, const LightingState& lighting) const;
@@ -126,6 +148,9 @@ GlRenderer::Impl::~Impl() {
         glDeleteBuffers(1, &m.indices);
     }
     glDeleteBuffers(1, &instanceBuffer);
+    glDeleteVertexArrays(1, &batchVao);
+    glDeleteBuffers(1, &batchVertices);
+    glDeleteBuffers(1, &batchIndices);
     glDeleteVertexArrays(1, &effectVao);
     glDeleteBuffers(1, &effectBuffer);
     glDeleteVertexArrays(1, &uiVao);
@@ -134,16 +159,32 @@ GlRenderer::Impl::~Impl() {
     glDeleteTextures(1, &spriteTexture);
     glDeleteFramebuffers(1, &depthFramebuffer);
     glDeleteTextures(1, &depthTexture);
-    for (Program* p : {&mesh, &depth, &effect, &ui}) glDeleteProgram(p->id);
+    for (Program* p : {&mesh, &depth, &batch, &batchDepth, &effect, &ui}) glDeleteProgram(p->id);
 }
 
 bool GlRenderer::Impl::Build(GlslDialect dialect, std::string& error) {
     mesh.id = BuildProgram(dialect, "mesh", shaders::kMeshVertex, shaders::kMeshFragment, error);
     if (mesh.id) depth.id = BuildProgram(dialect, "depth", shaders::kMeshVertex, shaders::kDepthFragment, error);
-    if (depth.id) effect.id = BuildProgram(dialect, "effect", shaders::kEffectVertex, shaders::kEffectFragment, error);
+    if (depth.id) batch.id = BuildProgram(dialect, "batch", shaders::kBatchVertex, shaders::kMeshFragment, error);
+    if (batch.id) batchDepth.id = BuildProgram(dialect, "batch depth", shaders::kBatchVertex, shaders::kDepthFragment, error);
+    if (batchDepth.id) effect.id = BuildProgram(dialect, "effect", shaders::kEffectVertex, shaders::kEffectFragment, error);
     if (effect.id) ui.id = BuildProgram(dialect, "ui", shaders::kUiVertex, shaders::kUiFragment, error);
     if (!ui.id) return false;
-    for (Program* p : {&mesh, &depth, &effect, &ui}) p->Find();
+    for (Program* p : {&mesh, &depth, &batch, &batchDepth, &effect, &ui}) p->Find();
+
+    glGenVertexArrays(1, &batchVao);
+    glGenBuffers(1, &batchVertices);
+    glGenBuffers(1, &batchIndices);
+    glBindVertexArray(batchVao);
+    glBindBuffer(GL_ARRAY_BUFFER, batchVertices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchIndices);
+    const auto batchStride = static_cast<GLsizei>(sizeof(BatchVertex));
+    AttribPointer(0, 3, batchStride, offsetof(BatchVertex, position), 0);
+    AttribPointer(1, 3, batchStride, offsetof(BatchVertex, normal), 0);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, batchStride, reinterpret_cast<const void*>(offsetof(BatchVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, batchStride, reinterpret_cast<const void*>(offsetof(BatchVertex, flags)));
 
     glGenBuffers(1, &instanceBuffer);
     UploadMeshes();
@@ -219,20 +260,26 @@ void GlRenderer::Impl::AppendInstance(const MeshInstance& instance) {
     instanceData.insert(instanceData.end(), {c.r, c.g, c.b, c.a, instance.lit ? 1.0f : 0.0f, instance.fog ? 1.0f : 0.0f, 0, 0});
 }
 
-// Opaque instances grouped by mesh (one call each); see-through ones sorted far to near
-// from the first camera and drawn in runs of the same mesh.
-void GlRenderer::Impl::PrepareInstances(const DrawList& frame) {
+// Opaque instances: small meshes merged into one batch, larger ones grouped by mesh for one
+// instanced call each; see-through ones sorted far to near from the first camera and drawn in
+// runs of the same mesh. CPU only: the buffers go to GL in UploadInstances.
+void GlRenderer::Impl::Pack(const DrawList& frame) {
     instanceData.clear();
+    batchData.clear();
+    batchIndexData.clear();
     opaqueRanges.assign(meshes.size(), {0, 0});
     transparentRuns.clear();
-    std::vector<std::vector<const MeshInstance*>> byMesh(meshes.size());
-    std::vector<std::pair<float, const MeshInstance*>> transparent;
+    byMesh.resize(meshes.size());
+    for (auto& list : byMesh) list.clear();
+    transparent.clear();
     const CameraView* eye = frame.cameras.empty() ? nullptr : &frame.cameras.front();
     for (const MeshInstance& instance : frame.instances) {
         if (!instance.mesh) continue;
         if (instance.color.a < 0.999f) {
             const float depth = eye ? glm::dot(Vector3(instance.world[3]) - eye->position, eye->forward) : 0;
             transparent.emplace_back(depth, &instance);
+        } else if (instance.mesh->positions.size() <= kBatchVertexLimit) {
+            AppendToBatch(instance);
         } else {
             byMesh[static_cast<size_t>(instance.mesh->id)].push_back(&instance);
         }
@@ -252,9 +299,55 @@ void GlRenderer::Impl::PrepareInstances(const DrawList& frame) {
         AppendInstance(*instance);
         ++next;
     }
+}
+
+void GlRenderer::Impl::UploadInstances() {
+    UploadBatch();
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(float)), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instanceData.size() * sizeof(float)), instanceData.data());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(float)), instanceData.data(),
+                 GL_STREAM_DRAW);
+}
+
+// The instance's vertices in world space; normals go through the inverse transpose of the
+// model matrix, which for rotation times scale is the matrix divided by its squared scales.
+void GlRenderer::Impl::AppendToBatch(const MeshInstance& instance) {
+    const Mesh& m = *instance.mesh;
+    const Matrix4& world = instance.world;
+    const glm::mat3 axes(world);
+    const Vector3 squared(glm::dot(axes[0], axes[0]), glm::dot(axes[1], axes[1]), glm::dot(axes[2], axes[2]));
+    const Vector3 inverseSquared = 1.0f / glm::max(squared, Vector3(1e-8f));
+    const auto base = static_cast<uint32_t>(batchData.size());
+    BatchVertex v;
+    v.color[0] = Unorm(instance.color.r);
+    v.color[1] = Unorm(instance.color.g);
+    v.color[2] = Unorm(instance.color.b);
+    v.color[3] = 255;
+    v.flags[0] = instance.lit ? 255 : 0;
+    v.flags[1] = instance.fog ? 255 : 0;
+    v.flags[2] = v.flags[3] = 0;
+    for (size_t i = 0; i < m.positions.size(); ++i) {
+        v.position = Vector3(world * Vector4(m.positions[i], 1));
+        v.normal = axes * (m.normals[i] * inverseSquared);
+        batchData.push_back(v);
+    }
+    for (const uint16_t index : m.indices) batchIndexData.push_back(base + index);
+}
+
+void GlRenderer::Impl::UploadBatch() {
+    glBindVertexArray(batchVao);
+    glBindBuffer(GL_ARRAY_BUFFER, batchVertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchData.size() * sizeof(BatchVertex)), batchData.data(),
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchIndexData.size() * sizeof(uint32_t)),
+                 batchIndexData.data(), GL_STREAM_DRAW);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::Impl::DrawBatch() {
+    if (batchIndexData.empty()) return;
+    glBindVertexArray(batchVao);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batchIndexData.size()), GL_UNSIGNED_INT, nullptr);
+    ++stats->drawCalls;
 }
 
 void GlRenderer::Impl::DrawMeshRange(int meshId, int first, int count) {
@@ -320,6 +413,9 @@ void GlRenderer::Impl::DepthPass(const CameraView& camera, GLint target) {
     glUseProgram(depth.id);
     BindCamera(depth, camera);
     DrawOpaque(depth);
+    glUseProgram(batchDepth.id);
+    BindCamera(batchDepth, camera);
+    DrawBatch();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
     haveDepthTexture = true;
@@ -384,6 +480,10 @@ void GlRenderer::Impl::DrawCamera(const DrawList& frame, const CameraView& camer
     BindCamera(mesh, camera);
     BindLighting(mesh, frame.lighting);
     DrawOpaque(mesh);
+    glUseProgram(batch.id);
+    BindCamera(batch, camera);
+    BindLighting(batch, frame.lighting);
+    DrawBatch();
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -438,6 +538,8 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(GlslDialect dialect, std::string&
 GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 GlRenderer::~GlRenderer() = default;
 
+void GlRenderer::Pack(const DrawList& frame) { impl_->Pack(frame); }
+
 void GlRenderer::Draw(const DrawList& frame, RenderStats& stats) {
     Impl& r = *impl_;
     r.stats = &stats;
@@ -454,7 +556,8 @@ void GlRenderer::Draw(const DrawList& frame, RenderStats& stats) {
     glBindTexture(GL_TEXTURE_2D, r.fontTexture);
     glActiveTexture(GL_TEXTURE0 + kSpriteUnit);
     glBindTexture(GL_TEXTURE_2D, r.spriteTexture);
-    r.PrepareInstances(frame);
+    r.Pack(frame);
+    r.UploadInstances();
 
     if (frame.cameras.empty()) {
         const Color& sky = frame.lighting.fogColor;

@@ -1,7 +1,8 @@
 #pragma once
 // The OpenGL backend: draws a frame into whatever framebuffer is bound when Draw is called
-// (the window's, or a RenderTarget), over the engine's screen size. Meshes are drawn
-// instanced, one call per primitive, so a crowd of characters costs a handful of calls.
+// (the window's, or a RenderTarget), over the engine's screen size. Small meshes (boxes, gems,
+// the far characters' coarse parts) are merged on the CPU into one call; larger ones are drawn
+// instanced, one call per primitive; so a crowd of characters costs a handful of calls.
 // Needs a current OpenGL 3.3 core (or OpenGL ES 3.0 / WebGL2) context for its whole life.
 #include <cstdint>
 #include <filesystem>
@@ -25,6 +26,9 @@ public:
     GlRenderer& operator=(const GlRenderer&) = delete;
 
     void Draw(const DrawList& frame, RenderStats& stats) override;
+    // The CPU half of Draw: sorting, batching and packing the frame's meshes, no GL calls
+    // (Draw does it itself; public so its cost can be measured apart from the driver's).
+    void Pack(const DrawList& frame);
 
     struct Impl;
 

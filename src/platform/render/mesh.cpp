@@ -8,8 +8,14 @@ namespace platform {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kRoundSegments = 16;  // around the y axis
-constexpr int kSphereRings = 10;    // pole to pole
+// How finely round shapes are cut: around the y axis, and pole to pole.
+struct Detail {
+    int segments;
+    int rings;
+};
+constexpr Detail kNear{10, 6};
+// Far away a character is a few pixels tall; software vertex shading pays for every vertex.
+constexpr Detail kDistant{4, 2};
 
 class MeshBuilder {
 public:
@@ -64,6 +70,15 @@ std::unique_ptr<Mesh> Box() {
     return b.Finish();
 }
 
+// Far away a limb is a pixel or two wide: a box of the capsule's size reads the same.
+std::unique_ptr<Mesh> DistantCapsule() {
+    std::unique_ptr<Mesh> mesh = Box();
+    mesh->name = "capsule";
+    for (Vector3& p : mesh->positions) p.y *= 2;
+    mesh->bounds = Bounds(Vector3(0), Vector3(1, 2, 1));
+    return mesh;
+}
+
 // A smooth body of revolution: rings from bottom to top, each a (radius, y) pair, with the
 // normal of each ring given; closed by poles when the end radius is 0.
 struct Ring {
@@ -71,17 +86,17 @@ struct Ring {
     Vector2 normal;  // (outward, up)
 };
 
-void Revolve(MeshBuilder& b, const std::vector<Ring>& rings) {
+void Revolve(MeshBuilder& b, const std::vector<Ring>& rings, int segments) {
     std::vector<uint16_t> previous;
     for (const Ring& ring : rings) {
         std::vector<uint16_t> current;
-        for (int s = 0; s <= kRoundSegments; ++s) {
-            const float a = SegmentAngle(s, kRoundSegments);
+        for (int s = 0; s <= segments; ++s) {
+            const float a = SegmentAngle(s, segments);
             const Vector3 n(std::sin(a) * ring.normal.x, ring.normal.y, std::cos(a) * ring.normal.x);
             current.push_back(b.Vertex(Around(a, ring.radius, ring.y), n));
         }
         if (!previous.empty()) {
-            for (int s = 0; s < kRoundSegments; ++s) {
+            for (int s = 0; s < segments; ++s) {
                 b.Triangle(previous[s], previous[s + 1], current[s + 1]);
                 b.Triangle(previous[s], current[s + 1], current[s]);
             }
@@ -90,9 +105,9 @@ void Revolve(MeshBuilder& b, const std::vector<Ring>& rings) {
     }
 }
 
-std::vector<Ring> HemisphereRings(float radius, float centreY, bool top) {
+std::vector<Ring> HemisphereRings(float radius, float centreY, bool top, const Detail& detail) {
     std::vector<Ring> rings;
-    const int count = kSphereRings / 2;
+    const int count = detail.rings / 2;
     for (int i = 0; i <= count; ++i) {
         const float t = static_cast<float>(i) / count;  // 0 at the pole, 1 at the equator
         const float polar = t * kPi * 0.5f;
@@ -103,29 +118,30 @@ std::vector<Ring> HemisphereRings(float radius, float centreY, bool top) {
     return rings;
 }
 
-std::unique_ptr<Mesh> Sphere() {
+std::unique_ptr<Mesh> Sphere(const Detail& d) {
     MeshBuilder b("sphere");
-    std::vector<Ring> rings = HemisphereRings(0.5f, 0, false);
-    std::vector<Ring> upper = HemisphereRings(0.5f, 0, true);
+    std::vector<Ring> rings = HemisphereRings(0.5f, 0, false, d);
+    std::vector<Ring> upper = HemisphereRings(0.5f, 0, true, d);
     rings.insert(rings.end(), upper.begin() + 1, upper.end());
-    Revolve(b, rings);
+    Revolve(b, rings, d.segments);
     return b.Finish();
 }
 
-std::unique_ptr<Mesh> Capsule() {
+std::unique_ptr<Mesh> Capsule(const Detail& d) {
+    if (d.segments <= kDistant.segments) return DistantCapsule();
     MeshBuilder b("capsule");
-    std::vector<Ring> rings = HemisphereRings(0.5f, -0.5f, false);
-    std::vector<Ring> upper = HemisphereRings(0.5f, 0.5f, true);
+    std::vector<Ring> rings = HemisphereRings(0.5f, -0.5f, false, d);
+    std::vector<Ring> upper = HemisphereRings(0.5f, 0.5f, true, d);
     rings.insert(rings.end(), upper.begin(), upper.end());
-    Revolve(b, rings);
+    Revolve(b, rings, d.segments);
     return b.Finish();
 }
 
-void Cap(MeshBuilder& b, float radius, float y, bool up) {
+void Cap(MeshBuilder& b, float radius, float y, bool up, int segments) {
     const Vector3 centre(0, y, 0);
-    for (int s = 0; s < kRoundSegments; ++s) {
-        const Vector3 p = Around(SegmentAngle(s, kRoundSegments), radius, y);
-        const Vector3 q = Around(SegmentAngle(s + 1, kRoundSegments), radius, y);
+    for (int s = 0; s < segments; ++s) {
+        const Vector3 p = Around(SegmentAngle(s, segments), radius, y);
+        const Vector3 q = Around(SegmentAngle(s + 1, segments), radius, y);
         if (up) {
             b.FlatTriangle(centre, p, q);
         } else {
@@ -134,27 +150,27 @@ void Cap(MeshBuilder& b, float radius, float y, bool up) {
     }
 }
 
-std::unique_ptr<Mesh> Cylinder() {
+std::unique_ptr<Mesh> Cylinder(const Detail& d) {
     MeshBuilder b("cylinder");
-    Revolve(b, {{0.5f, -1, {1, 0}}, {0.5f, 1, {1, 0}}});
-    Cap(b, 0.5f, 1, true);
-    Cap(b, 0.5f, -1, false);
+    Revolve(b, {{0.5f, -1, {1, 0}}, {0.5f, 1, {1, 0}}}, d.segments);
+    Cap(b, 0.5f, 1, true, d.segments);
+    Cap(b, 0.5f, -1, false, d.segments);
     return b.Finish();
 }
 
-std::unique_ptr<Mesh> Cone() {
+std::unique_ptr<Mesh> Cone(const Detail& d) {
     MeshBuilder b("cone");
     const Vector3 tip(0, 0.5f, 0);
-    for (int s = 0; s < kRoundSegments; ++s) {
-        b.FlatTriangle(Around(SegmentAngle(s, kRoundSegments), 0.5f, -0.5f), Around(SegmentAngle(s + 1, kRoundSegments), 0.5f, -0.5f), tip);
+    for (int s = 0; s < d.segments; ++s) {
+        b.FlatTriangle(Around(SegmentAngle(s, d.segments), 0.5f, -0.5f), Around(SegmentAngle(s + 1, d.segments), 0.5f, -0.5f), tip);
     }
-    Cap(b, 0.5f, -0.5f, false);
+    Cap(b, 0.5f, -0.5f, false, d.segments);
     return b.Finish();
 }
 
-std::unique_ptr<Mesh> Disc() {
+std::unique_ptr<Mesh> Disc(const Detail& d) {
     MeshBuilder b("disc");
-    Cap(b, 0.5f, 0, true);
+    Cap(b, 0.5f, 0, true, d.segments);
     return b.Finish();
 }
 
@@ -211,28 +227,45 @@ std::unique_ptr<Mesh> Wedge() {
     return b.Finish();
 }
 
+// Shapes without round parts look the same at any distance.
+template <std::unique_ptr<Mesh> (*Make)()>
+std::unique_ptr<Mesh> Faceted(const Detail&) {
+    return Make();
+}
+
 struct Primitive {
     const char* name;
     const char* alias;
-    std::unique_ptr<Mesh> (*make)();
+    std::unique_ptr<Mesh> (*make)(const Detail&);
+    bool round;  // has a coarser twin for far away
 };
 
 constexpr Primitive kPrimitives[] = {
-    {"box", "cube", Box},       {"sphere", nullptr, Sphere}, {"capsule", nullptr, Capsule},
-    {"cylinder", nullptr, Cylinder}, {"cone", nullptr, Cone}, {"plane", nullptr, Plane},
-    {"quad", nullptr, Quad},    {"octahedron", "diamond", Octahedron}, {"gem", nullptr, Gem},
-    {"wedge", nullptr, Wedge},  {"disc", nullptr, Disc},
+    {"box", "cube", Faceted<Box>, false},         {"sphere", nullptr, Sphere, true},
+    {"capsule", nullptr, Capsule, true},          {"cylinder", nullptr, Cylinder, true},
+    {"cone", nullptr, Cone, true},                {"plane", nullptr, Faceted<Plane>, false},
+    {"quad", nullptr, Faceted<Quad>, false},      {"octahedron", "diamond", Faceted<Octahedron>, false},
+    {"gem", nullptr, Faceted<Gem>, false},        {"wedge", nullptr, Faceted<Wedge>, false},
+    {"disc", nullptr, Disc, true},
 };
 
 struct Table {
     std::vector<std::unique_ptr<Mesh>> owned;
-    std::vector<const Mesh*> meshes;
+    std::vector<const Mesh*> meshes;  // by id: the named primitives first, then the distant twins
     Table() {
-        for (const Primitive& p : kPrimitives) {
-            owned.push_back(p.make());
-            owned.back()->id = static_cast<int>(meshes.size());
-            meshes.push_back(owned.back().get());
+        for (const Primitive& p : kPrimitives) Add(p.make(kNear));
+        for (size_t i = 0; i < std::size(kPrimitives); ++i) {
+            if (!kPrimitives[i].round) continue;
+            Mesh* twin = Add(kPrimitives[i].make(kDistant));
+            twin->name += " (distant)";
+            owned[i]->distant = twin;
         }
+    }
+    Mesh* Add(std::unique_ptr<Mesh> mesh) {
+        mesh->id = static_cast<int>(meshes.size());
+        owned.push_back(std::move(mesh));
+        meshes.push_back(owned.back().get());
+        return owned.back().get();
     }
 };
 

@@ -31,11 +31,13 @@ struct Mesh {
     std::vector<Vector3> normals;
     std::vector<uint16_t> indices;  // triangles, counter-clockwise seen from outside
     Bounds bounds;                  // in the mesh's own space
+    // A coarser version for far away (round shapes only), or null.
+    const Mesh* distant = nullptr;
 };
 
 // The primitive of that name (aliases included); null for an unknown name.
 const Mesh* FindPrimitiveMesh(std::string_view name);
-// Every primitive, by id.
+// Every primitive and distant twin, by id.
 const std::vector<const Mesh*>& PrimitiveMeshes();
 // The names content may use, for messages.
 std::string PrimitiveMeshNameList();

@@ -51,6 +51,9 @@ constexpr float kShadowReachAbove = 0.35f;  // a foot may dip this far into the 
 constexpr float kShadowFadeHeight = 6;      // the shadow is gone this far above the ground
 constexpr float kShadowAlpha = 0.32f;
 constexpr float kShadowLift = 0.02f;        // above the surface, against z-fighting
+// Beyond this depth round shapes are drawn with their coarse twins; a character there is
+// about a tenth of a phone screen tall. [Units: world units]
+constexpr float kDistantDepth = 30;
 
 }  // namespace
 
@@ -167,8 +170,17 @@ void RenderSystem::BuildFrame(const std::vector<Camera*>& cameras) {
     frame_.screenSize = Engine::Current().screenSize();
     frame_.lighting = Lighting();
     for (const Camera* camera : cameras) frame_.cameras.push_back(ViewOf(*camera, settings_));
+    const CameraView* eye = frame_.cameras.empty() ? nullptr : &frame_.cameras.front();
     for (const Renderer* renderer : renderers_) {
-        if (renderer->isVisible()) renderer->Collect(frame_.instances);
+        if (!renderer->isVisible()) continue;
+        const size_t first = frame_.instances.size();
+        renderer->Collect(frame_.instances);
+        const Bounds b = renderer->preparedBounds();
+        if (!eye || glm::dot(b.center - eye->position, eye->forward) < kDistantDepth) continue;
+        for (size_t i = first; i < frame_.instances.size(); ++i) {
+            MeshInstance& instance = frame_.instances[i];
+            if (instance.mesh && instance.mesh->distant) instance.mesh = instance.mesh->distant;
+        }
     }
     CollectShadows();
     for (const TextMesh* text : texts_) text->Collect(frame_.glyphs);

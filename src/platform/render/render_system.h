@@ -49,6 +49,8 @@ public:
     // Takes the backend that draws from now on; null goes back to drawing nothing.
     void SetBackend(std::unique_ptr<RenderBackend> backend);
     RenderBackend* backend() const { return backend_.get(); }
+    // Hands the backend back to the caller, leaving none.
+    std::unique_ptr<RenderBackend> TakeBackend() { return std::move(backend_); }
 
     RenderSettingsState& settings() { return settings_; }
     const RenderStats& stats() const { return stats_; }
