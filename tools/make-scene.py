@@ -102,7 +102,7 @@ hud = obj("PanelHUD", [stretch()], [
 ], active=False)
 
 complete = obj("PanelComplete", [stretch(), image(PANEL_DIM, raycast=False)], [
-    obj("Title", [centered(0.72, [520, 90]), text("Level complete!", 58)]),
+    obj("Title", [centered(0.72, [W, 90]), text("Level complete!", 52)]),
     obj("EarnedIcon", [centered(0.58, [110, 110], (-95, 0)), image(DIAMOND, "diamond", raycast=False)]),
     obj("EarnedDiamond", [centered(0.58, [220, 120], (70, 0)),
                           text("0", 104, WHITE, align="MiddleLeft"), {"type": "EarnedDiamondText"}]),
