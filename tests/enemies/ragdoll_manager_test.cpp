@@ -207,4 +207,19 @@ TEST_F(RagdollManagerTest, TheFadeRunsFromTheFallenPoseToTheAnimationInHalfASeco
     EXPECT_NEAR(head->localPosition().z, 0.9f, 1e-4f) << "the pose is the animation's";
 }
 
+TEST_F(RagdollManagerTest, FallingAgainMidFadeWaitsAgainWithTheAnimationOffAndThePartsFree) {
+    Floor(0);
+    Build(true);
+    ragdoll->RagdollIn({0, 0, 0});
+    ASSERT_TRUE(UntilGetUp());
+    Frames(2, kStep);
+    ASSERT_EQ(ragdoll->state(), RagdollState::BlendToAnim);
+    ragdoll->RagdollIn({0, 0, 2});
+    EXPECT_EQ(ragdoll->state(), RagdollState::WaitStablePosition);
+    EXPECT_FALSE(Anim()->enabled());
+    for (const RigidComponent& part : ragdoll->rigids()) EXPECT_FALSE(part.RigidBody->isKinematic());
+    Frames(5, kStep);
+    EXPECT_EQ(ragdoll->state(), RagdollState::WaitStablePosition) << "still sliding at 2 units/s";
+}
+
 }  // namespace
