@@ -142,7 +142,8 @@ void main() { fragColor = vec4(1.0); }
 )";
 
 // Particles, round shadows and world text. Modes: 0 flat, 1 soft disc, 2 soft disc that fades
-// where it meets the scene (needs the depth texture), 3 text from the font atlas.
+// where it meets the scene (needs the depth texture), 3 text from the font atlas, 4 the same
+// letters grown a little, for their outline.
 const char* const kEffectVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -191,7 +192,7 @@ void main() {
             alpha *= clamp((scene - vDepth) / 0.6, 0.0, 1.0);
         }
     } else if (vMode > 2.5) {
-        float d = texture(uFont, vUv).r;
+        float d = texture(uFont, vUv).r + (vMode > 3.5 ? 0.14 : 0.0);
         float w = max(fwidth(d), 1e-4);
         alpha = smoothstep(0.5 - w, 0.5 + w, d);
     }

@@ -35,7 +35,7 @@ struct EffectVertex {
     float mode;
 };
 
-enum EffectMode : int { kFlat = 0, kDisc = 1, kSoftDisc = 2, kGlyph = 3 };
+enum EffectMode : int { kFlat = 0, kDisc = 1, kSoftDisc = 2, kGlyph = 3, kGlyphOutline = 4 };
 
 struct GpuMesh {
     GLuint vao = 0, vertices = 0, indices = 0;
@@ -443,6 +443,11 @@ void GlRenderer::Impl::BuildShadowEffects(const DrawList& frame) {
 }
 
 void GlRenderer::Impl::BuildOverlayEffects(const DrawList& frame) {
+    // Light letters get a dark rim first, so a white "x2" reads on a pale tile.
+    for (const WorldGlyph& g : frame.glyphs) {
+        if (0.299f * g.color.r + 0.587f * g.color.g + 0.114f * g.color.b <= 0.5f) continue;
+        Quad(effects, g.origin, g.right, g.up, g.uvMin, g.uvMax, Color(0.12f, 0.13f, 0.22f, 0.6f * g.color.a), kGlyphOutline);
+    }
     for (const WorldGlyph& g : frame.glyphs) Quad(effects, g.origin, g.right, g.up, g.uvMin, g.uvMax, g.color, kGlyph);
     for (const WorldQuad& q : frame.particles) {
         Quad(effects, q.center - q.right - q.up, q.right * 2.0f, q.up * 2.0f, {0, 0}, {1, 1}, q.color,
