@@ -18,6 +18,7 @@
 #include "platform/render/renderer.h"
 #include "platform/ui/image.h"
 #include "player/player_fixture.h"
+#include "support/log_capture.h"
 
 namespace test {
 
@@ -90,6 +91,8 @@ protected:
 
     Player* player = nullptr;
     std::vector<HangPoint*> points;
+    // Bare test bodies have no mesh and no bones for the enemy clips; keep those notes quiet.
+    LogCapture quiet;
 };
 
 // The value the health bar shows with n enemies hanging, rounded as the game rounds it.
