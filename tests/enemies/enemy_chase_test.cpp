@@ -169,14 +169,15 @@ TEST_P(EnemyLoad, EachHangingEnemyTakesOneTwentieth) {
     ASSERT_EQ(Hanging(), static_cast<size_t>(GetParam().enemies));
     Glide();
     EXPECT_EQ(Health(), test::HealthFor(GetParam().enemies));
+    if (GetParam().enemies == 20) {
+        EXPECT_EQ(Health(), 0.0f);  // twenty riders empty the bar exactly
+    }
     EXPECT_NEAR(Blend(), 0.05f * static_cast<float>(GetParam().enemies), 1e-5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, EnemyLoad,
                          ::testing::Values(LoadCase{1, PLAYING}, LoadCase{3, PLAYING}, LoadCase{7, LEVELEND},
                                            LoadCase{20, LEVELEND}));
-
-TEST_F(EnemyStage, EnemyTwentyEmptyTheBarExactly) { EXPECT_EQ(test::HealthFor(20), 0.0f); }
 
 class EnemyStop : public EnemyStage, public ::testing::WithParamInterface<GameState> {};
 
