@@ -112,6 +112,57 @@ templates["LandingPuff"] = obj("LandingPuff", [
     {"type": "ParticleManager"},
 ])
 
+
+
+def enemy():
+    """The enemy: its rig's drawn body as child 0 (the renderer the dead colour goes on), the
+    chasing agent and one kinematic trigger body on the root, triggers on two body parts."""
+    rig = json.loads((OUT / "EnemyRig.json").read_text())
+
+    def rename(value):
+        if isinstance(value, str) and (value == "EnemyRig" or value.startswith("EnemyRig/")):
+            return "Enemy/Model" + value[len("EnemyRig"):]
+        if isinstance(value, list):
+            return [rename(v) for v in value]
+        if isinstance(value, dict):
+            return {k: rename(v) for k, v in value.items()}
+        return value
+
+    rig = rename(rig)
+    animator = [c for c in rig["components"] if c["type"] == "Animator"]
+    drawing = [c for c in rig["components"] if c["type"] != "Animator"]
+    bones = {}
+
+    def index(node):
+        bones[node["name"]] = node
+        for child in node.get("children", []):
+            index(child)
+
+    for child in rig["children"]:
+        index(child)
+    part = {"type": "EnemyCollider", "fields": {"root": "Enemy"}}
+    bones["Hips"]["components"] += [{"type": "CapsuleCollider", "fields": {
+        "radius": 0.22, "height": 0.7, "center": [0, 0.05, 0], "isTrigger": True}}, part]
+    bones["Head"]["components"] += [{"type": "SphereCollider", "fields": {
+        "radius": 0.2, "center": [0, 0.1, 0], "isTrigger": True}}, part]
+    for name in ("Hips", "Head"):
+        bones[name]["layer"] = ENEMY_LAYER
+    model = obj("Model", drawing + [{"type": "EnemySkinnedMesh", "fields": {"root": "Enemy"}}], rig["children"])
+    model["layer"] = ENEMY_LAYER
+    root = obj("Enemy", animator + [
+        {"type": "Rigidbody", "fields": {"isKinematic": True, "useGravity": False}},
+        {"type": "CapsuleCollider", "fields": {"radius": 0.3, "height": 1.2, "center": [0, 0.6, 0], "isTrigger": True}},
+        {"type": "NavMeshAgent", "fields": {"speed": 9, "angularSpeed": 720, "acceleration": 40,
+                                            "radius": 0.35, "height": 1.2, "stoppingDistance": 0}},
+        {"type": "Enemy", "fields": {"deadColor": "#3A3A48"}},
+    ], [model], tag="Enemy")
+    root["layer"] = ENEMY_LAYER
+    return root
+
+
+ENEMY_LAYER = 11
+templates["Enemy"] = enemy()
+
 OUT.mkdir(parents=True, exist_ok=True)
 for name, template in templates.items():
     (OUT / f"{name}.json").write_text(json.dumps(template, indent=1) + "\n")

@@ -258,7 +258,7 @@ scene = {"objects": [
         {"type": "NavMeshSurface", "fields": {"obstacleTag": "Obstacle", "voxelSize": 0.3}},
         {"type": "LevelManager", "fields": {
             "navSurface": "LevelManager",
-            "enemyTemplate": "template:EnemyRig",
+            "enemyTemplate": "template:Enemy",
             "enemyPlacerTemplate": "template:EnemyGroup",
             "groundTemplate": "template:Ground",
             "finishLine": "FinishLine",

@@ -18,6 +18,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/store/preference_store.h"
 #include "platform/store/prefs.h"
+#include "enemies/Enemy.h"
 #include "player/Player.h"
 #include "services/AnalyticsManager.h"
 
@@ -80,7 +81,8 @@ private:
 std::vector<platform::Rigidbody*> Bones(Player* runner) {
     std::vector<platform::Rigidbody*> bones;
     for (platform::Rigidbody* body : runner->GetComponentsInChildren<platform::Rigidbody>()) {
-        if (body->gameObject() != runner->gameObject()) bones.push_back(body);
+        // Enemies riding on him hang under his bones; their bodies are not his.
+        if (body->gameObject() != runner->gameObject() && !body->GetComponentInParent<Enemy>()) bones.push_back(body);
     }
     return bones;
 }
