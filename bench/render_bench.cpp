@@ -140,6 +140,10 @@ public:
     bool ready() const { return ready_; }
     const std::string& error() const { return error_; }
     platform::RenderSystem& system() { return *system_; }
+    // The game's camera asks for a depth texture (soft particles sample it); 0 measures without.
+    void UseDepthTexture(bool on) {
+        platform::Camera::main()->SetDepthTextureMode(on ? platform::DepthTextureMode::Depth : platform::DepthTextureMode::None);
+    }
     platform::RenderTarget& target() { return *target_; }
 
 private:
@@ -214,14 +218,16 @@ void BM_FullCourseFrame(benchmark::State& state) {
         return;
     }
     course.target().Bind();
+    course.UseDepthTexture(state.range(0) != 0);
     for (auto _ : state) {
         course.system().Render();
         glFinish();
     }
+    course.UseDepthTexture(true);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     Report(state, course.system());
 }
-BENCHMARK(BM_FullCourseFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3)->Repetitions(3)->ReportAggregatesOnly();
+BENCHMARK(BM_FullCourseFrame)->ArgName("depth_texture")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3)->Repetitions(3)->ReportAggregatesOnly();
 
 // The renderer's own CPU time per frame: everything it does before the GPU takes over.
 void BM_RendererSubmission(benchmark::State& state) {
@@ -231,6 +237,7 @@ void BM_RendererSubmission(benchmark::State& state) {
         return;
     }
     course.target().Bind();
+    course.UseDepthTexture(state.range(0) != 0);
     for (auto _ : state) {
         state.PauseTiming();
         glFinish();
@@ -238,9 +245,10 @@ void BM_RendererSubmission(benchmark::State& state) {
         course.system().Render();
         glFlush();
     }
+    course.UseDepthTexture(true);
     Report(state, course.system());
 }
-BENCHMARK(BM_RendererSubmission)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2)->Repetitions(3)->ReportAggregatesOnly();
+BENCHMARK(BM_RendererSubmission)->ArgName("depth_texture")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2)->Repetitions(3)->ReportAggregatesOnly();
 
 // The renderer's own CPU work, without the driver: visibility, the frame's instance, shadow
 // and UI lists, and the packing of instances and batches into the buffers GL gets.
