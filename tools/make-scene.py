@@ -254,8 +254,9 @@ scene = {"objects": [
         {"type": "AnalyticsManager"},
     ]),
     obj("LevelManager", [
-        # 0.3 m voxels: fine enough for 0.5 m agents, and the whole level build stays under 35 ms.
-        {"type": "NavMeshSurface", "fields": {"obstacleTag": "Obstacle", "voxelSize": 0.3}},
+        # 0.35 m voxels: fine enough for the enemies' agents, and the whole level build, a hundred
+        # enemies included, stays under 35 ms.
+        {"type": "NavMeshSurface", "fields": {"obstacleTag": "Obstacle", "voxelSize": 0.35}},
         {"type": "LevelManager", "fields": {
             "navSurface": "LevelManager",
             "enemyTemplate": "template:Enemy",
