@@ -16,11 +16,9 @@
 #include "platform/device/device.h"
 #include "platform/input/scripted_input.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/store/preference_store.h"
-#include "platform/store/prefs.h"
 #include "enemies/Enemy.h"
 #include "player/Player.h"
-#include "services/AnalyticsManager.h"
+#include "support/game_fixture.h"
 
 namespace {
 
@@ -28,35 +26,21 @@ using platform::GameObject;
 
 class CourseRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/stairrun-run-XXXXXX";
-        folder_ = mkdtemp(pattern);
-        store_ = platform::PreferenceStore::Open(folder_ / "prefs.sqlite");
-        platform::Prefs::Install(store_.get());
-        platform::Device::InstallAnalytics(&analytics);
-        AnalyticsManager::inst = nullptr;
-        GameController::State = STARTING;
-    }
+    void SetUp() override { platform::Device::InstallAnalytics(&analytics); }
     void TearDown() override {
         engine_.reset();
-        platform::Prefs::Install(nullptr);
         platform::UninstallDeviceBackends();
-        std::filesystem::remove_all(folder_);
     }
 
     // Builds the course for a seed and plays the script to its end.
     void Run(uint64_t seed, const std::string& script, int frames) {
         platform::Random::InitState(seed);
         platform::Random::MakeClockSeedsRepeatable(seed);
-        platform::EngineOptions options;
-        options.contentDir = STAIRRUN_SOURCE_CONTENT_DIR;
-        engine_ = std::make_unique<platform::Engine>(options);
         auto parsed = platform::ScriptedInput::Parse(script, "run.txt");
         if (!parsed.Ok()) throw std::runtime_error(parsed.error);
         input_ = std::move(parsed.input);
+        engine_ = test::GameEngine();
         engine_->SetInputSource(&*input_);
-        std::string error;
-        if (!engine_->LoadContent(error)) throw std::runtime_error(error);
         runner = GameObject::FindWithTag("Player")->GetComponent<Player>();
         start = runner->transform()->position();
         for (int i = 0; i < frames && !stop(); ++i) engine_->RunFrame(1.0f / 60);
@@ -72,8 +56,7 @@ protected:
     platform::Vector3 start{0};
 
 private:
-    std::filesystem::path folder_;
-    std::unique_ptr<platform::PreferenceStore> store_;
+    test::TempPrefs prefs_;
     std::unique_ptr<platform::Engine> engine_;
     std::optional<platform::ScriptedInput> input_;
 };

@@ -1,18 +1,14 @@
 // Diamonds on the game's scene: picked up by the runner only, they fly to the counter and count.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "flow/GameController.h"
 #include "pickups/Diamond.h"
 #include "platform/core/clone.h"
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/store/preference_store.h"
-#include "platform/store/prefs.h"
 #include "platform/ui/text.h"
-#include "services/AnalyticsManager.h"
+#include "support/game_fixture.h"
 #include "ui/CanvasController.h"
 
 namespace {
@@ -23,30 +19,14 @@ using platform::Vector3;
 class DiamondPickUp : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/stairrun-gem-XXXXXX";
-        folder_ = mkdtemp(pattern);
-        store_ = platform::PreferenceStore::Open(folder_ / "prefs.sqlite");
-        store_->SetInt("Diamond", 41);
-        platform::Prefs::Install(store_.get());
-        AnalyticsManager::inst = nullptr;
-        GameController::State = STARTING;
-        platform::EngineOptions options;
-        options.contentDir = STAIRRUN_SOURCE_CONTENT_DIR;
-        engine_ = std::make_unique<platform::Engine>(options);
-        std::string error;
-        ASSERT_TRUE(engine_->LoadContent(error)) << error;
+        prefs_.store().SetInt("Diamond", 41);
+        engine_ = test::GameEngine();
         Frames(1);
         gem_ = platform::Instantiate(engine_->templates().Find("Diamond"), {20, 0, 20}, platform::IdentityRotation());
         Frames(1);
     }
-    void TearDown() override {
-        engine_.reset();
-        platform::Prefs::Install(nullptr);
-        std::filesystem::remove_all(folder_);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine_->RunFrame(1.0f / 60);
-    }
+    void TearDown() override { engine_.reset(); }
+    void Frames(int n) { test::RunFrames(*engine_, n); }
     // A kinematic body that passes through the gem.
     GameObject* Toucher(const std::string& tag) {
         GameObject* toucher = GameObject::Create("toucher");
@@ -60,12 +40,9 @@ protected:
         return CanvasController::Ins()->diamonAmount->text();
     }
 
+    test::TempPrefs prefs_;
     std::unique_ptr<platform::Engine> engine_;
     GameObject* gem_ = nullptr;
-
-private:
-    std::filesystem::path folder_;
-    std::unique_ptr<platform::PreferenceStore> store_;
 };
 
 TEST_F(DiamondPickUp, OnlyTheRunnerPicksItUpAndItCountsOnceItsFlightEnds) {

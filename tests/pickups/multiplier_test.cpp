@@ -1,18 +1,14 @@
 // The finish zone's tiles: the stopped runner's tile multiplies the level's diamonds, once.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "flow/GameController.h"
 #include "pickups/XMultiplier.h"
 #include "platform/core/content.h"
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/render/renderer.h"
-#include "platform/store/preference_store.h"
-#include "platform/store/prefs.h"
 #include "player/Player.h"
-#include "services/AnalyticsManager.h"
+#include "support/game_fixture.h"
 
 namespace {
 
@@ -21,29 +17,13 @@ using platform::GameObject;
 class MultiplierTiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/stairrun-tile-XXXXXX";
-        folder_ = mkdtemp(pattern);
-        store_ = platform::PreferenceStore::Open(folder_ / "prefs.sqlite");
-        platform::Prefs::Install(store_.get());
-        AnalyticsManager::inst = nullptr;
-        GameController::State = STARTING;
-        platform::EngineOptions options;
-        options.contentDir = STAIRRUN_SOURCE_CONTENT_DIR;
-        engine_ = std::make_unique<platform::Engine>(options);
-        std::string error;
-        ASSERT_TRUE(engine_->LoadContent(error)) << error;
+        engine_ = test::GameEngine();
         Frames(1);
         player = GameObject::FindWithTag("Player")->GetComponent<Player>();
         player->transform()->SetPosition({0, 0, 0});
     }
-    void TearDown() override {
-        engine_.reset();
-        platform::Prefs::Install(nullptr);
-        std::filesystem::remove_all(folder_);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine_->RunFrame(1.0f / 60);
-    }
+    void TearDown() override { engine_.reset(); }
+    void Frames(int n) { test::RunFrames(*engine_, n); }
     // A tile of 4 x 4 centred at (x, 0, z), its trigger reaching up past the runner's knees.
     XMultiplier* Tile(int multiplier, float x, float z) {
         GameObject* tile = GameObject::Create("Tile x" + std::to_string(multiplier));
@@ -61,8 +41,7 @@ protected:
     Player* player = nullptr;
 
 private:
-    std::filesystem::path folder_;
-    std::unique_ptr<platform::PreferenceStore> store_;
+    test::TempPrefs prefs_;
     std::unique_ptr<platform::Engine> engine_;
 };
 

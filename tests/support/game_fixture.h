@@ -1,0 +1,57 @@
+#pragma once
+// What tests of whole-game behaviour share: saved data in a temporary folder, and an engine
+// on the game's own content with the game's per-process values reset, as at a fresh launch.
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "flow/GameController.h"
+#include "platform/core/engine.h"
+#include "platform/store/preference_store.h"
+#include "platform/store/prefs.h"
+#include "services/AnalyticsManager.h"
+
+namespace test {
+
+class TempPrefs {
+public:
+    TempPrefs() {
+        char pattern[] = "/tmp/stairrun-game-XXXXXX";
+        folder_ = mkdtemp(pattern);
+        store_ = platform::PreferenceStore::Open(folder_ / "prefs.sqlite");
+        platform::Prefs::Install(store_.get());
+    }
+    ~TempPrefs() {
+        platform::Prefs::Install(nullptr);
+        store_.reset();
+        std::filesystem::remove_all(folder_);
+    }
+    TempPrefs(const TempPrefs&) = delete;
+    TempPrefs& operator=(const TempPrefs&) = delete;
+
+    platform::PreferenceStore& store() { return *store_; }
+
+private:
+    std::filesystem::path folder_;
+    std::unique_ptr<platform::PreferenceStore> store_;
+};
+
+// A new engine with the game's scene loaded; throws (failing the test) when it does not load.
+inline std::unique_ptr<platform::Engine> GameEngine() {
+    // The analytics component lives once per process; a new "process" starts without it.
+    AnalyticsManager::inst = nullptr;
+    GameController::State = STARTING;
+    platform::EngineOptions options;
+    options.contentDir = STAIRRUN_SOURCE_CONTENT_DIR;
+    auto engine = std::make_unique<platform::Engine>(options);
+    std::string error;
+    if (!engine->LoadContent(error)) throw std::runtime_error("the game's content does not load: " + error);
+    return engine;
+}
+
+inline void RunFrames(platform::Engine& engine, int count) {
+    for (int i = 0; i < count; ++i) engine.RunFrame(1.0f / 60);
+}
+
+}  // namespace test
