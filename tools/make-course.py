@@ -4,6 +4,8 @@ group, the diamond, the obstacle kinds and the buildings. Sizes and tuned values
 import json
 import pathlib
 
+from content_paths import retarget
+
 OUT = pathlib.Path(__file__).resolve().parent.parent / "content" / "templates"
 GROUND_LAYER = 8
 
@@ -117,18 +119,7 @@ templates["LandingPuff"] = obj("LandingPuff", [
 def enemy():
     """The enemy: its rig's drawn body as child 0 (the renderer the dead colour goes on), the
     chasing agent and one kinematic trigger body on the root, triggers on two body parts."""
-    rig = json.loads((OUT / "EnemyRig.json").read_text())
-
-    def rename(value):
-        if isinstance(value, str) and (value == "EnemyRig" or value.startswith("EnemyRig/")):
-            return "Enemy/Model" + value[len("EnemyRig"):]
-        if isinstance(value, list):
-            return [rename(v) for v in value]
-        if isinstance(value, dict):
-            return {k: rename(v) for k, v in value.items()}
-        return value
-
-    rig = rename(rig)
+    rig = retarget(json.loads((OUT / "EnemyRig.json").read_text()), "EnemyRig", "Enemy/Model")
     animator = [c for c in rig["components"] if c["type"] == "Animator"]
     drawing = [c for c in rig["components"] if c["type"] != "Animator"]
     bones = {}

@@ -4,6 +4,8 @@ units of a 540x960 portrait screen, so the UI can be re-tuned and regenerated in
 import json
 import pathlib
 
+from content_paths import retarget
+
 CONTENT = pathlib.Path(__file__).resolve().parent.parent / "content"
 
 W, H = 540, 960
@@ -138,19 +140,7 @@ OBSTACLES = ["ObstacleBlock", "ObstacleSlider", "ObstacleSpinner", "ObstacleBrea
 
 def player():
     """The runner: the rig's tree with the player's own parts on its root."""
-    rig = json.loads((CONTENT / "templates" / "PlayerRig.json").read_text())
-
-    def rename(value):
-        # References inside the rig name its root; the root is "Player" here.
-        if isinstance(value, str) and (value == "PlayerRig" or value.startswith("PlayerRig/")):
-            return "Player" + value[len("PlayerRig"):]
-        if isinstance(value, list):
-            return [rename(v) for v in value]
-        if isinstance(value, dict):
-            return {k: rename(v) for k, v in value.items()}
-        return value
-
-    rig = rename(rig)
+    rig = retarget(json.loads((CONTENT / "templates" / "PlayerRig.json").read_text()), "PlayerRig", "Player")
     rig["name"] = "Player"
     rig["tag"] = "Player"
     rig["layer"] = 9
