@@ -2,10 +2,6 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,28 +9,14 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/app/command_line.h"
+#include "support/run_game.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 
-struct ProcessRun {
-    int status;
-    std::string out;  // standard output and error, in order
-};
-
-ProcessRun RunGame(const std::string& arguments) {
-    const std::string command = std::string(STAIRRUN_BINARY) + " " + arguments + " 2>&1";
-    ProcessRun run{-1, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+using test::GameRun;
+using test::RunGame;
 
 class GameBinary : public ::testing::Test {
 protected:
@@ -55,7 +37,7 @@ struct BadFlag {
 class BadCommandLine : public GameBinary, public ::testing::WithParamInterface<BadFlag> {};
 
 TEST_P(BadCommandLine, ExitsWithStatusTwoSayingWhatIsWrongAndTheUsage) {
-    const ProcessRun run = RunGame(Data() + " " + GetParam().arguments);
+    const GameRun run = RunGame(Data() + " " + GetParam().arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_THAT(run.out, HasSubstr(GetParam().message));
     EXPECT_THAT(run.out, HasSubstr("usage: stairrun"));
@@ -72,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, BadCommandLine,
                                            BadFlag{"--frames 5 --seconds 1", "not both"}));
 
 TEST_F(GameBinary, HeadlessRunEndsWithOneResultLine) {
-    const ProcessRun run = RunGame("--headless --frames 90 --seed 5" + Data());
+    const GameRun run = RunGame("--headless --frames 90 --seed 5" + Data());
     ASSERT_EQ(run.status, 0) << run.out;
     const size_t last = run.out.rfind("result ");
     ASSERT_NE(last, std::string::npos) << run.out;
@@ -85,7 +67,7 @@ TEST_F(GameBinary, HeadlessRunEndsWithOneResultLine) {
 }
 
 TEST_F(GameBinary, SecondsAreTurnedIntoFrames) {
-    const ProcessRun run = RunGame("--headless --seconds 0.5" + Data());
+    const GameRun run = RunGame("--headless --seconds 0.5" + Data());
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_THAT(run.out, HasSubstr("\"frames\":30"));
 }
@@ -93,14 +75,14 @@ TEST_F(GameBinary, SecondsAreTurnedIntoFrames) {
 TEST_F(GameBinary, BrokenInputScriptNamesFileAndLine) {
     const std::filesystem::path script = dataDir / "moves.txt";
     std::ofstream(script) << "0 down 0.5 0.5\n# fine so far\n3 jump\n";
-    const ProcessRun run = RunGame("--headless --input " + script.string() + Data());
+    const GameRun run = RunGame("--headless --input " + script.string() + Data());
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.out, HasSubstr("moves.txt:3:"));
 }
 
 TEST_F(GameBinary, PrefsPrintsTheSavedValues) {
     ASSERT_EQ(RunGame("--headless --frames 1 --level 4" + Data()).status, 0);
-    const ProcessRun run = RunGame("--prefs" + Data());
+    const GameRun run = RunGame("--prefs" + Data());
     EXPECT_EQ(run.status, 0);
     EXPECT_THAT(run.out, HasSubstr("Level=4\n"));
 }
@@ -108,7 +90,7 @@ TEST_F(GameBinary, PrefsPrintsTheSavedValues) {
 TEST_F(GameBinary, BrokenContentFolderIsAClearErrorNotACrash) {
     std::filesystem::create_directories(dataDir / "content");
     std::ofstream(dataDir / "content" / "scene.json") << R"({"objects": [{"name": "a", "components": [{"type": "X"}]}]})";
-    const ProcessRun run = RunGame("--headless --frames 1 --content " + (dataDir / "content").string() + Data());
+    const GameRun run = RunGame("--headless --frames 1 --content " + (dataDir / "content").string() + Data());
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.out, HasSubstr("unknown component type 'X'"));
 }

@@ -2,35 +2,18 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "support/run_game.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 
-struct GameRun {
-    int status = -1;
-    std::string out;
-};
-
-GameRun RunGame(const std::string& environment, const std::string& arguments) {
-    const std::string command = environment + " " + STAIRRUN_BINARY + " " + arguments + " 2>&1";
-    GameRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+using test::GameRun;
+using test::RunGame;
 
 class WindowRun : public ::testing::Test {
 protected:
@@ -55,7 +38,7 @@ constexpr const char* kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VID
 
 TEST_F(WindowRun, AScreenshotOfTheSizeAskedForIsWrittenAfterTheFramesAndItsPlaceIsSaid) {
     const std::filesystem::path shot = dir / "shot.png";
-    const GameRun run = RunGame(kNoDisplay, "--frames 3 --size 90x160 --screenshot " + shot.string() + " --data-dir " + dir.string());
+    const GameRun run = RunGame("--frames 3 --size 90x160 --screenshot " + shot.string() + " --data-dir " + dir.string(), kNoDisplay);
     if (run.status != 0 && run.out.find("cannot open a window") != std::string::npos) GTEST_SKIP() << run.out;
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_THAT(run.out, HasSubstr("screenshot written to " + shot.string()));
@@ -63,7 +46,7 @@ TEST_F(WindowRun, AScreenshotOfTheSizeAskedForIsWrittenAfterTheFramesAndItsPlace
 }
 
 TEST_F(WindowRun, WithNoDisplayAPlainRunGoesOffscreenAndLeavesAScreenshotInTheDataFolder) {
-    const GameRun run = RunGame(kNoDisplay, "--size 45x80 --data-dir " + dir.string());
+    const GameRun run = RunGame("--size 45x80 --data-dir " + dir.string(), kNoDisplay);
     if (run.status != 0 && run.out.find("cannot open a window") != std::string::npos) GTEST_SKIP() << run.out;
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_THAT(run.out, HasSubstr("no display; running 120 frames offscreen"));
@@ -71,7 +54,7 @@ TEST_F(WindowRun, WithNoDisplayAPlainRunGoesOffscreenAndLeavesAScreenshotInTheDa
 }
 
 TEST_F(WindowRun, AScreenshotNeedsAPicture) {
-    const GameRun run = RunGame("", "--headless --screenshot x.png --data-dir " + dir.string());
+    const GameRun run = RunGame("--headless --screenshot x.png --data-dir " + dir.string());
     EXPECT_EQ(run.status, 2);
     EXPECT_THAT(run.out, HasSubstr("--screenshot needs a picture: drop --headless"));
 }
