@@ -4,6 +4,7 @@
 #include "platform/core/content.h"
 #include "platform/physics/collider.h"
 #include "support/engine_fixture.h"
+#include "support/expect_near.h"
 #include "util/A.h"
 
 namespace {
@@ -23,11 +24,7 @@ protected:
     }
 };
 
-void ExpectNear(const Vector3& a, const Vector3& b) {
-    EXPECT_NEAR(a.x, b.x, 1e-4f);
-    EXPECT_NEAR(a.y, b.y, 1e-4f);
-    EXPECT_NEAR(a.z, b.z, 1e-4f);
-}
+using test::ExpectNear;
 
 TEST_F(AFitCollider, EnclosesTheMeshesAndTheOriginInTheObjectsFrameAndRestoresItsPose) {
     GameObject* crate = Load(R"({"name": "Crate", "position": [5, 0, 9], "rotation": [0, 90, 0], "scale": 3,

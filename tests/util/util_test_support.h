@@ -4,14 +4,11 @@
 
 #include "platform/core/math.h"
 #include "platform/core/random.h"
+#include "support/expect_near.h"
 
 namespace test::util {
 
-inline void ExpectNear(const platform::Vector3& actual, const platform::Vector3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using test::ExpectNear;
 
 // Seeds the shared source for one test and reseeds it from a fixed value afterwards, so
 // no test leans on the draws another one left behind.

@@ -1,6 +1,8 @@
 // World poses through parents, re-parenting and the axis conventions.
 #include <gtest/gtest.h>
 
+#include "support/expect_near.h"
+
 #include "platform/core/math.h"
 #include "support/engine_fixture.h"
 
@@ -11,11 +13,7 @@ using platform::GameObject;
 using platform::Quaternion;
 using platform::Vector3;
 
-void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using test::ExpectNear;
 
 // The same rotation, whichever sign the quaternion carries.
 void ExpectSameRotation(const Quaternion& a, const Quaternion& b) { EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.0f, 1e-4f); }
