@@ -73,7 +73,6 @@ private:
     friend class Transform;
     friend class Scene;
     friend class CloneSession;
-    friend class ContentLoader;
     friend class Templates;
     friend class ObjectSet;
     friend void DontDestroyOnLoad(GameObject* object);
