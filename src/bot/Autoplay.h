@@ -1,26 +1,54 @@
 #pragma once
 // A bot that plays like a person: it taps to start, then holds a finger down and steers with
 // small finger moves, never jumping the pointer, reading the course through ordinary queries
-// (rays cast ahead for obstacles). A developer's and a test's tool (--autoplay), not game code.
+// (rays cast ahead for obstacles). After a completed level it taps the next-level button and
+// plays on. A developer's and a test's tool (--autoplay), not game code.
+#include <set>
+#include <vector>
+
+#include "platform/app/bot_hook.h"
 #include "platform/input/input.h"
+
+// What the bot saw of one level it played to the end.
+struct PlayedLevel {
+    int level = 0;
+    int diamonds = 0;    // collected on the course, before the tile's factor
+    int multiplier = 0;  // of the tile the level ended on; 0 when it ended in a game over
+    int hung = 0;        // enemies that climbed onto the runner
+    bool completed = false;
+};
 
 class Autoplay final : public platform::InputSource {
 public:
+    explicit Autoplay(const platform::BotOptions& options = {});
+    ~Autoplay() override;
+
     void Poll(int frame, glm::vec2 screenSize, platform::InputState& into) override;
+
+    const std::vector<PlayedLevel>& played() const { return played_; }
 
     // How far ahead the bot looks for obstacles [Units: world units].
     float lookAhead = 20;
 
 private:
-    enum class Phase { WaitForMenu, Tapping, Holding, Lifted };
+    enum class Phase { WaitForMenu, Tapping, Holding, Lifted, Finished, Done };
 
     // The lane (world x) the runner should head for, clear of obstacles ahead if any is.
     float ChooseLane(const glm::vec3& runner) const;
     float ClearanceAhead(const glm::vec3& runner, float laneX) const;
     void Steer(glm::vec2 screenSize, platform::InputState& into);
+    void Play(glm::vec2 screenSize, platform::InputState& into);
+    void Watch();
+    void EndLevel(bool completed);
+    void TapNext(glm::vec2 screenSize, platform::InputState& into);
+    void Enter(Phase phase);
 
+    platform::BotOptions options_;
     Phase phase_ = Phase::WaitForMenu;
     int phaseFrame_ = 0;
     glm::vec2 finger_{0.5f, 0.3f};  // viewport units
     float lane_ = 0;
+    PlayedLevel current_;
+    std::set<const void*> hungOn_;  // enemies seen hanging in the current level
+    std::vector<PlayedLevel> played_;
 };

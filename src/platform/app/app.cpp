@@ -85,7 +85,7 @@ public:
         Engine engine(engineOptions);
         if (script_) engine.SetInputSource(&*script_);
         if (options_.autoplay) {
-            bot_ = MakeBot();
+            bot_ = MakeBot({options_.autoplayLevels});
             if (!bot_) {
                 std::cerr << "stairrun: this build has no bot for --autoplay\n";
                 return 1;

@@ -10,6 +10,6 @@ BotFactory& Factory() {
 
 void SetBotFactory(BotFactory factory) { Factory() = factory; }
 
-std::unique_ptr<InputSource> MakeBot() { return Factory() ? Factory()() : nullptr; }
+std::unique_ptr<InputSource> MakeBot(const BotOptions& options) { return Factory() ? Factory()(options) : nullptr; }
 
 }  // namespace platform

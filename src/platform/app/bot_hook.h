@@ -7,11 +7,15 @@
 
 namespace platform {
 
-using BotFactory = std::unique_ptr<InputSource> (*)();
+struct BotOptions {
+    int levels = 0;  // levels to complete before the bot stops playing; 0: as many as time allows
+};
+
+using BotFactory = std::unique_ptr<InputSource> (*)(const BotOptions&);
 
 void SetBotFactory(BotFactory factory);
 // A new bot, or null when the build has none.
-std::unique_ptr<InputSource> MakeBot();
+std::unique_ptr<InputSource> MakeBot(const BotOptions& options = {});
 
 struct BotRegistration {
     explicit BotRegistration(BotFactory factory) { SetBotFactory(factory); }

@@ -55,7 +55,8 @@ const char* Usage() {
            "  --frames N          stop after N frames\n"
            "  --seconds S         stop after S seconds of game time\n"
            "  --input FILE        scripted pointer and keys (lines: FRAME down X Y | move X Y | up | key R)\n"
-           "  --autoplay          a bot taps to start, then holds and steers\n"
+           "  --autoplay          a bot taps to start, then holds and steers, level after level\n"
+           "  --levels N          with --autoplay: the bot stops after completing N levels\n"
            "  --seed N            seed the shared random source (default: from the clock)\n"
            "  --level N           set the saved level before the first scene loads\n"
            "  --size WxH          window size (default 540x960, portrait)\n"
@@ -87,6 +88,12 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (flag == "--autoplay") {
             o.autoplay = true;
+        } else if (flag == "--levels") {
+            long long levels = 0;
+            if (value(text) && !ParseInteger(text, 1, 1000000, levels)) {
+                result.error = "--levels needs a number of levels, 1 or more, got '" + text + "'";
+            }
+            o.autoplayLevels = static_cast<int>(levels);
         } else if (flag == "--prefs") {
             o.printPrefs = true;
         } else if (flag == "--frames") {
@@ -131,6 +138,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (result.ok() && o.frames && o.seconds) result.error = "give --frames or --seconds, not both";
     if (result.ok() && o.autoplay && o.inputScript) result.error = "give --autoplay or --input, not both";
+    if (result.ok() && o.autoplayLevels && !o.autoplay) result.error = "--levels is for --autoplay";
     if (result.ok() && o.headless && o.screenshot) result.error = "--screenshot needs a picture: drop --headless";
     return result;
 }

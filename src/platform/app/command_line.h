@@ -13,6 +13,7 @@ struct CommandLine {
     bool headless = false;
     bool printPrefs = false;
     bool autoplay = false;
+    int autoplayLevels = 0;  // with --autoplay: stop after this many completed levels (0: never)
     std::optional<int> frames;
     std::optional<double> seconds;
     std::optional<std::filesystem::path> inputScript;

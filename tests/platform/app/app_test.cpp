@@ -51,7 +51,9 @@ INSTANTIATE_TEST_SUITE_P(Flags, BadCommandLine,
                                            BadFlag{"--seconds 0", "--seconds needs a number of seconds above 0"},
                                            BadFlag{"--seed abc", "--seed needs a non-negative whole number"},
                                            BadFlag{"--size 540", "--size needs WIDTHxHEIGHT"},
-                                           BadFlag{"--frames 5 --seconds 1", "not both"}));
+                                           BadFlag{"--frames 5 --seconds 1", "not both"},
+                                           BadFlag{"--levels 2", "--levels is for --autoplay"},
+                                           BadFlag{"--autoplay --levels 0", "--levels needs a number of levels"}));
 
 TEST_F(GameBinary, HeadlessRunEndsWithOneResultLine) {
     const GameRun run = RunGame("--headless --frames 90 --seed 5" + Data());
@@ -97,7 +99,8 @@ TEST_F(GameBinary, BrokenContentFolderIsAClearErrorNotACrash) {
 
 TEST(CommandLineParse, GoodFlagsLandInTheOptions) {
     const auto parsed = platform::ParseCommandLine(
-        {"--headless", "--frames", "12", "--seed", "18446744073709551615", "--size", "720x1280", "--level", "3"});
+        {"--headless", "--frames", "12", "--seed", "18446744073709551615", "--size", "720x1280", "--level", "3",
+         "--autoplay", "--levels", "2"});
     ASSERT_TRUE(parsed.ok()) << parsed.error;
     EXPECT_TRUE(parsed.options.headless);
     EXPECT_EQ(*parsed.options.frames, 12);
@@ -105,6 +108,7 @@ TEST(CommandLineParse, GoodFlagsLandInTheOptions) {
     EXPECT_EQ(parsed.options.width, 720);
     EXPECT_EQ(parsed.options.height, 1280);
     EXPECT_EQ(*parsed.options.level, 3);
+    EXPECT_EQ(parsed.options.autoplayLevels, 2);
 }
 
 }  // namespace
