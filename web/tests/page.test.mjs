@@ -1,0 +1,263 @@
+// The game's page in a phone-like headless Chromium: it loads and draws its menu, a touch
+// starts and steers the runner without scrolling or zooming the page, a hidden page pauses and
+// comes back without a jump, the save survives a reload, R reloads the scene, and a lost GL
+// context is reported and recovered. The page folder comes from STAIRRUN_PAGE_DIR (web/tests/run
+// sets it); everything is driven through the page's read-only hook, window.stairrun.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+
+import {
+    Finger, canvasPicture, describePicture, gameState, hidePage, holdFrames, launchPhone, loadGame,
+    looksRendered, openPage, phone, sampleFrames, showPage, waitForHook, waitForState,
+} from './lib/browser.mjs';
+import { startStaticServer } from './lib/static-server.mjs';
+
+const pageDir = process.env.STAIRRUN_PAGE_DIR;
+const pageQuery = process.env.STAIRRUN_PAGE_QUERY ?? '';
+const centre = { x: phone.width / 2, y: phone.height * 0.6 };
+const prefsPrefix = 'stairrun:prefs:';
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+describe('the game page on a phone', () => {
+    let server;
+    let browser;
+    let page;
+    let cdp;
+    let log;
+    let url;
+
+    before(async () => {
+        assert.ok(pageDir, 'STAIRRUN_PAGE_DIR must name the page folder');
+        server = await startStaticServer(pageDir);
+        url = `${server.url}index.html${pageQuery}`;
+        browser = await launchPhone();
+        ({ page, cdp, log } = await openPage(browser.context));
+    });
+
+    after(async () => {
+        if (log?.length) console.log(`the page's errors (last 20):\n  ${log.slice(-20).join('\n  ')}`);
+        await browser?.close();
+        await server?.close();
+    });
+
+    // Starts a fresh game with a finger held on the screen; the caller releases it.
+    async function startPlaying() {
+        await loadGame(page, url);
+        const finger = new Finger(cdp);
+        await finger.press(centre.x, centre.y);
+        await waitForState(page, (s) => s.state === 'PLAYING');
+        return finger;
+    }
+
+    function pageErrors() {
+        return log.filter((line) => line.startsWith('page error:'));
+    }
+
+    test('loads, fills the phone screen and draws the menu', async () => {
+        await loadGame(page, url);
+        const state = await gameState(page);
+        assert.equal(state.state, 'MENU');
+        assert.equal(state.contextLost, false);
+        assert.deepEqual(state.canvas, {
+            cssWidth: phone.width,
+            cssHeight: phone.height,
+            pixelWidth: phone.width * phone.deviceScaleFactor,
+            pixelHeight: phone.height * phone.deviceScaleFactor,
+        }, 'the canvas fills the window at the device pixel ratio');
+        const timings = await page.evaluate(() => window.stairrun.timings);
+        for (const name of ['navigationToFirstFrameMs', 'navigationToMenuMs']) {
+            assert.ok(Number.isFinite(timings[name]) && timings[name] > 0, `timings.${name} is a time: ${timings[name]}`);
+        }
+        const picture = await canvasPicture(page);
+        assert.ok(looksRendered(picture), `the menu is drawn: ${describePicture(picture)}`);
+        assert.deepEqual(pageErrors(), []);
+    });
+
+    test('a touch press starts the game and the runner runs while the finger is held', async () => {
+        await loadGame(page, url);
+        const finger = new Finger(cdp);
+        try {
+            await finger.press(centre.x, centre.y);
+            const started = await waitForState(page, (s) => s.state === 'PLAYING');
+            await pause(1000);
+            const later = await gameState(page);
+            assert.equal(later.state, 'PLAYING');
+            assert.ok(later.runner.z > started.runner.z + 0.5,
+                `the runner moves forward while held: z ${started.runner.z} -> ${later.runner.z}`);
+        } finally {
+            await finger.release();
+        }
+    });
+
+    test('a sideways drag steers the runner the way the finger goes', async () => {
+        const finger = await startPlaying();
+        try {
+            await pause(300);
+            const third = phone.width / 3;
+            // Right by a third of the screen, then left by two thirds: each must move him that way.
+            for (const { name, dx } of [{ name: 'right', dx: third }, { name: 'left', dx: -2 * third }]) {
+                const before = (await gameState(page)).runner.x;
+                await finger.drag(finger.at.x + dx, finger.at.y, 500);
+                await pause(200);
+                const after = (await gameState(page)).runner.x;
+                const moved = after - before;
+                assert.ok(Math.sign(moved) === Math.sign(dx) && Math.abs(moved) > 0.2,
+                    `a drag ${name} moves the runner ${name}: x ${before} -> ${after}`);
+            }
+        } finally {
+            await finger.release();
+        }
+    });
+
+    test('dragging and pinching on the game neither scroll nor zoom the page', async () => {
+        const finger = await startPlaying();
+        await page.evaluate(() => {
+            const worst = { scrollX: 0, scrollY: 0, scrollTop: 0, scale: 1 };
+            window.__stairrunViewportWatch = worst;
+            const watch = () => {
+                worst.scrollX = Math.max(worst.scrollX, Math.abs(window.scrollX));
+                worst.scrollY = Math.max(worst.scrollY, Math.abs(window.scrollY));
+                worst.scrollTop = Math.max(worst.scrollTop, Math.abs(document.scrollingElement.scrollTop));
+                if (Math.abs(window.visualViewport.scale - 1) > Math.abs(worst.scale - 1)) worst.scale = window.visualViewport.scale;
+                if (window.__stairrunViewportWatch === worst) requestAnimationFrame(watch);
+            };
+            requestAnimationFrame(watch);
+        });
+        try {
+            await finger.drag(centre.x + phone.width / 3, centre.y, 500);
+            await finger.drag(centre.x - phone.width / 3, centre.y, 500);
+            // A long pull down and a push up: what scrolls a page or pulls it to refresh.
+            await finger.drag(finger.at.x, phone.height - 20, 400);
+            await finger.drag(finger.at.x, 20, 400);
+        } finally {
+            await finger.release();
+        }
+        // Two fingers spreading apart: what zooms a page.
+        const points = (spread) => [
+            { x: centre.x - spread, y: centre.y, id: 1 },
+            { x: centre.x + spread, y: centre.y, id: 2 },
+        ];
+        await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points(20) });
+        for (let spread = 30; spread <= 150; spread += 10) {
+            await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: points(spread) });
+            await pause(16);
+        }
+        await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+        await pause(300);
+        const worst = await page.evaluate(() => {
+            const seen = window.__stairrunViewportWatch;
+            delete window.__stairrunViewportWatch;
+            return seen;
+        });
+        assert.deepEqual(worst, { scrollX: 0, scrollY: 0, scrollTop: 0, scale: 1 });
+    });
+
+    test('a hidden page pauses the game and its return is not a jump', async () => {
+        const finger = await startPlaying();
+        try {
+            await pause(500);
+            // How far the runner goes in one ordinary frame, to judge the first frame back by.
+            const running = await sampleFrames(page, 30);
+            const steps = running.slice(1).map((sample, i) => sample.state.runner.z - running[i].state.runner.z);
+            const normalStep = Math.max(...steps);
+            assert.ok(normalStep > 0, `the runner runs before the page is hidden: steps ${steps.join(', ')}`);
+
+            await hidePage(page);
+            const hidden = await sampleFrames(page, 20);
+            const first = hidden[0].state;
+            const last = hidden[hidden.length - 1].state;
+            assert.equal(first.hidden, true, 'the hook reports the page hidden');
+            assert.equal(first.timeScale, 0, 'hidden, the game is paused');
+            assert.equal(last.runner.z, first.runner.z, 'hidden, the runner stands still');
+
+            // A hidden tab gets no frames: the frame back sees the whole time away at once.
+            await holdFrames(page);
+            await pause(1500);
+            const back = await showPage(page);
+            assert.equal(back.hidden, false);
+            assert.ok(back.timeScale > 0, 'shown again, the game runs');
+            const firstStep = back.runner.z - last.runner.z;
+            assert.ok(firstStep <= normalStep * 1.5 + 1e-3,
+                `the first frame back moves the runner ${firstStep}, an ordinary frame at most ${normalStep}`);
+
+            await pause(500);
+            const resumed = await gameState(page);
+            assert.ok(resumed.runner.z > back.runner.z, `the runner runs again: z ${back.runner.z} -> ${resumed.runner.z}`);
+        } finally {
+            await finger.release();
+        }
+    });
+
+    test('a reload keeps the saved level and diamonds', async () => {
+        const storedPrefs = () => page.evaluate((prefix) => Object.fromEntries(Object.keys(localStorage)
+            .filter((key) => key.startsWith(prefix)).sort().map((key) => [key, localStorage.getItem(key)])), prefsPrefix);
+        await loadGame(page, url);
+        await page.evaluate((prefix) => {
+            for (const key of Object.keys(localStorage)) if (key.startsWith(prefix)) localStorage.removeItem(key);
+        }, prefsPrefix);
+        await page.reload();
+        await waitForHook(page);
+        const fresh = await gameState(page);
+        assert.deepEqual({ level: fresh.level, diamonds: fresh.diamonds }, { level: 1, diamonds: 0 }, 'a first visit starts at level 1 with no diamonds');
+        const writtenByGame = await storedPrefs();
+
+        // A player who got to level 3 with 42 diamonds, in the store's own format.
+        await page.evaluate((prefix) => {
+            localStorage.setItem(`${prefix}Level`, 'i:3');
+            localStorage.setItem(`${prefix}Diamond`, 'i:42');
+        }, prefsPrefix);
+        for (const visit of ['first reload', 'second reload']) {
+            await page.reload();
+            await waitForHook(page);
+            const state = await gameState(page);
+            assert.deepEqual({ level: state.level, diamonds: state.diamonds }, { level: 3, diamonds: 42 }, `after the ${visit}`);
+            const stored = await storedPrefs();
+            for (const [key, value] of Object.entries(writtenByGame)) {
+                if (key === `${prefsPrefix}Level` || key === `${prefsPrefix}Diamond`) continue;
+                assert.equal(stored[key], value, `what the game saved itself (${key}) is still there after the ${visit}`);
+            }
+        }
+    });
+
+    test('the R key reloads a running game back to the menu', async () => {
+        const finger = await startPlaying();
+        try {
+            await pause(300);
+            await page.keyboard.press('r');
+            await waitForState(page, (s) => s.state === 'MENU');
+        } finally {
+            await finger.release();
+        }
+        const settled = await sampleFrames(page, 10);
+        assert.equal(settled[settled.length - 1].state.state, 'MENU', 'letting go of the old press does not start the new game');
+    });
+
+    test('a lost GL context is reported and the game draws again once it is restored', async () => {
+        await loadGame(page, url);
+        const textBefore = await page.evaluate(() => document.body.innerText.trim());
+        const hasExtension = await page.evaluate(() => {
+            const canvas = document.getElementById('canvas');
+            const gl = canvas.getContext('webgl2') || canvas.getContext('webgl');
+            window.__stairrunLoseContext = gl && gl.getExtension('WEBGL_lose_context');
+            if (!window.__stairrunLoseContext) return false;
+            window.__stairrunLoseContext.loseContext();
+            return true;
+        });
+        assert.ok(hasExtension, 'the canvas has a WebGL context with WEBGL_lose_context');
+        await waitForState(page, (s) => s.contextLost === true);
+        const message = await page.evaluate(() => document.body.innerText.trim());
+        assert.notEqual(message, textBefore, 'a message shows over the canvas while the context is lost');
+        assert.ok(message.length > textBefore.length, `the message is visible text: ${JSON.stringify(message)}`);
+
+        await page.evaluate(() => window.__stairrunLoseContext.restoreContext());
+        const restored = await waitForState(page, (s) => s.contextLost === false);
+        await sampleFrames(page, 10);
+        const state = await gameState(page);
+        assert.ok(state.frame > restored.frame, 'frames go on after the restore');
+        const picture = await canvasPicture(page);
+        assert.ok(looksRendered(picture), `the game draws again: ${describePicture(picture)}`);
+        assert.equal(await page.evaluate(() => document.body.innerText.trim()), textBefore, 'the message is gone');
+        assert.deepEqual(pageErrors(), []);
+    });
+});
