@@ -3,7 +3,7 @@
 // 3.00; only the first line differs, so the same sources run on desktop GL and on WebGL2.
 #include <string>
 
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 namespace platform {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 #include "platform/render/gl_program.h"
 #include "platform/render/render_system.h"
