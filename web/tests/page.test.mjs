@@ -71,6 +71,7 @@ describe('the game page on a phone', () => {
         }
         const picture = await canvasPicture(page);
         assert.ok(looksRendered(picture), `the menu is drawn: ${describePicture(picture)}`);
+        assert.deepEqual(server.missing, [], 'every file the page asks for is there');
         assert.deepEqual(pageErrors(), []);
     });
 

@@ -83,7 +83,8 @@ export async function openPage(context) {
     const page = context.pages()[0] ?? await context.newPage();
     const log = [];
     page.on('console', (message) => {
-        if (message.type() === 'error') log.push(`console.error: ${message.text()}`);
+        // The browser's own guess at a favicon is no fault of the page.
+        if (message.type() === 'error' && !message.location().url?.endsWith('/favicon.ico')) log.push(`console.error: ${message.text()}`);
     });
     page.on('pageerror', (error) => log.push(`page error: ${error.message}`));
     const cdp = await context.newCDPSession(page);

@@ -41,14 +41,16 @@ export function resolveInside(root, requestUrl) {
     return resolved;
 }
 
-// Starts serving root; resolves to { url, port, served, close() }. `served` lists every
-// successful response as { path, bytes } in the order they went out.
+// Starts serving root; resolves to { url, port, served, missing, close() }. `served` lists every
+// successful response as { path, bytes } in the order they went out, `missing` the request
+// paths answered 404 (but the browser's own guess at /favicon.ico).
 export async function startStaticServer(root) {
     const stat = await fs.stat(root).catch(() => null);
     if (!stat || !stat.isDirectory()) throw new Error(`page folder not found: ${root}`);
     const served = [];
+    const missing = [];
     const server = createServer((request, response) => {
-        serveOne(root, request, response, served).catch((error) => {
+        serveOne(root, request, response, served, missing).catch((error) => {
             if (!response.headersSent) response.writeHead(500, { 'Content-Type': 'text/plain' });
             response.end(`server error: ${error.message}\n`);
         });
@@ -62,6 +64,7 @@ export async function startStaticServer(root) {
         url: `http://127.0.0.1:${port}/`,
         port,
         served,
+        missing,
         close: () => new Promise((resolve) => {
             server.closeAllConnections?.();
             server.close(() => resolve());
@@ -69,7 +72,7 @@ export async function startStaticServer(root) {
     };
 }
 
-async function serveOne(root, request, response, served) {
+async function serveOne(root, request, response, served, missing) {
     if (request.method !== 'GET' && request.method !== 'HEAD') {
         response.writeHead(405, { 'Content-Type': 'text/plain', Allow: 'GET, HEAD' });
         response.end('method not allowed\n');
@@ -78,6 +81,7 @@ async function serveOne(root, request, response, served) {
     const filePath = resolveInside(root, request.url);
     const stat = filePath ? await fs.stat(filePath).catch(() => null) : null;
     if (!stat || !stat.isFile()) {
+        if (request.url !== '/favicon.ico') missing.push(request.url);
         response.writeHead(404, { 'Content-Type': 'text/plain' });
         response.end(`not found: ${request.url}\n`);
         return;

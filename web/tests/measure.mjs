@@ -1,0 +1,145 @@
+#!/usr/bin/env node
+// The web build's figures, measured in the same phone-like headless Chromium as the tests:
+//   - the download: every file the page asked our server for, raw and gzipped (zlib's default
+//     level, what a static server's on-the-fly compression gives);
+//   - navigation to the first drawn frame and to the menu, from window.stairrun.timings;
+//   - frame times during play: a finger held and weaving for a while, requestAnimationFrame
+//     deltas sampled in the page, median and 95th percentile;
+//   - a screenshot of the menu.
+// usage: node web/tests/measure.mjs <page-folder> [--screenshot FILE] [--play-seconds S] [--json]
+import { promises as fs } from 'node:fs';
+import path from 'node:path';
+import { gzipSync } from 'node:zlib';
+
+import { Finger, describePicture, canvasPicture, gameState, launchPhone, loadGame, openPage, phone, waitForState } from './lib/browser.mjs';
+import { startStaticServer } from './lib/static-server.mjs';
+
+function parseArguments(argv) {
+    const options = { pageDir: null, screenshot: '/tmp/stairrun-web.png', playSeconds: 8, json: false };
+    for (let i = 0; i < argv.length; i++) {
+        const arg = argv[i];
+        const value = () => {
+            if (i + 1 >= argv.length) throw new Error(`${arg} needs a value`);
+            return argv[++i];
+        };
+        if (arg === '--screenshot') options.screenshot = value();
+        else if (arg === '--play-seconds') {
+            options.playSeconds = Number(value());
+            if (!(options.playSeconds > 0 && options.playSeconds <= 120)) throw new Error(`--play-seconds must be a number of seconds in (0, 120], not ${argv[i]}`);
+        } else if (arg === '--json') options.json = true;
+        else if (arg.startsWith('-')) throw new Error(`unknown option ${arg}`);
+        else if (options.pageDir) throw new Error(`one page folder only (got ${options.pageDir} and ${arg})`);
+        else options.pageDir = arg;
+    }
+    if (!options.pageDir) throw new Error('the page folder is missing');
+    return options;
+}
+
+export function percentile(sorted, fraction) {
+    if (!sorted.length) return NaN;
+    const at = Math.min(sorted.length - 1, Math.max(0, Math.ceil(fraction * sorted.length) - 1));
+    return sorted[at];
+}
+
+async function downloadFigures(pageDir, served) {
+    const files = [];
+    for (const { path: relative, bytes } of served) {
+        const body = await fs.readFile(path.join(pageDir, relative));
+        files.push({ file: relative, raw: bytes, gzip: gzipSync(body).length });
+    }
+    const total = files.reduce((sum, f) => ({ raw: sum.raw + f.raw, gzip: sum.gzip + f.gzip }), { raw: 0, gzip: 0 });
+    return { files, total };
+}
+
+// Holds a finger down and weaves it left and right for `seconds`, sampling every animation
+// frame's interval in the page meanwhile.
+async function playAndSampleFrames(page, finger, seconds) {
+    const sampling = page.evaluate((ms) => new Promise((resolve) => {
+        const deltas = [];
+        const states = new Set();
+        let last = null;
+        const start = performance.now();
+        const step = (now) => {
+            if (last !== null) deltas.push(now - last);
+            last = now;
+            states.add(window.stairrun.state().state);
+            if (now - start < ms) requestAnimationFrame(step);
+            else resolve({ deltas, states: [...states] });
+        };
+        requestAnimationFrame(step);
+    }), seconds * 1000);
+    const end = Date.now() + seconds * 1000;
+    for (let side = 1; Date.now() < end; side = -side) {
+        await finger.drag(phone.width / 2 + side * phone.width / 4, finger.at.y, 700);
+    }
+    return sampling;
+}
+
+function megabytes(bytes) {
+    return bytes >= 1e6 ? `${(bytes / 1e6).toFixed(2)} MB` : `${(bytes / 1e3).toFixed(1)} kB`;
+}
+
+async function main() {
+    const options = parseArguments(process.argv.slice(2));
+    const server = await startStaticServer(options.pageDir);
+    const browser = await launchPhone();
+    try {
+        const { page, cdp, log } = await openPage(browser.context);
+        await loadGame(page, `${server.url}index.html`, 120000);
+        await page.waitForFunction(() => window.stairrun.timings.navigationToMenuMs !== null, null, { timeout: 60000 });
+        const timings = await page.evaluate(() => ({ ...window.stairrun.timings }));
+        const menu = await gameState(page);
+        // Let the menu settle (fades, the first frames' uploads) before the picture.
+        await page.waitForTimeout(1000);
+        const screenshot = await page.locator('#canvas').screenshot({ path: options.screenshot });
+        const picture = await canvasPicture(page);
+        const download = await downloadFigures(options.pageDir, server.served);
+
+        const finger = new Finger(cdp);
+        await finger.press(phone.width / 2, phone.height * 0.6);
+        await waitForState(page, (s) => s.state === 'PLAYING');
+        const play = await playAndSampleFrames(page, finger, options.playSeconds);
+        await finger.release();
+        const after = await gameState(page);
+        const sorted = [...play.deltas].sort((a, b) => a - b);
+        const figures = {
+            download,
+            timings,
+            menuState: menu.state,
+            frames: {
+                seconds: options.playSeconds,
+                count: play.deltas.length,
+                medianMs: percentile(sorted, 0.5),
+                p95Ms: percentile(sorted, 0.95),
+                worstMs: sorted[sorted.length - 1],
+                statesSeen: play.states,
+                runnerAfter: after.runner,
+            },
+            missingFiles: server.missing,
+            screenshot: { file: options.screenshot, bytes: screenshot.length, summary: describePicture(picture) },
+            pageErrors: log,
+        };
+        if (options.json) {
+            console.log(JSON.stringify(figures, null, 2));
+            return;
+        }
+        console.log('download (every file the page loaded)');
+        for (const f of download.files) console.log(`  ${f.file.padEnd(36)} ${megabytes(f.raw).padStart(10)} raw ${megabytes(f.gzip).padStart(10)} gzip`);
+        console.log(`  ${'total'.padEnd(36)} ${megabytes(download.total.raw).padStart(10)} raw ${megabytes(download.total.gzip).padStart(10)} gzip`);
+        console.log(`navigation to first frame: ${timings.navigationToFirstFrameMs.toFixed(0)} ms`);
+        console.log(`navigation to menu:        ${timings.navigationToMenuMs.toFixed(0)} ms (state ${menu.state})`);
+        console.log(`frames over ${options.playSeconds} s of play: ${play.deltas.length}, median ${figures.frames.medianMs.toFixed(1)} ms, `
+            + `95th percentile ${figures.frames.p95Ms.toFixed(1)} ms, worst ${figures.frames.worstMs.toFixed(1)} ms; states seen ${play.states.join(', ')}`);
+        console.log(`screenshot: ${options.screenshot} (${describePicture(picture)})`);
+        if (server.missing.length) console.log(`files the page asked for that are not there: ${server.missing.join(', ')}`);
+        if (log.length) console.log(`page errors:\n  ${log.join('\n  ')}`);
+    } finally {
+        await browser.close();
+        await server.close();
+    }
+}
+
+main().catch((error) => {
+    console.error(`measure: ${error.message}`);
+    process.exit(1);
+});
