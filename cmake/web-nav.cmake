@@ -38,6 +38,8 @@ function(stairrun_add_nav_bridge target folder)
       VERBATIM)
     list(APPEND outputs "${output}")
   endforeach()
+  # bridge.js is an ES module; node (the tests) reads a .js file as one only when told so.
+  file(WRITE "${folder}/package.json" "{ \"type\": \"module\" }\n")
   add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()
 

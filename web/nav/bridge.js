@@ -244,7 +244,9 @@ function bake(vertices, triangles, areas, footprints, config) {
     if (!M) return { polygons: 0, error: 'the navigation library is not loaded yet' };
     if (config.length < Config.length) return { polygons: 0, error: `bake settings hold ${config.length} numbers` };
     const R = Raw.Recast;
+    // Keeps Recast's messages so a failed step can say why; no timers.
     const context = new RecastBuildContext(true);
+    context.raw.enableTimer(false);
     const field = R.allocHeightfield();
     const mesh = R.allocPolyMesh();
     const detail = R.allocPolyMeshDetail();
@@ -263,6 +265,7 @@ function bake(vertices, triangles, areas, footprints, config) {
         R.freePolyMesh(mesh);
         R.freeHeightfield(field);
         M.destroy(context.raw);
+        M.destroy(context.impl);
     }
 }
 

@@ -3,6 +3,8 @@
 // bake puts the floor, what obstacles carve, the errors of bad input, and agents that are
 // placed, walk round walls, stand, are removed, never leave their island and avoid each other.
 // Built with em++ and run in node by ./run; the exit status is the number of failed checks.
+#include <emscripten.h>
+
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -303,6 +305,25 @@ void BadInputIsReportedByNameAndLeavesNoSurface() {
     }
 }
 
+void PageWithoutTheBridgeGetsAClearError() {
+    group = "no bridge";
+    // A page that starts the game before importing nav/bridge.js.
+    EM_ASM({
+        globalThis.stairrunNavAside = globalThis.stairrunNav;
+        delete globalThis.stairrunNav;
+    });
+    {
+        Nav nav;
+        Expect(!nav.Bake(Floor()), "baked without the bridge");
+        Expect(nav.error.find("the navigation bridge is missing") != std::string::npos, "said '" + nav.error + "'");
+        Expect(!nav.backend().hasSurface() && std::isnan(nav.Nearest(Vector3(0)).x), "left a surface");
+    }
+    EM_ASM({
+        globalThis.stairrunNav = globalThis.stairrunNavAside;
+        delete globalThis.stairrunNavAside;
+    });
+}
+
 // ---- agents --------------------------------------------------------------------------------
 
 void AgentIsPlacedOnTheSurfaceAndStaysWithoutATarget() {
@@ -542,6 +563,7 @@ int main() {
         ObstacleHangingLowLeavesNoHeadroom,
         NothingBuriedInAThickBoxIsWalkable,
         BadInputIsReportedByNameAndLeavesNoSurface,
+        PageWithoutTheBridgeGetsAClearError,
         AgentIsPlacedOnTheSurfaceAndStaysWithoutATarget,
         GoesAroundAWallToItsTarget,
         RemainingDistanceFollowsThePath,
