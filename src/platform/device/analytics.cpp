@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
+#include "platform/store/string_storage.h"
 
 namespace platform {
 namespace {
@@ -36,24 +38,30 @@ const char* ProgressionStatusName(ProgressionStatus status) {
     return "Unknown";
 }
 
-// ---- file ----
-
-FileAnalytics::FileAnalytics(std::filesystem::path file) : file_(std::move(file)) {}
-
-void FileAnalytics::Initialize() {
+std::string AnalyticsInitializeLine(int64_t timestamp) {
     LineJson line;
     line["type"] = "initialize";
-    line["ts"] = MillisecondsSinceEpoch();
-    WriteLine(line.dump());
+    line["ts"] = timestamp;
+    return line.dump();
 }
 
-void FileAnalytics::ProgressionEvent(ProgressionStatus status, std::string_view progression) {
+std::string AnalyticsProgressionLine(ProgressionStatus status, std::string_view progression, int64_t timestamp) {
     LineJson line;
     line["type"] = "progression";
     line["status"] = ProgressionStatusName(status);
     line["progression"] = std::string(progression);
-    line["ts"] = MillisecondsSinceEpoch();
-    WriteLine(line.dump());
+    line["ts"] = timestamp;
+    return line.dump();
+}
+
+// ---- file ----
+
+FileAnalytics::FileAnalytics(std::filesystem::path file) : file_(std::move(file)) {}
+
+void FileAnalytics::Initialize() { WriteLine(AnalyticsInitializeLine(MillisecondsSinceEpoch())); }
+
+void FileAnalytics::ProgressionEvent(ProgressionStatus status, std::string_view progression) {
+    WriteLine(AnalyticsProgressionLine(status, progression, MillisecondsSinceEpoch()));
 }
 
 void FileAnalytics::WriteLine(const std::string& line) {
@@ -82,6 +90,49 @@ void FileAnalytics::ReportFailure(const std::string& what) {
     if (reported_) return;
     reported_ = true;
     Log::Error(Concat("analytics: ", what, " '", file_.string(), "' (", ErrnoText(),
+                      "); analytics events of this session may be lost"));
+}
+
+// ---- storage ----
+
+std::string AppendCappedLines(std::string_view log, std::string_view line, size_t maxLines) {
+    std::string text(log);
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    text.append(line);
+    text += '\n';
+    size_t lines = 0;
+    for (char c : text) lines += c == '\n' ? 1 : 0;
+    size_t cut = 0;
+    for (; lines > maxLines; --lines) cut = text.find('\n', cut) + 1;
+    return text.substr(cut);
+}
+
+StorageAnalytics::StorageAnalytics(std::unique_ptr<StringStorage> storage, std::string key, size_t maxLines)
+    : storage_(std::move(storage)), key_(std::move(key)), maxLines_(maxLines) {}
+
+StorageAnalytics::~StorageAnalytics() = default;
+
+void StorageAnalytics::Initialize() { Append(AnalyticsInitializeLine(MillisecondsSinceEpoch())); }
+
+void StorageAnalytics::ProgressionEvent(ProgressionStatus status, std::string_view progression) {
+    Append(AnalyticsProgressionLine(status, progression, MillisecondsSinceEpoch()));
+}
+
+// Read again for every event rather than kept in memory: another tab of the game may have
+// added lines meanwhile, and events are rare (a few per level).
+void StorageAnalytics::Append(const std::string& line) {
+    std::optional<std::string> log;
+    std::string error;
+    if (!storage_->Get(key_, &log, &error)) return ReportFailure("cannot read", error);
+    if (!storage_->Set(key_, AppendCappedLines(log.value_or(""), line, maxLines_), &error)) {
+        ReportFailure("cannot write", error);
+    }
+}
+
+void StorageAnalytics::ReportFailure(const std::string& what, const std::string& error) {
+    if (reported_) return;
+    reported_ = true;
+    Log::Error(Concat("analytics: ", what, " '", key_, "' in ", storage_->Name(), " (", error,
                       "); analytics events of this session may be lost"));
 }
 

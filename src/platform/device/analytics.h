@@ -1,12 +1,17 @@
 #pragma once
 // The analytics service: initialised once, then told how the player progresses through levels.
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
+
+class StringStorage;
 
 enum class ProgressionStatus { Start, Complete, Fail };
 
@@ -20,6 +25,11 @@ public:
     // `progression` names what progressed, e.g. the level number "7".
     virtual void ProgressionEvent(ProgressionStatus status, std::string_view progression) = 0;
 };
+
+// One line of the analytics log, without its newline; `timestamp` is milliseconds since the
+// Unix epoch. Every log writes these same lines (see FileAnalytics).
+std::string AnalyticsInitializeLine(int64_t timestamp);
+std::string AnalyticsProgressionLine(ProgressionStatus status, std::string_view progression, int64_t timestamp);
 
 // The local log's file name inside the data folder.
 inline constexpr const char* kAnalyticsFileName = "analytics.jsonl";
@@ -49,6 +59,39 @@ private:
 
     std::filesystem::path file_;
     std::ofstream out_;
+    bool reported_ = false;
+};
+
+// Where the web build keeps the log in the page's local storage, and how much of it: about
+// 100 bytes a line, so at most some 100 kB of the few MB a page may keep.
+inline constexpr const char* kBrowserAnalyticsKey = "stairrun:analytics";
+inline constexpr size_t kBrowserAnalyticsMaxLines = 1000;
+
+// `log` (lines that each end in a newline, the last one perhaps without) with `line` added
+// as its newest line, and then only the newest maxLines lines kept.
+std::string AppendCappedLines(std::string_view log, std::string_view line, size_t maxLines);
+
+// The same lines as FileAnalytics, kept as one text under one key of a StringStorage (the
+// page's local storage on the web), each line ending in a newline and only the newest
+// maxLines kept, so the log cannot grow without bound. Each event is in storage before the
+// call returns. When storage refuses, the error is logged once, naming the key; the event is
+// dropped and the game goes on. Each later event tries again.
+class StorageAnalytics final : public AnalyticsBackend {
+public:
+    StorageAnalytics(std::unique_ptr<StringStorage> storage, std::string key,
+                     size_t maxLines = kBrowserAnalyticsMaxLines);
+    ~StorageAnalytics() override;
+
+    void Initialize() override;
+    void ProgressionEvent(ProgressionStatus status, std::string_view progression) override;
+
+private:
+    void Append(const std::string& line);
+    void ReportFailure(const std::string& what, const std::string& error);
+
+    std::unique_ptr<StringStorage> storage_;
+    std::string key_;
+    size_t maxLines_;
     bool reported_ = false;
 };
 

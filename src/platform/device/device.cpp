@@ -36,16 +36,15 @@ Installed& Current() {
     return installed;
 }
 
-struct LocalBackends {
-    LogHaptics haptics;
-    FileAnalytics analytics;
-    LocalSocial social;
-    explicit LocalBackends(const std::filesystem::path& dataFolder) : analytics(dataFolder / kAnalyticsFileName) {}
+struct OwnedBackends {
+    std::unique_ptr<HapticsBackend> haptics;
+    std::unique_ptr<AnalyticsBackend> analytics;
+    std::unique_ptr<SocialBackend> social;
 };
 
-std::unique_ptr<LocalBackends>& Locals() {
-    static std::unique_ptr<LocalBackends> locals;
-    return locals;
+OwnedBackends& Owned() {
+    static OwnedBackends owned;
+    return owned;
 }
 
 template <class T>
@@ -82,20 +81,25 @@ SocialBackend* Device::InstallSocial(SocialBackend* backend) { return Replace(Cu
 
 void Device::SetWindowFocus(bool focused) { social().SetFocus(focused); }
 
-void InstallLocalDeviceBackends(const std::filesystem::path& dataFolder) {
-    auto made = std::make_unique<LocalBackends>(dataFolder);
-    Device::InstallHaptics(&made->haptics);
-    Device::InstallAnalytics(&made->analytics);
-    Device::InstallSocial(&made->social);
+void InstallOwnedDeviceBackends(std::unique_ptr<HapticsBackend> haptics, std::unique_ptr<AnalyticsBackend> analytics,
+                                std::unique_ptr<SocialBackend> social) {
+    Device::InstallHaptics(haptics.get());
+    Device::InstallAnalytics(analytics.get());
+    Device::InstallSocial(social.get());
     // The earlier ones go only now, when nothing points at them any more.
-    Locals() = std::move(made);
+    Owned() = OwnedBackends{std::move(haptics), std::move(analytics), std::move(social)};
+}
+
+void InstallLocalDeviceBackends(const std::filesystem::path& dataFolder) {
+    InstallOwnedDeviceBackends(std::make_unique<LogHaptics>(), std::make_unique<FileAnalytics>(dataFolder / kAnalyticsFileName),
+                               std::make_unique<LocalSocial>());
 }
 
 void UninstallDeviceBackends() {
     Device::InstallHaptics(nullptr);
     Device::InstallAnalytics(nullptr);
     Device::InstallSocial(nullptr);
-    Locals().reset();
+    Owned() = OwnedBackends{};
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 // ones. Until something is installed each service is a silent stand-in that does nothing
 // (the social SDK never finishes initialising), so the game runs without the app.
 #include <filesystem>
+#include <memory>
 
 #include "platform/device/analytics.h"
 #include "platform/device/haptics.h"
@@ -27,11 +28,22 @@ public:
     static void SetWindowFocus(bool focused);
 };
 
-// A desktop's backends, owned here until replaced or uninstalled: haptics as debug log lines,
-// analytics appended to kAnalyticsFileName in `dataFolder` (which must exist), the local
-// social SDK. Calling it again replaces the earlier ones.
+// Installs the three backends and owns them until they are replaced or uninstalled; a null
+// one leaves the stand-in for that service. Calling it again replaces the earlier ones.
+void InstallOwnedDeviceBackends(std::unique_ptr<HapticsBackend> haptics, std::unique_ptr<AnalyticsBackend> analytics,
+                                std::unique_ptr<SocialBackend> social);
+// A desktop's backends, owned as InstallOwnedDeviceBackends owns them: haptics as debug log
+// lines, analytics appended to kAnalyticsFileName in `dataFolder` (which must exist), the
+// local social SDK.
 void InstallLocalDeviceBackends(const std::filesystem::path& dataFolder);
-// Puts the stand-ins back and frees the backends InstallLocalDeviceBackends made.
+// The browser's backends (web build only, device_web.cpp), owned the same way: haptics through
+// navigator.vibrate where the browser has it and silent where it has not; analytics as the
+// same JSON lines kept in local storage under kBrowserAnalyticsKey (the newest
+// kBrowserAnalyticsMaxLines); the local social SDK, whose covering follows the page's
+// visibility: the page calls Device::SetWindowFocus(false) when it is hidden and (true) when
+// it is shown again. A page that starts hidden starts covered.
+void InstallWebDeviceBackends();
+// Puts the stand-ins back and frees the backends installed with the functions above.
 void UninstallDeviceBackends();
 
 }  // namespace platform

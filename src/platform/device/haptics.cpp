@@ -16,6 +16,17 @@ const char* HapticTypeName(HapticType type) {
     return "unknown haptic";
 }
 
+std::vector<int> VibrationPattern(HapticType type) {
+    switch (type) {
+        case HapticType::Selection: return {10};
+        case HapticType::LightImpact: return {15};
+        case HapticType::MediumImpact: return {25};
+        case HapticType::HeavyImpact: return {40};
+        case HapticType::Success: return {20, 80, 40};
+    }
+    return {};
+}
+
 void LogHaptics::Play(HapticType type) { Log::Debug(Concat("haptic: ", HapticTypeName(type))); }
 
 void LogHaptics::Vibrate() { Log::Debug(Concat("haptic: ", kPlainVibrationName)); }

@@ -13,6 +13,13 @@ const char* HapticTypeName(HapticType type);
 // What the plain vibration is called in logs and recordings.
 inline constexpr const char* kPlainVibrationName = "vibration";
 
+// How a phone's browser plays each haptic through navigator.vibrate, in milliseconds: on for
+// the first, then off and on in turn. The typed haptics are taps that grow with their weight;
+// success is two taps, the second firmer.
+std::vector<int> VibrationPattern(HapticType type);
+// The plain vibration: one long buzz, as a phone's default vibration is. [Units: ms]
+inline constexpr int kPlainVibrationMs = 400;
+
 class HapticsBackend {
 public:
     virtual ~HapticsBackend() = default;

@@ -1,307 +1,32 @@
 #include "platform/store/preference_store.h"
 
-#include <sqlite3.h>
-
 #include <cmath>
-#include <ctime>
-#include <iomanip>
 #include <limits>
-#include <locale>
 #include <optional>
-#include <sstream>
-#include <system_error>
 #include <utility>
 #include <variant>
 
 #include "platform/core/log.h"
+#include "platform/store/preference_backend.h"
+#include "platform/store/preference_encoding.h"
 
 namespace platform {
 namespace {
 
-// The value column has no declared type on purpose: SQLite then keeps each value's own
-// storage class (integer, real, text), and that is what tells the three types apart.
-// SQLite keeps this text in the file, which is how an existing file is recognised, so it
-// must stay the same as the CREATE in kCreateSchema.
-constexpr const char* kTableSql = "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID";
-// "STRN" in the database header: another program's database that ends up at our path is
-// recognised as not ours instead of being half-read.
-constexpr const char* kApplicationId = "1398035022";
-constexpr const char* kFormatVersion = "1";
-// One transaction, so a crash while creating leaves an empty file, which reads as new.
-constexpr const char* kCreateSchema =
-    "BEGIN;"
-    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
-    "PRAGMA application_id = 1398035022;"
-    "PRAGMA user_version = 1;"
-    "COMMIT;";
-// Rewriting the version we just checked is the cheapest real write: it fails at open, not at
-// the player's first Set, when the folder or the file turns out to be read-only.
-constexpr const char* kWriteProbe = "PRAGMA user_version = 1";
-// With the rollback journal, FULL syncs the journal and the file on every commit, so a value
-// survives a killed app and a power cut. Writes are rare, so the cost does not matter.
-constexpr const char* kDurability = "PRAGMA synchronous = FULL";
-// Another copy of the game starting up may hold the file for a moment.
-constexpr int kBusyTimeoutMs = 2000;
-constexpr int kMaxAsideNames = 1000;
-
-using Stored = std::variant<sqlite3_int64, double, std::string>;
-
-enum class Verdict { Usable, Damaged, Unwritable };
-
-struct Problem {
-    Verdict verdict;
-    std::string reason;
-};
-
-struct Attempt {
-    SqliteDatabase db;
-    Verdict verdict = Verdict::Unwritable;
-    // The contents passed every check, so they are worth carrying into a session-only store.
-    bool readable = false;
-    std::string reason;
-};
-
-std::optional<Problem> FromCode(sqlite3* db, int code) {
-    if (code == SQLITE_OK) return std::nullopt;
-    int primary = code & 0xff;
-    Verdict verdict = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? Verdict::Damaged : Verdict::Unwritable;
-    return Problem{verdict, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code)};
+std::optional<StoredPreference> Find(const PreferenceBackend& backend, std::string_view key) {
+    std::string error;
+    std::optional<StoredPreference> value = backend.Find(key, &error);
+    if (!error.empty()) Log::Error(Concat("preferences: cannot read '", key, "' from ", backend.Where(), ": ", error));
+    return value;
 }
 
-// Runs a fixed statement and gives the first column of its first row as text ("" for none).
-int QueryText(sqlite3* db, const char* sql, std::string* value) {
-    sqlite3_stmt* raw = nullptr;
-    int code = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
-    SqliteStatement statement(raw);
-    if (code != SQLITE_OK) return code;
-    value->clear();
-    code = sqlite3_step(raw);
-    if (code == SQLITE_ROW) {
-        if (const unsigned char* text = sqlite3_column_text(raw, 0)) value->assign(reinterpret_cast<const char*>(text));
-        return SQLITE_OK;
-    }
-    return code == SQLITE_DONE ? SQLITE_OK : code;
-}
-
-std::optional<Problem> Execute(sqlite3* db, const char* sql) {
-    std::optional<Problem> problem = FromCode(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
-    if (problem && sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return problem;
-}
-
-std::optional<Problem> CheckIntegrity(sqlite3* db) {
-    std::string result;
-    if (auto problem = FromCode(db, QueryText(db, "PRAGMA integrity_check", &result))) return problem;
-    if (result != "ok") return Problem{Verdict::Damaged, "integrity check failed: " + result};
-    return std::nullopt;
-}
-
-std::optional<Problem> CheckOurs(sqlite3* db) {
-    std::string applicationId;
-    std::string version;
-    std::string table;
-    int code = QueryText(db, "PRAGMA application_id", &applicationId);
-    if (code == SQLITE_OK) code = QueryText(db, "PRAGMA user_version", &version);
-    if (code == SQLITE_OK) code = QueryText(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", &table);
-    if (auto problem = FromCode(db, code)) return problem;
-    if (applicationId != kApplicationId || table != kTableSql) return Problem{Verdict::Damaged, "not a stairrun preferences database"};
-    if (version != kFormatVersion) return Problem{Verdict::Damaged, "unknown preferences format " + version};
-    return std::nullopt;
-}
-
-// A zero-length file is a valid empty database to SQLite: it is a new store, not a damaged one.
-std::optional<Problem> CheckOrCreateSchema(sqlite3* db) {
-    std::string objects;
-    if (auto problem = FromCode(db, QueryText(db, "SELECT count(*) FROM sqlite_master", &objects))) return problem;
-    return objects == "0" ? Execute(db, kCreateSchema) : CheckOurs(db);
-}
-
-Attempt TryOpen(const std::filesystem::path& file) {
-    Attempt attempt;
-    sqlite3* raw = nullptr;
-    int code = sqlite3_open_v2(file.string().c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    attempt.db.reset(raw);  // SQLite hands out a handle even on failure, to carry the message
-    std::optional<Problem> problem = FromCode(raw, code);
-    if (!problem) {
-        sqlite3_extended_result_codes(raw, 1);
-        sqlite3_busy_timeout(raw, kBusyTimeoutMs);
-        problem = Execute(raw, kDurability);
-    }
-    if (!problem) problem = CheckIntegrity(raw);
-    if (!problem) problem = CheckOrCreateSchema(raw);
-    if (!problem) {
-        attempt.readable = true;
-        problem = Execute(raw, kWriteProbe);
-    }
-    attempt.verdict = problem ? problem->verdict : Verdict::Usable;
-    if (problem) attempt.reason = std::move(problem->reason);
-    return attempt;
-}
-
-std::filesystem::path WithSuffix(std::filesystem::path base, std::string_view suffix) {
-    base += suffix;
-    return base;
-}
-
-bool Taken(const std::filesystem::path& name) {
-    std::error_code code;
-    // symlink_status: a dangling link still holds the name. An error also counts as taken.
-    return std::filesystem::symlink_status(name, code).type() != std::filesystem::file_type::not_found;
-}
-
-std::string TimeStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-
-// Only this game writes in its data folder, so checking a name and then taking it is safe.
-std::optional<std::filesystem::path> FreeAsideName(const std::filesystem::path& file) {
-    const std::string stem = Concat(".corrupt-", TimeStamp());
-    for (int n = 0; n < kMaxAsideNames; ++n) {
-        std::filesystem::path aside = WithSuffix(file, n == 0 ? stem : Concat(stem, "-", n));
-        if (!Taken(aside)) return aside;
-    }
-    return std::nullopt;
-}
-
-// A journal left beside the damaged file needs no moving: SQLite has already rolled it back
-// or thrown it away while trying to read the file, and it never plays one into an empty file.
-bool MoveAside(const std::filesystem::path& file, const std::filesystem::path& aside, std::string* error) {
-    std::error_code code;
-    std::filesystem::rename(file, aside, code);
-    if (code) *error = code.message();
-    return !code;
-}
-
-Attempt ReplaceDamaged(const std::filesystem::path& file, Attempt damaged) {
-    damaged.db.reset();  // let go of the file before it moves
-    std::string error = "no free name to keep it under";
-    std::optional<std::filesystem::path> aside = FreeAsideName(file);
-    if (!aside || !MoveAside(file, *aside, &error)) {
-        Log::Error(Concat("preferences: ", file.string(), " is damaged (", damaged.reason,
-                          ") and cannot be moved aside: ", error));
-        Attempt stuck;
-        stuck.reason = "the damaged file is still in the way";
-        return stuck;
-    }
-    Log::Error(Concat("preferences: ", file.string(), " is damaged (", damaged.reason, "); kept it as ",
-                      aside->string(), " and started with empty preferences"));
-    return TryOpen(file);
-}
-
-SqliteDatabase OpenMemory() {
-    sqlite3* raw = nullptr;
-    int code = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    SqliteDatabase db(raw);
-    if (code != SQLITE_OK) {
-        Log::Error(Concat("preferences: cannot even keep them in memory: ", sqlite3_errstr(code)));
-        return nullptr;
-    }
-    return db;
-}
-
-SqliteDatabase CopyIntoMemory(sqlite3* from) {
-    SqliteDatabase db = OpenMemory();
-    if (db == nullptr) return nullptr;
-    sqlite3_backup* backup = sqlite3_backup_init(db.get(), "main", from, "main");
-    if (backup == nullptr) return nullptr;
-    int code = sqlite3_backup_step(backup, -1);
-    sqlite3_backup_finish(backup);
-    return code == SQLITE_DONE ? std::move(db) : nullptr;
-}
-
-SqliteDatabase EmptyInMemory() {
-    SqliteDatabase db = OpenMemory();
-    if (db == nullptr) return nullptr;
-    if (auto problem = Execute(db.get(), kCreateSchema)) {
-        Log::Error(Concat("preferences: cannot set up the in-memory store: ", problem->reason));
-        return nullptr;
-    }
-    return db;
-}
-
-SqliteDatabase SessionOnly(const std::filesystem::path& file, const Attempt& failed) {
-    Log::Error(Concat("preferences: cannot save to ", file.string(), " (", failed.reason,
-                      "); changes will last only until the game closes"));
-    SqliteDatabase db;
-    if (failed.readable && failed.db != nullptr) db = CopyIntoMemory(failed.db.get());
-    return db != nullptr ? std::move(db) : EmptyInMemory();
-}
-
-// Leaves a cached statement ready for its next use whichever way the caller returns.
-class StatementUse {
-public:
-    explicit StatementUse(sqlite3_stmt* statement) : statement_(statement) {}
-    ~StatementUse() {
-        sqlite3_reset(statement_);
-        sqlite3_clear_bindings(statement_);
-    }
-    StatementUse(const StatementUse&) = delete;
-    StatementUse& operator=(const StatementUse&) = delete;
-
-private:
-    sqlite3_stmt* statement_;
-};
-
-int BindText(sqlite3_stmt* statement, int index, std::string_view text) {
-    // A default-constructed view has no data pointer, which SQLite would store as NULL.
-    const char* data = text.data() != nullptr ? text.data() : "";
-    return sqlite3_bind_text64(statement, index, data, text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-}
-
-std::string ColumnText(sqlite3_stmt* statement, int column) {
-    const unsigned char* text = sqlite3_column_text(statement, column);
-    if (text == nullptr) return {};
-    return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(statement, column)));
-}
-
-// Blobs and NULLs can only come from editing the file by hand; they read as absent.
-std::optional<Stored> ReadValue(sqlite3_stmt* statement, int column) {
-    switch (sqlite3_column_type(statement, column)) {
-        case SQLITE_INTEGER: return Stored(sqlite3_column_int64(statement, column));
-        case SQLITE_FLOAT: return Stored(sqlite3_column_double(statement, column));
-        case SQLITE_TEXT: return Stored(ColumnText(statement, column));
-        default: return std::nullopt;
-    }
-}
-
-const char* ErrorOf(sqlite3_stmt* statement) { return sqlite3_errmsg(sqlite3_db_handle(statement)); }
-
-std::optional<Stored> Find(sqlite3_stmt* lookup, std::string_view key, const std::filesystem::path& file) {
-    if (lookup == nullptr) return std::nullopt;
-    StatementUse use(lookup);
-    int code = BindText(lookup, 1, key);
-    if (code == SQLITE_OK) code = sqlite3_step(lookup);
-    if (code == SQLITE_ROW) return ReadValue(lookup, 0);
-    if (code != SQLITE_DONE) {
-        Log::Error(Concat("preferences: cannot read '", key, "' from ", file.string(), ": ", ErrorOf(lookup)));
-    }
-    return std::nullopt;
-}
-
-// Steps a write whose parameters are bound; on failure gives SQLite's reason.
-std::optional<std::string> Step(sqlite3_stmt* statement, int bindCode) {
-    int code = bindCode == SQLITE_OK ? sqlite3_step(statement) : bindCode;
-    if (code == SQLITE_DONE) return std::nullopt;
-    return std::string(ErrorOf(statement));
-}
-
-std::string FormatFloat(float value) {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());  // a decimal comma would not read back
-    out << std::setprecision(std::numeric_limits<float>::max_digits10) << value;
-    return out.str();
-}
-
-PreferenceStore::Entry MakeEntry(std::string key, const Stored& value) {
+PreferenceStore::Entry MakeEntry(std::string key, const StoredPreference& value) {
     using Type = PreferenceStore::Type;
-    if (const auto* number = std::get_if<sqlite3_int64>(&value)) return {std::move(key), Type::Int, std::to_string(*number)};
+    if (const auto* number = std::get_if<std::int64_t>(&value)) {
+        return {std::move(key), Type::Int, std::to_string(*number)};
+    }
     if (const auto* real = std::get_if<double>(&value)) {
-        return {std::move(key), Type::Float, FormatFloat(static_cast<float>(*real))};
+        return {std::move(key), Type::Float, FormatPreferenceFloat(static_cast<float>(*real))};
     }
     return {std::move(key), Type::String, std::get<std::string>(value)};
 }
@@ -309,37 +34,24 @@ PreferenceStore::Entry MakeEntry(std::string key, const Stored& value) {
 }  // namespace
 
 std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::path& file) {
-    Attempt attempt = TryOpen(file);
-    if (attempt.verdict == Verdict::Damaged) attempt = ReplaceDamaged(file, std::move(attempt));
-    bool persistent = attempt.verdict == Verdict::Usable;
-    SqliteDatabase db = persistent ? std::move(attempt.db) : SessionOnly(file, attempt);
-    return std::unique_ptr<PreferenceStore>(new PreferenceStore(file, std::move(db), persistent));
+    return OpenOn(file, OpenPlatformPreferences(file));
 }
 
-PreferenceStore::PreferenceStore(std::filesystem::path file, SqliteDatabase db, bool persistent)
-    : file_(std::move(file)),
-      db_(std::move(db)),
-      persistent_(persistent),
-      lookup_(Prepare("SELECT value FROM prefs WHERE key = ?1")),
-      save_(Prepare("INSERT OR REPLACE INTO prefs(key, value) VALUES (?1, ?2)")),
-      erase_(Prepare("DELETE FROM prefs WHERE key = ?1")),
-      eraseAll_(Prepare("DELETE FROM prefs")),
-      list_(Prepare("SELECT key, value FROM prefs ORDER BY key")) {}
+std::unique_ptr<PreferenceStore> PreferenceStore::OpenOn(std::filesystem::path file,
+                                                         std::unique_ptr<PreferenceBackend> backend) {
+    return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(file), std::move(backend)));
+}
+
+PreferenceStore::PreferenceStore(std::filesystem::path file, std::unique_ptr<PreferenceBackend> backend)
+    : file_(std::move(file)), backend_(std::move(backend)) {}
 
 PreferenceStore::~PreferenceStore() = default;
 
-SqliteStatement PreferenceStore::Prepare(const char* sql) const {
-    if (db_ == nullptr) return nullptr;
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db_.get(), sql, -1, &raw, nullptr) != SQLITE_OK) {
-        Log::Error(Concat("preferences: cannot prepare \"", sql, "\" on ", file_.string(), ": ", sqlite3_errmsg(db_.get())));
-    }
-    return SqliteStatement(raw);
-}
+bool PreferenceStore::persistent() const { return backend_->persistent(); }
 
 int PreferenceStore::GetInt(std::string_view key, int fallback) const {
-    std::optional<Stored> stored = Find(lookup_.get(), key, file_);
-    const sqlite3_int64* value = stored ? std::get_if<sqlite3_int64>(&*stored) : nullptr;
+    std::optional<StoredPreference> stored = Find(*backend_, key);
+    const std::int64_t* value = stored ? std::get_if<std::int64_t>(&*stored) : nullptr;
     if (value == nullptr || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max()) {
         return fallback;
     }
@@ -347,76 +59,61 @@ int PreferenceStore::GetInt(std::string_view key, int fallback) const {
 }
 
 float PreferenceStore::GetFloat(std::string_view key, float fallback) const {
-    std::optional<Stored> stored = Find(lookup_.get(), key, file_);
+    std::optional<StoredPreference> stored = Find(*backend_, key);
     const double* value = stored ? std::get_if<double>(&*stored) : nullptr;
     return value != nullptr ? static_cast<float>(*value) : fallback;
 }
 
 std::string PreferenceStore::GetString(std::string_view key, std::string_view fallback) const {
-    std::optional<Stored> stored = Find(lookup_.get(), key, file_);
+    std::optional<StoredPreference> stored = Find(*backend_, key);
     std::string* value = stored ? std::get_if<std::string>(&*stored) : nullptr;
     return value != nullptr ? std::move(*value) : std::string(fallback);
 }
 
-bool PreferenceStore::HasKey(std::string_view key) const { return Find(lookup_.get(), key, file_).has_value(); }
-
-template <class BindValue>
-void PreferenceStore::Save(std::string_view key, BindValue bindValue) {
-    if (save_ == nullptr) return;
-    StatementUse use(save_.get());
-    int code = BindText(save_.get(), 1, key);
-    if (code == SQLITE_OK) code = bindValue(save_.get(), 2);
-    if (auto error = Step(save_.get(), code)) {
-        Log::Error(Concat("preferences: cannot save '", key, "' to ", file_.string(), ": ", *error));
-    }
-}
+bool PreferenceStore::HasKey(std::string_view key) const { return Find(*backend_, key).has_value(); }
 
 void PreferenceStore::SetInt(std::string_view key, int value) {
-    Save(key, [value](sqlite3_stmt* statement, int index) { return sqlite3_bind_int64(statement, index, value); });
+    if (auto error = backend_->Save(key, StoredPreference(std::int64_t{value}))) {
+        Log::Error(Concat("preferences: cannot save '", key, "' to ", backend_->Where(), ": ", *error));
+    }
 }
 
 void PreferenceStore::SetFloat(std::string_view key, float value) {
     if (std::isnan(value)) {
-        Log::Error(Concat("preferences: not saving '", key, "' to ", file_.string(), ": the value is not a number"));
+        Log::Error(Concat("preferences: not saving '", key, "' to ", backend_->Where(), ": the value is not a number"));
         return;
     }
     // float to double is exact, and so is the way back, so the float's bits survive.
-    Save(key, [value](sqlite3_stmt* statement, int index) {
-        return sqlite3_bind_double(statement, index, static_cast<double>(value));
-    });
+    if (auto error = backend_->Save(key, StoredPreference(static_cast<double>(value)))) {
+        Log::Error(Concat("preferences: cannot save '", key, "' to ", backend_->Where(), ": ", *error));
+    }
 }
 
 void PreferenceStore::SetString(std::string_view key, std::string_view value) {
-    Save(key, [value](sqlite3_stmt* statement, int index) { return BindText(statement, index, value); });
+    if (auto error = backend_->Save(key, StoredPreference(std::string(value)))) {
+        Log::Error(Concat("preferences: cannot save '", key, "' to ", backend_->Where(), ": ", *error));
+    }
 }
 
 void PreferenceStore::DeleteKey(std::string_view key) {
-    if (erase_ == nullptr) return;
-    StatementUse use(erase_.get());
-    if (auto error = Step(erase_.get(), BindText(erase_.get(), 1, key))) {
-        Log::Error(Concat("preferences: cannot delete '", key, "' from ", file_.string(), ": ", *error));
+    if (auto error = backend_->Erase(key)) {
+        Log::Error(Concat("preferences: cannot delete '", key, "' from ", backend_->Where(), ": ", *error));
     }
 }
 
 void PreferenceStore::DeleteAll() {
-    if (eraseAll_ == nullptr) return;
-    StatementUse use(eraseAll_.get());
-    if (auto error = Step(eraseAll_.get(), SQLITE_OK)) {
-        Log::Error(Concat("preferences: cannot delete every key from ", file_.string(), ": ", *error));
+    if (auto error = backend_->EraseAll()) {
+        Log::Error(Concat("preferences: cannot delete every key from ", backend_->Where(), ": ", *error));
     }
 }
 
 std::vector<PreferenceStore::Entry> PreferenceStore::Entries() const {
+    std::string error;
+    std::vector<StoredEntry> stored = backend_->List(&error);
+    if (!error.empty()) Log::Error(Concat("preferences: cannot list the keys in ", backend_->Where(), ": ", error));
     std::vector<Entry> entries;
-    if (list_ == nullptr) return entries;
-    StatementUse use(list_.get());
-    int code = SQLITE_ROW;
-    while ((code = sqlite3_step(list_.get())) == SQLITE_ROW) {
-        if (auto value = ReadValue(list_.get(), 1)) entries.push_back(MakeEntry(ColumnText(list_.get(), 0), *value));
-    }
-    if (code != SQLITE_DONE) {
-        Log::Error(Concat("preferences: cannot list the keys in ", file_.string(), ": ", ErrorOf(list_.get())));
-    }
+    entries.reserve(stored.size());
+    for (StoredEntry& entry : stored) entries.push_back(MakeEntry(std::move(entry.key), entry.value));
     return entries;
 }
 

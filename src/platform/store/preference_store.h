@@ -1,16 +1,16 @@
 #pragma once
 // The player's preferences (settings, best scores, unlocked things): a small key-value store
-// kept in an SQLite file in the data folder, so a crash or a killed app never loses a value
-// that was already set.
+// kept in an SQLite file in the data folder (in the browser: the page's local storage), so a
+// crash or a killed app never loses a value that was already set.
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/store/sqlite_handle.h"
-
 namespace platform {
+
+class PreferenceBackend;
 
 // The store's file name inside the data folder.
 inline constexpr const char* kPreferenceFileName = "prefs.sqlite";
@@ -30,13 +30,17 @@ public:
     // by an empty store. When nothing can be written at the path, the error is logged and the
     // store lives in memory for this session only (persistent() is false); a readable file's
     // values are still loaded into it. The folder must exist (see EnsureFolder).
+    // In the browser the values live in the page's storage whatever the path; the path only
+    // stays what file() gives.
     static std::unique_ptr<PreferenceStore> Open(const std::filesystem::path& file);
+    // A store over a backend made by the caller (see preference_backend.h), e.g. a test's.
+    static std::unique_ptr<PreferenceStore> OpenOn(std::filesystem::path file, std::unique_ptr<PreferenceBackend> backend);
 
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;
     ~PreferenceStore();
 
-    bool persistent() const { return persistent_; }
+    bool persistent() const;
     const std::filesystem::path& file() const { return file_; }
 
     // The stored value when the key holds one of that type, else the fallback: no conversion
@@ -47,7 +51,8 @@ public:
 
     // Each write is on disk before it returns (a few milliseconds on a phone): save settings
     // when the player confirms them, not on every frame of a slider drag. A failing write is
-    // logged and otherwise ignored. A NaN is refused, since SQLite would store it as NULL.
+    // logged and otherwise ignored. A NaN is refused: SQLite would store it as NULL, and no
+    // platform could read it back as the number it was.
     void SetInt(std::string_view key, int value);
     void SetFloat(std::string_view key, float value);
     void SetString(std::string_view key, std::string_view value);
@@ -60,20 +65,10 @@ public:
     std::vector<Entry> Entries() const;
 
 private:
-    PreferenceStore(std::filesystem::path file, SqliteDatabase db, bool persistent);
-
-    SqliteStatement Prepare(const char* sql) const;
-    template <class BindValue>
-    void Save(std::string_view key, BindValue bindValue);
+    PreferenceStore(std::filesystem::path file, std::unique_ptr<PreferenceBackend> backend);
 
     std::filesystem::path file_;
-    SqliteDatabase db_;
-    bool persistent_;
-    SqliteStatement lookup_;
-    SqliteStatement save_;
-    SqliteStatement erase_;
-    SqliteStatement eraseAll_;
-    SqliteStatement list_;
+    std::unique_ptr<PreferenceBackend> backend_;
 };
 
 // One "key=value" line per key, sorted; floats with enough digits to read back the same

@@ -61,6 +61,28 @@ TEST(DeviceLocalHaptics, EachFeedbackIsOneDebugLineNamingIt) {
     EXPECT_EQ(log.lines()[0].message, "haptic: vibration");
 }
 
+TEST(DeviceWebHaptics, TapsGrowWithTheirWeightAndThePlainVibrationOutlastsThemAll) {
+    const HapticType all[] = {HapticType::Selection, HapticType::Success, HapticType::LightImpact,
+                              HapticType::MediumImpact, HapticType::HeavyImpact};
+    for (HapticType type : all) {
+        SCOPED_TRACE(platform::HapticTypeName(type));
+        const std::vector<int> pattern = platform::VibrationPattern(type);
+        // navigator.vibrate takes on, off, on...: an even count would end on a pause.
+        ASSERT_EQ(pattern.size() % 2, 1u);
+        int total = 0;
+        for (int ms : pattern) {
+            EXPECT_GT(ms, 0);
+            total += ms;
+        }
+        EXPECT_LT(total, platform::kPlainVibrationMs);
+    }
+    auto length = [](HapticType type) { return platform::VibrationPattern(type).front(); };
+    EXPECT_LT(length(HapticType::Selection), length(HapticType::LightImpact));
+    EXPECT_LT(length(HapticType::LightImpact), length(HapticType::MediumImpact));
+    EXPECT_LT(length(HapticType::MediumImpact), length(HapticType::HeavyImpact));
+    EXPECT_GT(platform::VibrationPattern(HapticType::Success).size(), 1u) << "success is told apart from an impact";
+}
+
 // ---- analytics file ----
 
 TEST(DeviceFileAnalytics, OneJsonObjectPerEventReadableAtOnceAndAppendedAcrossSessions) {

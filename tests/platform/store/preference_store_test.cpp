@@ -22,39 +22,8 @@ using platform::LogLevel;
 using platform::PreferenceStore;
 using test::store::Value;
 
-struct ValueCase {
-    const char* name;
-    std::string key;
-    Value value;
-};
-
-std::vector<ValueCase> ValueCases() {
-    return {
-        {"zero", "zero", 0},
-        {"negative int", "negative", -42},
-        {"largest int", "int.max", std::numeric_limits<int>::max()},
-        {"smallest int", "int.min", std::numeric_limits<int>::min()},
-        {"a tenth, inexact in binary", "tenth", 0.1f},
-        {"a third", "third", 1.0f / 3.0f},
-        {"float with a whole value stays a float", "two", 2.0f},
-        {"negative zero keeps its sign", "minus.zero", -0.0f},
-        {"largest float", "float.max", std::numeric_limits<float>::max()},
-        {"large float", "large", 3.0e38f},
-        {"smallest subnormal", "subnormal", std::numeric_limits<float>::denorm_min()},
-        {"negative infinity", "minus.inf", -std::numeric_limits<float>::infinity()},
-        {"empty text", "empty", std::string()},
-        {"unicode text", "unicode", std::string("Лестница 🏃 階段")},
-        {"quotes", "quotes", std::string(R"(it's a "quote")")},
-        {"SQL-looking text", "sql", std::string("'); DROP TABLE prefs;--")},
-        {"digits as text stay text", "digits", std::string("12")},
-        {"text with a NUL inside", "nul", std::string("a\0b", 3)},
-        {"two lines", "lines", std::string("one\ntwo")},
-        {"long text", "long", std::string(100000, 'x')},
-        {"SQL-looking key", "'); DROP TABLE prefs;--", 7},
-        {"unicode key", "имя", std::string("Аня")},
-        {"empty key", "", 5},
-    };
-}
+using test::store::ValueCase;
+using test::store::ValueCases;
 
 class PreferenceStoreTest : public test::store::StoreTest {};
 

@@ -1,0 +1,45 @@
+// The browser's device backends. Only the web build compiles this file (the guard is for
+// native builds that glob every source).
+#ifdef __EMSCRIPTEN__
+
+#include <memory>
+#include <vector>
+
+#include "platform/device/device.h"
+#include "platform/store/browser_storage.h"
+
+extern "C" {
+// device_web.js. Both never throw: a browser without vibration or without a document gives 0.
+int stairrun_vibrate(const int* milliseconds, int count);
+int stairrun_page_hidden();
+}
+
+namespace platform {
+namespace {
+
+void VibrateFor(const std::vector<int>& pattern) {
+    if (!pattern.empty()) stairrun_vibrate(pattern.data(), static_cast<int>(pattern.size()));
+}
+
+// Browsers without navigator.vibrate (desktops, iOS) play nothing; so does one that refuses,
+// e.g. before the player has touched the page.
+class WebHaptics final : public HapticsBackend {
+public:
+    void Play(HapticType type) override { VibrateFor(VibrationPattern(type)); }
+    void Vibrate() override { VibrateFor({kPlainVibrationMs}); }
+};
+
+}  // namespace
+
+void InstallWebDeviceBackends() {
+    auto social = std::make_unique<LocalSocial>();
+    // Opened in a background tab: covered until the page calls SetWindowFocus(true).
+    if (stairrun_page_hidden() != 0) social->SetFocus(false);
+    InstallOwnedDeviceBackends(std::make_unique<WebHaptics>(),
+                               std::make_unique<StorageAnalytics>(OpenBrowserStorage(), kBrowserAnalyticsKey),
+                               std::move(social));
+}
+
+}  // namespace platform
+
+#endif  // __EMSCRIPTEN__

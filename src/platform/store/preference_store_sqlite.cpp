@@ -1,0 +1,372 @@
+// The desktop's preference backend: an SQLite file in the data folder.
+#include <sqlite3.h>
+
+#include <ctime>
+#include <optional>
+#include <system_error>
+#include <utility>
+#include <variant>
+
+#include "platform/core/log.h"
+#include "platform/store/preference_backend.h"
+#include "platform/store/sqlite_handle.h"
+
+namespace platform {
+namespace {
+
+// The value column has no declared type on purpose: SQLite then keeps each value's own
+// storage class (integer, real, text), and that is what tells the three types apart.
+// SQLite keeps this text in the file, which is how an existing file is recognised, so it
+// must stay the same as the CREATE in kCreateSchema.
+constexpr const char* kTableSql = "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID";
+// "STRN" in the database header: another program's database that ends up at our path is
+// recognised as not ours instead of being half-read.
+constexpr const char* kApplicationId = "1398035022";
+constexpr const char* kFormatVersion = "1";
+// One transaction, so a crash while creating leaves an empty file, which reads as new.
+constexpr const char* kCreateSchema =
+    "BEGIN;"
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
+    "PRAGMA application_id = 1398035022;"
+    "PRAGMA user_version = 1;"
+    "COMMIT;";
+// Rewriting the version we just checked is the cheapest real write: it fails at open, not at
+// the player's first Set, when the folder or the file turns out to be read-only.
+constexpr const char* kWriteProbe = "PRAGMA user_version = 1";
+// With the rollback journal, FULL syncs the journal and the file on every commit, so a value
+// survives a killed app and a power cut. Writes are rare, so the cost does not matter.
+constexpr const char* kDurability = "PRAGMA synchronous = FULL";
+// Another copy of the game starting up may hold the file for a moment.
+constexpr int kBusyTimeoutMs = 2000;
+constexpr int kMaxAsideNames = 1000;
+
+using Stored = StoredPreference;
+
+enum class Verdict { Usable, Damaged, Unwritable };
+
+struct Problem {
+    Verdict verdict;
+    std::string reason;
+};
+
+struct Attempt {
+    SqliteDatabase db;
+    Verdict verdict = Verdict::Unwritable;
+    // The contents passed every check, so they are worth carrying into a session-only store.
+    bool readable = false;
+    std::string reason;
+};
+
+std::optional<Problem> FromCode(sqlite3* db, int code) {
+    if (code == SQLITE_OK) return std::nullopt;
+    int primary = code & 0xff;
+    Verdict verdict = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? Verdict::Damaged : Verdict::Unwritable;
+    return Problem{verdict, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code)};
+}
+
+// Runs a fixed statement and gives the first column of its first row as text ("" for none).
+int QueryText(sqlite3* db, const char* sql, std::string* value) {
+    sqlite3_stmt* raw = nullptr;
+    int code = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    SqliteStatement statement(raw);
+    if (code != SQLITE_OK) return code;
+    value->clear();
+    code = sqlite3_step(raw);
+    if (code == SQLITE_ROW) {
+        if (const unsigned char* text = sqlite3_column_text(raw, 0)) value->assign(reinterpret_cast<const char*>(text));
+        return SQLITE_OK;
+    }
+    return code == SQLITE_DONE ? SQLITE_OK : code;
+}
+
+std::optional<Problem> Execute(sqlite3* db, const char* sql) {
+    std::optional<Problem> problem = FromCode(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
+    if (problem && sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return problem;
+}
+
+std::optional<Problem> CheckIntegrity(sqlite3* db) {
+    std::string result;
+    if (auto problem = FromCode(db, QueryText(db, "PRAGMA integrity_check", &result))) return problem;
+    if (result != "ok") return Problem{Verdict::Damaged, "integrity check failed: " + result};
+    return std::nullopt;
+}
+
+std::optional<Problem> CheckOurs(sqlite3* db) {
+    std::string applicationId;
+    std::string version;
+    std::string table;
+    int code = QueryText(db, "PRAGMA application_id", &applicationId);
+    if (code == SQLITE_OK) code = QueryText(db, "PRAGMA user_version", &version);
+    if (code == SQLITE_OK) code = QueryText(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", &table);
+    if (auto problem = FromCode(db, code)) return problem;
+    if (applicationId != kApplicationId || table != kTableSql) return Problem{Verdict::Damaged, "not a stairrun preferences database"};
+    if (version != kFormatVersion) return Problem{Verdict::Damaged, "unknown preferences format " + version};
+    return std::nullopt;
+}
+
+// A zero-length file is a valid empty database to SQLite: it is a new store, not a damaged one.
+std::optional<Problem> CheckOrCreateSchema(sqlite3* db) {
+    std::string objects;
+    if (auto problem = FromCode(db, QueryText(db, "SELECT count(*) FROM sqlite_master", &objects))) return problem;
+    return objects == "0" ? Execute(db, kCreateSchema) : CheckOurs(db);
+}
+
+Attempt TryOpen(const std::filesystem::path& file) {
+    Attempt attempt;
+    sqlite3* raw = nullptr;
+    int code = sqlite3_open_v2(file.string().c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    attempt.db.reset(raw);  // SQLite hands out a handle even on failure, to carry the message
+    std::optional<Problem> problem = FromCode(raw, code);
+    if (!problem) {
+        sqlite3_extended_result_codes(raw, 1);
+        sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+        problem = Execute(raw, kDurability);
+    }
+    if (!problem) problem = CheckIntegrity(raw);
+    if (!problem) problem = CheckOrCreateSchema(raw);
+    if (!problem) {
+        attempt.readable = true;
+        problem = Execute(raw, kWriteProbe);
+    }
+    attempt.verdict = problem ? problem->verdict : Verdict::Usable;
+    if (problem) attempt.reason = std::move(problem->reason);
+    return attempt;
+}
+
+std::filesystem::path WithSuffix(std::filesystem::path base, std::string_view suffix) {
+    base += suffix;
+    return base;
+}
+
+bool Taken(const std::filesystem::path& name) {
+    std::error_code code;
+    // symlink_status: a dangling link still holds the name. An error also counts as taken.
+    return std::filesystem::symlink_status(name, code).type() != std::filesystem::file_type::not_found;
+}
+
+std::string TimeStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// Only this game writes in its data folder, so checking a name and then taking it is safe.
+std::optional<std::filesystem::path> FreeAsideName(const std::filesystem::path& file) {
+    const std::string stem = Concat(".corrupt-", TimeStamp());
+    for (int n = 0; n < kMaxAsideNames; ++n) {
+        std::filesystem::path aside = WithSuffix(file, n == 0 ? stem : Concat(stem, "-", n));
+        if (!Taken(aside)) return aside;
+    }
+    return std::nullopt;
+}
+
+// A journal left beside the damaged file needs no moving: SQLite has already rolled it back
+// or thrown it away while trying to read the file, and it never plays one into an empty file.
+bool MoveAside(const std::filesystem::path& file, const std::filesystem::path& aside, std::string* error) {
+    std::error_code code;
+    std::filesystem::rename(file, aside, code);
+    if (code) *error = code.message();
+    return !code;
+}
+
+Attempt ReplaceDamaged(const std::filesystem::path& file, Attempt damaged) {
+    damaged.db.reset();  // let go of the file before it moves
+    std::string error = "no free name to keep it under";
+    std::optional<std::filesystem::path> aside = FreeAsideName(file);
+    if (!aside || !MoveAside(file, *aside, &error)) {
+        Log::Error(Concat("preferences: ", file.string(), " is damaged (", damaged.reason,
+                          ") and cannot be moved aside: ", error));
+        Attempt stuck;
+        stuck.reason = "the damaged file is still in the way";
+        return stuck;
+    }
+    Log::Error(Concat("preferences: ", file.string(), " is damaged (", damaged.reason, "); kept it as ",
+                      aside->string(), " and started with empty preferences"));
+    return TryOpen(file);
+}
+
+SqliteDatabase OpenMemory() {
+    sqlite3* raw = nullptr;
+    int code = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    SqliteDatabase db(raw);
+    if (code != SQLITE_OK) {
+        Log::Error(Concat("preferences: cannot even keep them in memory: ", sqlite3_errstr(code)));
+        return nullptr;
+    }
+    return db;
+}
+
+SqliteDatabase CopyIntoMemory(sqlite3* from) {
+    SqliteDatabase db = OpenMemory();
+    if (db == nullptr) return nullptr;
+    sqlite3_backup* backup = sqlite3_backup_init(db.get(), "main", from, "main");
+    if (backup == nullptr) return nullptr;
+    int code = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    return code == SQLITE_DONE ? std::move(db) : nullptr;
+}
+
+SqliteDatabase EmptyInMemory() {
+    SqliteDatabase db = OpenMemory();
+    if (db == nullptr) return nullptr;
+    if (auto problem = Execute(db.get(), kCreateSchema)) {
+        Log::Error(Concat("preferences: cannot set up the in-memory store: ", problem->reason));
+        return nullptr;
+    }
+    return db;
+}
+
+SqliteDatabase SessionOnly(const std::filesystem::path& file, const Attempt& failed) {
+    Log::Error(Concat("preferences: cannot save to ", file.string(), " (", failed.reason,
+                      "); changes will last only until the game closes"));
+    SqliteDatabase db;
+    if (failed.readable && failed.db != nullptr) db = CopyIntoMemory(failed.db.get());
+    return db != nullptr ? std::move(db) : EmptyInMemory();
+}
+
+// Leaves a cached statement ready for its next use whichever way the caller returns.
+class StatementUse {
+public:
+    explicit StatementUse(sqlite3_stmt* statement) : statement_(statement) {}
+    ~StatementUse() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+
+private:
+    sqlite3_stmt* statement_;
+};
+
+int BindText(sqlite3_stmt* statement, int index, std::string_view text) {
+    // A default-constructed view has no data pointer, which SQLite would store as NULL.
+    const char* data = text.data() != nullptr ? text.data() : "";
+    return sqlite3_bind_text64(statement, index, data, text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+    const unsigned char* text = sqlite3_column_text(statement, column);
+    if (text == nullptr) return {};
+    return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+}
+
+// Blobs and NULLs can only come from editing the file by hand; they read as absent.
+std::optional<Stored> ReadValue(sqlite3_stmt* statement, int column) {
+    switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_INTEGER: return Stored(static_cast<std::int64_t>(sqlite3_column_int64(statement, column)));
+        case SQLITE_FLOAT: return Stored(sqlite3_column_double(statement, column));
+        case SQLITE_TEXT: return Stored(ColumnText(statement, column));
+        default: return std::nullopt;
+    }
+}
+
+const char* ErrorOf(sqlite3_stmt* statement) { return sqlite3_errmsg(sqlite3_db_handle(statement)); }
+
+
+// Steps a write whose parameters are bound; on failure gives SQLite's reason.
+std::optional<std::string> Step(sqlite3_stmt* statement, int bindCode) {
+    int code = bindCode == SQLITE_OK ? sqlite3_step(statement) : bindCode;
+    if (code == SQLITE_DONE) return std::nullopt;
+    return std::string(ErrorOf(statement));
+}
+
+int BindValue(sqlite3_stmt* statement, int index, const Stored& value) {
+    if (const auto* number = std::get_if<std::int64_t>(&value)) return sqlite3_bind_int64(statement, index, *number);
+    if (const auto* real = std::get_if<double>(&value)) return sqlite3_bind_double(statement, index, *real);
+    return BindText(statement, index, std::get<std::string>(value));
+}
+
+// Statements are prepared once and kept: every Set is one step of a ready statement.
+class SqlitePreferences final : public PreferenceBackend {
+public:
+    SqlitePreferences(const std::filesystem::path& file, SqliteDatabase db, bool persistent)
+        : where_(file.string()),
+          db_(std::move(db)),
+          persistent_(persistent),
+          lookup_(Prepare("SELECT value FROM prefs WHERE key = ?1")),
+          save_(Prepare("INSERT OR REPLACE INTO prefs(key, value) VALUES (?1, ?2)")),
+          erase_(Prepare("DELETE FROM prefs WHERE key = ?1")),
+          eraseAll_(Prepare("DELETE FROM prefs")),
+          list_(Prepare("SELECT key, value FROM prefs ORDER BY key")) {}
+
+    std::string Where() const override { return where_; }
+    bool persistent() const override { return persistent_; }
+
+    std::optional<Stored> Find(std::string_view key, std::string* error) const override {
+        if (lookup_ == nullptr) return std::nullopt;
+        StatementUse use(lookup_.get());
+        int code = BindText(lookup_.get(), 1, key);
+        if (code == SQLITE_OK) code = sqlite3_step(lookup_.get());
+        if (code == SQLITE_ROW) return ReadValue(lookup_.get(), 0);
+        if (code != SQLITE_DONE) *error = ErrorOf(lookup_.get());
+        return std::nullopt;
+    }
+
+    std::optional<std::string> Save(std::string_view key, const Stored& value) override {
+        if (save_ == nullptr) return std::nullopt;
+        StatementUse use(save_.get());
+        int code = BindText(save_.get(), 1, key);
+        if (code == SQLITE_OK) code = BindValue(save_.get(), 2, value);
+        return Step(save_.get(), code);
+    }
+
+    std::optional<std::string> Erase(std::string_view key) override {
+        if (erase_ == nullptr) return std::nullopt;
+        StatementUse use(erase_.get());
+        return Step(erase_.get(), BindText(erase_.get(), 1, key));
+    }
+
+    std::optional<std::string> EraseAll() override {
+        if (eraseAll_ == nullptr) return std::nullopt;
+        StatementUse use(eraseAll_.get());
+        return Step(eraseAll_.get(), SQLITE_OK);
+    }
+
+    std::vector<StoredEntry> List(std::string* error) const override {
+        std::vector<StoredEntry> entries;
+        if (list_ == nullptr) return entries;
+        StatementUse use(list_.get());
+        int code = SQLITE_ROW;
+        while ((code = sqlite3_step(list_.get())) == SQLITE_ROW) {
+            if (auto value = ReadValue(list_.get(), 1)) entries.push_back({ColumnText(list_.get(), 0), std::move(*value)});
+        }
+        if (code != SQLITE_DONE) *error = ErrorOf(list_.get());
+        return entries;
+    }
+
+private:
+    SqliteStatement Prepare(const char* sql) const {
+        if (db_ == nullptr) return nullptr;
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(db_.get(), sql, -1, &raw, nullptr) != SQLITE_OK) {
+            Log::Error(Concat("preferences: cannot prepare \"", sql, "\" on ", where_, ": ", sqlite3_errmsg(db_.get())));
+        }
+        return SqliteStatement(raw);
+    }
+
+    std::string where_;
+    SqliteDatabase db_;
+    bool persistent_;
+    SqliteStatement lookup_;
+    SqliteStatement save_;
+    SqliteStatement erase_;
+    SqliteStatement eraseAll_;
+    SqliteStatement list_;
+};
+
+}  // namespace
+
+std::unique_ptr<PreferenceBackend> OpenPlatformPreferences(const std::filesystem::path& file) {
+    Attempt attempt = TryOpen(file);
+    if (attempt.verdict == Verdict::Damaged) attempt = ReplaceDamaged(file, std::move(attempt));
+    bool persistent = attempt.verdict == Verdict::Usable;
+    SqliteDatabase db = persistent ? std::move(attempt.db) : SessionOnly(file, attempt);
+    return std::make_unique<SqlitePreferences>(file, std::move(db), persistent);
+}
+
+}  // namespace platform
