@@ -407,26 +407,29 @@ function removeAgent(id) {
     slots[id] = null;
 }
 
+// True when the crowd had to be made anew for a wider agent (which restarts every move).
 function setAgentParams(id, radius, height, speed, acceleration) {
     const slot = find(id);
-    if (!slot) return;
+    if (!slot) return false;
     slot.params = { radius, height, speed, acceleration };
     if (radius > crowdRadius) {
         growCrowd(capacity, radius);
-        return;
+        return true;
     }
     crowd.updateAgentParameters(slot.crowdIndex, crowdParams(slot));
+    return false;
 }
 
 // Starts a move to the surface point (x, y, z); the crowd's path search takes a target the
-// agent cannot reach to the reachable point nearest to it.
+// agent cannot reach to the reachable point nearest to it. False when the agent stands
+// instead: there is no surface at the target.
 function moveTo(id, x, y, z) {
     const slot = find(id);
-    if (!slot) return;
+    if (!slot) return false;
     const ref = nearestPoly(x, y, z, ...kOnSurfaceHalfExtents);
     if (!ref) {
         stand(id);
-        return;
+        return false;
     }
     slot.target = [scratch.point.get_x(), scratch.point.get_y(), scratch.point.get_z()];
     slot.targetRef = ref;
@@ -435,6 +438,7 @@ function moveTo(id, x, y, z) {
         slot.standing = false;
         crowd.updateAgentParameters(slot.crowdIndex, crowdParams(slot));
     }
+    return true;
 }
 
 // Brakes to a stand and stays there.

@@ -26,8 +26,10 @@ int stairrun_nav_nearest_point(float x, float y, float z, float hx, float hy, fl
 int stairrun_nav_add_agent(int id, float x, float y, float z, float hx, float hy, float hz, float radius,
                            float height, float speed, float acceleration);
 void stairrun_nav_remove_agent(int id);
-void stairrun_nav_set_agent_params(int id, float radius, float height, float speed, float acceleration);
-void stairrun_nav_move_to(int id, float x, float y, float z);
+// 1 when the crowd was made anew for a wider agent.
+int stairrun_nav_set_agent_params(int id, float radius, float height, float speed, float acceleration);
+// 1 when the agent moves, 0 when it stands: no surface at the target.
+int stairrun_nav_move_to(int id, float x, float y, float z);
 void stairrun_nav_stand(int id);
 void stairrun_nav_update(float deltaTime);
 void stairrun_nav_read_agents(float* out, int count);
@@ -314,13 +316,15 @@ private:
         return agent >= 0 && static_cast<size_t>(agent) < used_.size() && used_[static_cast<size_t>(agent)];
     }
     void Changed() { stale_ = true; }
+    // Until the next update only the agent's own move state differs from what was read.
+    void SetMoving(AgentId agent, bool moving);
     void Refresh() const;
 
     bool hasSurface_ = false;
     std::vector<bool> used_;
     std::vector<AgentId> free_;
     // Every agent's state as the bridge last reported it, read in one call when asked for
-    // after anything changed: once a frame in play.
+    // after an update or an agent was added: once a frame in play.
     mutable std::vector<float> states_;
     mutable bool stale_ = true;
 };
@@ -423,25 +427,32 @@ void WebNavBackend::RemoveAgent(AgentId agent) {
     stairrun_nav_remove_agent(agent);
     used_[static_cast<size_t>(agent)] = false;
     free_.push_back(agent);
-    Changed();
 }
 
 void WebNavBackend::SetAgentParams(AgentId agent, const NavAgentParams& params) {
     if (!Used(agent)) return;
-    stairrun_nav_set_agent_params(agent, params.radius, params.height, params.speed, params.acceleration);
-    Changed();
+    if (stairrun_nav_set_agent_params(agent, params.radius, params.height, params.speed, params.acceleration)) {
+        Changed();
+    }
 }
 
 void WebNavBackend::MoveTo(AgentId agent, const Vector3& target) {
     if (!Used(agent)) return;
-    stairrun_nav_move_to(agent, target.x, target.y, target.z);
-    Changed();
+    SetMoving(agent, stairrun_nav_move_to(agent, target.x, target.y, target.z) != 0);
 }
 
 void WebNavBackend::Stand(AgentId agent) {
     if (!Used(agent)) return;
     stairrun_nav_stand(agent);
-    Changed();
+    SetMoving(agent, false);
+}
+
+void WebNavBackend::SetMoving(AgentId agent, bool moving) {
+    const size_t at = static_cast<size_t>(agent) * kAgentFloats;
+    if (stale_ || at + kAgentFloats > states_.size()) return;
+    // A new move's path is not known before the next update.
+    states_[at + 6] = moving ? std::numeric_limits<float>::infinity() : 0.0f;
+    states_[at + 7] = moving ? 1.0f : 0.0f;
 }
 
 void WebNavBackend::Refresh() const {

@@ -52,11 +52,11 @@ mergeInto(LibraryManager.library, {
 
   stairrun_nav_set_agent_params__deps: ['$stairrunNavBridge'],
   stairrun_nav_set_agent_params: function(id, radius, height, speed, acceleration) {
-    stairrunNavBridge().setAgentParams(id, radius, height, speed, acceleration);
+    return stairrunNavBridge().setAgentParams(id, radius, height, speed, acceleration) ? 1 : 0;
   },
 
   stairrun_nav_move_to__deps: ['$stairrunNavBridge'],
-  stairrun_nav_move_to: function(id, x, y, z) { stairrunNavBridge().moveTo(id, x, y, z); },
+  stairrun_nav_move_to: function(id, x, y, z) { return stairrunNavBridge().moveTo(id, x, y, z) ? 1 : 0; },
 
   stairrun_nav_stand__deps: ['$stairrunNavBridge'],
   stairrun_nav_stand: function(id) { stairrunNavBridge().stand(id); },

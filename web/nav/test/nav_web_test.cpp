@@ -378,6 +378,14 @@ void RemainingDistanceFollowsThePath() {
     Expect(std::fabs(state.remainingDistance - straight) < 0.05f,
            platform::Concat("remaining ", state.remainingDistance, " on an open floor, ", straight, " in a line"));
     Expect(state.velocity.z > 1.0f, "not heading for the target: velocity " + Show(state.velocity));
+
+    nav.MoveTo(agent, Vector3(5, 0, 5));  // a new target: its path is not known until the next update
+    Expect(nav.State(agent).moving && std::isinf(nav.State(agent).remainingDistance),
+           platform::Concat("the old path's length ", nav.State(agent).remainingDistance, " is reported"));
+    nav.Frames(1);
+    const float turned = Horizontal(nav.At(agent), Vector3(5, 0, 5));
+    Expect(std::fabs(nav.State(agent).remainingDistance - turned) < 0.05f,
+           platform::Concat("remaining ", nav.State(agent).remainingDistance, " to the new target, ", turned, " in a line"));
 }
 
 void StandBrakesAndStays() {
