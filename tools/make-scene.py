@@ -78,18 +78,48 @@ def centered(y_anchor, size, pos=(0, 0)):
     return rect([0.5, y_anchor], [0.5, y_anchor], [0.5, 0.5], size, list(pos))
 
 
+def bottom(size, y, x=0):
+    """Centred on a point `y` canvas units above the screen's bottom edge."""
+    return rect([0.5, 0], [0.5, 0], [0.5, 0.5], size, [x, y])
+
+
+RUNNER_BLUE = "#2F80ED"
+# The hints under the runner, bottom up: a strip with a runner dot sliding from side to side
+# (steering), a finger tracing a figure of eight (hold and move), and the blinking words with
+# two chevrons bobbing ahead (run forward). They are the menu panel's children, so they go
+# when play begins. FingerPath's reach is in screen pixels, the same as canvas units on the
+# 540-wide layout; everything else is in canvas units.
+STEER_Y, FINGER_Y, WORDS_Y = 62, 158, 262
+STEER_HALF = 150  # the dot's swing either side of the middle
+hints = [
+    obj("SteerHint", [bottom([2 * STEER_HALF + 120, 48], STEER_Y)], [
+        obj("Track", [centered(0.5, [2 * STEER_HALF + 40, 10]), image(SHADE, "pill", raycast=False)]),
+        dict(obj("ArrowLeft", [centered(0.5, [36, 36], (-STEER_HALF - 42, 0)), image(DARK, "arrow", raycast=False)]),
+             rotation=[0, 0, 180]),
+        obj("ArrowRight", [centered(0.5, [36, 36], (STEER_HALF + 42, 0)), image(DARK, "arrow", raycast=False)]),
+        obj("Dot", [centered(0.5, [40, 40]), image(DARK, "circle", raycast=False),
+                    {"type": "XDragInstruct", "fields": {"left": -STEER_HALF, "right": STEER_HALF}}], [
+            obj("Runner", [centered(0.5, [26, 26]), image(RUNNER_BLUE, "circle", raycast=False)]),
+        ]),
+    ]),
+    # Centred on its start point; the figure reaches 60 to either side and 16 up and down.
+    obj("Finger", [bottom([84, 84], FINGER_Y), image(DARK, "finger", raycast=False),
+                   {"type": "FingerPath", "fields": {"xLength": 60, "yLength": 16}}]),
+    # The words blink on a steady pill, which keeps them legible over the pale ground.
+    obj("HintBack", [bottom([380, 80], WORDS_Y), image(SHADE, "pill", raycast=False)]),
+    obj("HoldToRun", [bottom([440, 76], WORDS_Y), text("Hold to run", 52), {"type": "TextReminderScript"}], [
+        # Pointing up the course, bobbing 8 units: run forward.
+        dict(obj(f"Chevron{side}", [centered(0.5, [48, 48], (x, 0)), image(DARK, "arrow", raycast=False),
+                                    {"type": "ArrowScript", "fields": {"margin": 8}}]),
+             rotation=[0, 0, 90])
+        for side, x in (("Left", -222), ("Right", 222))
+    ]),
+]
+
 menu = obj("PanelMenu", [stretch()], [
     obj("LevelText", [top(0.5, [400, 76], [0, -MARGIN - 84]), text("", 60),
                       {"type": "LevelText", "fields": {"beforeString": "Level "}}]),
-    # The hint: the words on a soft dark pill, over a finger on a left-right track.
-    obj("HintBack", [centered(0.24, [420, 84]), image(SHADE, "pill", raycast=False)]),
-    obj("HoldToRun", [centered(0.24, [440, 84]), text("Hold to run", 52)], [
-        obj("Track", [centered(-0.75, [250, 12]), image(SHADE, "pill", raycast=False)]),
-        dict(obj("ArrowLeft", [centered(-0.75, [44, 44], (-150, 0)), image(DARK, "arrow", raycast=False)]),
-             rotation=[0, 0, 180]),
-        obj("ArrowRight", [centered(-0.75, [44, 44], (150, 0)), image(DARK, "arrow", raycast=False)]),
-        obj("Finger", [centered(-1.35, [96, 96], (8, 0)), image(DARK, "finger", raycast=False)]),
-    ]),
+    *hints,
     obj("SettingsButton", [top(0, [96, 96], [MARGIN, -MARGIN], [0, 1]), image("#FFFFFFE6", "circle"),
                            {"type": "Button", "fields": {"onClick": [
                                {"target": "Canvas/PanelMenu/SettingsButton", "method": "GameSettings.VibrationToggle"}]}},
@@ -122,6 +152,15 @@ counter = obj("DiamondCounter", [top(1, [150, 64], [-MARGIN, -MARGIN], [1, 1]), 
     obj("Amount", [rect([0, 0], [1, 1], [0, 0.5], [-74, 0], [12, 0]), text("0", 42, align="MiddleRight")]),
 ])
 
+# The floating texts' slots, used in turn: a text lasts 41 frames, so eight cover a burst of
+# pickups in a row. The first slot's start point is where every slot waits between texts:
+# below the screen, so a used slot's last, nearly clear text is never seen. A slot is moved
+# by its world position, which on the canvas is its screen point.
+PLUS_SLOTS = 8
+plus_points = obj("PlusPoints", [stretch(), {"type": "PlusPointScript"}], [
+    obj(f"Slot{k}", [rect([0.5, 0], [0.5, 0], [0.5, 0.5], [300, 72], [0, -120]), text("", 48)])
+    for k in range(PLUS_SLOTS)])
+
 canvas = obj("Canvas", [
     {"type": "Canvas", "fields": {"referenceResolution": [W, H], "matchWidthOrHeight": 0}},
     {"type": "CanvasController", "fields": {
@@ -129,7 +168,7 @@ canvas = obj("Canvas", [
         "PanelComplete": "Canvas/PanelComplete", "PanelGameOver": "Canvas/PanelGameOver",
         "healthBar": "Canvas/PanelHUD/HealthBar/Fill", "diamondIcon": "Canvas/DiamondCounter/Icon",
         "diamonAmount": "Canvas/DiamondCounter/Amount"}},
-], [menu, hud, complete, game_over, counter])
+], [menu, hud, complete, game_over, counter, plus_points])
 
 # The jump down, over curve time 0..3.8: a short hop up, then down onto the next segment,
 # exactly 10 lower. Keys are [time, height, in tangent, out tangent].
@@ -231,10 +270,98 @@ def finish_line():
     return line
 
 
+# The ragdoll dummy: the enemy's body with a rigid body, a collider and a character joint on
+# every bone, and a ragdoll manager that gets it up again once it lies still. Its joints bend
+# as far as the runner's do (read from his rig); its colliders fit the smaller body. Sizes in
+# each bone's own space; a capsule's height is end to end.
+DUMMY_LAYER = 10  # the ragdoll layer: solid against the ground, through other ragdolls and characters
+DUMMY_COLOR = "#D9C7A7"  # burlap: a practice figure, neither runner nor enemy
+DUMMY_COLLIDERS = {
+    "Hips_ColliderRotator": {"type": "CapsuleCollider", "fields": {"radius": 0.07, "height": 0.24, "direction": 1}},
+    "Spine": {"type": "BoxCollider", "fields": {"size": [0.2, 0.14, 0.13], "center": [0, 0.07, 0]}},
+    "Chest_ColliderRotator": {"type": "CapsuleCollider", "fields": {"radius": 0.09, "height": 0.3, "direction": 1}},
+    "Head": {"type": "SphereCollider", "fields": {"radius": 0.12, "center": [0, 0.1, 0]}},
+    **{f"{side}UpperArm": {"type": "CapsuleCollider", "fields": {
+        "radius": 0.045, "height": 0.2, "direction": 1, "center": [0, -0.1, 0]}} for side in ("Left", "Right")},
+    **{f"{side}LowerArm": {"type": "CapsuleCollider", "fields": {
+        "radius": 0.04, "height": 0.2, "direction": 1, "center": [0, -0.1, 0]}} for side in ("Left", "Right")},
+    **{f"{side}UpperLeg": {"type": "CapsuleCollider", "fields": {
+        "radius": 0.06, "height": 0.26, "direction": 1, "center": [0, -0.13, 0]}} for side in ("Left", "Right")},
+    **{f"{side}LowerLeg": {"type": "CapsuleCollider", "fields": {
+        "radius": 0.055, "height": 0.25, "direction": 1, "center": [0, -0.125, 0]}} for side in ("Left", "Right")},
+}
+DUMMY_MASS_SCALE = 0.3  # about (1.2 / 1.8) cubed: the runner's bone masses for a smaller body
+
+
+def runner_ragdoll():
+    """Per bone of the runner's rig: its body's mass and its joint's axes and limits."""
+    rig = json.loads((CONTENT / "templates" / "PlayerRig.json").read_text())
+    bones = {}
+
+    def visit(node):
+        kinds = {c["type"]: c.get("fields", {}) for c in node.get("components", [])}
+        if "Rigidbody" in kinds:
+            joint = dict(kinds.get("CharacterJoint", {}))
+            joint.pop("connectedBody", None)
+            bones[node["name"]] = (kinds["Rigidbody"].get("mass", 1), joint)
+        for child in node.get("children", []):
+            visit(child)
+
+    for child in rig["children"]:
+        visit(child)
+    return bones
+
+
+def ragdoll_dummy():
+    """The dummy's template tree, built on the enemy's rig (dressed by dress-rigs.py)."""
+    rig = retarget(json.loads((CONTENT / "templates" / "EnemyRig.json").read_text()), "EnemyRig", "RagdollDummy")
+    rig["name"] = "RagdollDummy"
+    physics = runner_ragdoll()
+    placed = set()
+
+    def visit(node, path, parent_bone):
+        here = f"{path}/{node['name']}"
+        components = node.setdefault("components", [])
+        if node["name"] in physics:
+            mass, joint = physics[node["name"]]
+            components.append({"type": "Rigidbody", "fields": {"mass": round(mass * DUMMY_MASS_SCALE, 3),
+                                                               "isKinematic": True}})
+            if parent_bone:
+                components.append({"type": "CharacterJoint", "fields": {"connectedBody": parent_bone, **joint}})
+            node["layer"] = DUMMY_LAYER
+            placed.add(node["name"])
+        if node["name"] in DUMMY_COLLIDERS:
+            collider = json.loads(json.dumps(DUMMY_COLLIDERS[node["name"]]))
+            collider["fields"]["isTrigger"] = True  # at rest; the manager switches them
+            components.append(collider)
+            node["layer"] = DUMMY_LAYER
+            placed.add(node["name"])
+        bone = here if node["name"] in physics else parent_bone
+        for child in node.get("children", []):
+            visit(child, here, bone)
+
+    for child in rig["children"]:
+        visit(child, "RagdollDummy", None)
+    missing = (set(physics) | set(DUMMY_COLLIDERS)) - placed
+    if missing:
+        raise SystemExit(f"EnemyRig.json: no bones named {sorted(missing)} for the ragdoll dummy")
+    for c in rig["components"]:
+        if c["type"] == "SkinnedMeshRenderer":
+            c["fields"]["materials"] = [DUMMY_COLOR]
+    rig["components"].append({"type": "RagdollManager", "fields": {"isGetUp": True}})
+    return rig
+
+
 start_platform = obj("StartPlatform", [{"type": "BoxCollider", "fields": {"size": [24, 2, 40], "center": [0, -1, -3.7]}}],
                      [{"name": "Visual", "position": [0, -1, -3.7], "scale": [24, 2, 40],
                        "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "#F4F1EA"}}]}])
 start_platform["layer"] = 8
+
+# Beside the start, out of the runner's lane, facing across it.
+DUMMY_AT, DUMMY_YAW = [8, 0, 13], -135
+dummy_template = ragdoll_dummy()
+dummy = json.loads(json.dumps(dummy_template))
+dummy["position"], dummy["rotation"] = DUMMY_AT, [0, DUMMY_YAW, 0]
 
 scene = {"objects": [
     obj("GameManager", [
@@ -267,6 +394,7 @@ scene = {"objects": [
      "children": [{"name": "Speedlines"}]},
     start_platform,
     player(),
+    dummy,
     finish_line(),
     canvas,
     obj("EventSystem", [{"type": "EventSystem"}]),
@@ -275,6 +403,10 @@ scene = {"objects": [
 # The progress bar follows the player from the start to the finish line.
 hud["children"][1]["components"].append({"type": "ProgressBar", "fields": {
     "fillImage": "Canvas/PanelHUD/ProgressBar/Fill", "PC": "Player", "FinishLine": "FinishLine"}})
+
+dummy_out = CONTENT / "templates" / "RagdollDummy.json"
+dummy_out.write_text(json.dumps(dummy_template, indent=1) + "\n")
+print(f"wrote {dummy_out}")
 
 out = CONTENT / "scene.json"
 out.write_text(json.dumps(scene, indent=1) + "\n")
