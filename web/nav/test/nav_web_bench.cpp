@@ -96,6 +96,7 @@ void CrowdUpdate() {
     }
     const std::vector<NavBackend::AgentId> agents = PlaceAgents(*backend, 150);
     float time = 0;
+    std::vector<double> updateSamples, readSamples;
     // One frame as the agent component drives it: new targets for the chasers, the crowd's
     // update, then every agent's state read.
     auto frame = [&] {
@@ -109,20 +110,28 @@ void CrowdUpdate() {
                 backend->MoveTo(agents[static_cast<size_t>(i)], target);
             }
         }
+        const auto beforeUpdate = std::chrono::steady_clock::now();
         backend->Update(kFrame);
+        const auto beforeRead = std::chrono::steady_clock::now();
         float sum = 0;
         for (const NavBackend::AgentId agent : agents) sum += backend->agentState(agent).position.x;
+        const auto end = std::chrono::steady_clock::now();
+        updateSamples.push_back(Milliseconds(beforeRead - beforeUpdate) * 1000.0);
+        readSamples.push_back(Milliseconds(end - beforeRead) * 1000.0);
         return sum;
     };
     for (int i = 0; i < 120; ++i) frame();  // past the first plans, into the chase
+    updateSamples.clear();
+    readSamples.clear();
     std::vector<double> samples;
     for (int i = 0; i < 600; ++i) {
         const auto start = std::chrono::steady_clock::now();
         frame();
         samples.push_back(Milliseconds(std::chrono::steady_clock::now() - start) * 1000.0);
     }
-    std::printf("crowd frame, %zu agents, 60 chasing: median %.0f us over %zu frames\n", agents.size(),
-                Median(samples), samples.size());
+    std::printf("crowd frame, %zu agents, 60 chasing: median %.0f us over %zu frames (the crowd's update %.0f us, "
+                "reading every agent's state %.0f us)\n",
+                agents.size(), Median(samples), samples.size(), Median(updateSamples), Median(readSamples));
 }
 
 }  // namespace
