@@ -1,7 +1,4 @@
-// The browser's device backends. Only the web build compiles this file (the guard is for
-// native builds that glob every source).
-#ifdef __EMSCRIPTEN__
-
+// The browser's device backends.
 #include <memory>
 #include <vector>
 
@@ -41,5 +38,3 @@ void InstallWebDeviceBackends() {
 }
 
 }  // namespace platform
-
-#endif  // __EMSCRIPTEN__

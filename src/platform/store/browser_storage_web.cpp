@@ -1,8 +1,4 @@
 // The page's local storage, through the small JavaScript layer in browser_storage_web.js.
-// Only the web build compiles this file; the guard keeps a native build that globs every
-// source from tripping over it.
-#ifdef __EMSCRIPTEN__
-
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -99,5 +95,3 @@ public:
 std::unique_ptr<StringStorage> OpenBrowserStorage() { return std::make_unique<BrowserStorage>(); }
 
 }  // namespace platform
-
-#endif  // __EMSCRIPTEN__

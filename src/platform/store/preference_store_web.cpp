@@ -1,8 +1,5 @@
 // The web build's preferences: in the page's local storage, so they outlive a reload and the
-// browser's restart. Only the web build compiles this file (the guard is for native builds
-// that glob every source).
-#ifdef __EMSCRIPTEN__
-
+// browser's restart.
 #include "platform/store/browser_storage.h"
 #include "platform/store/preference_backend.h"
 #include "platform/store/storage_preferences.h"
@@ -15,5 +12,3 @@ std::unique_ptr<PreferenceBackend> OpenPlatformPreferences(const std::filesystem
 }
 
 }  // namespace platform
-
-#endif  // __EMSCRIPTEN__
