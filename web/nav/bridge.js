@@ -555,6 +555,7 @@ globalThis.stairrunNav = {
     bake,
     clear,
     hasSurface,
+    agentCount,  // for tests and the console: agents on the surface now
     nearestPoint,
     addAgent,
     removeAgent,
