@@ -4,6 +4,15 @@
 // does, and keeps the agents' ids and the state read back once a frame; the bridge runs the
 // library. Only the web build compiles this file; the guard keeps a native build that globs
 // every source from tripping over it.
+//
+// The port binds no call that adds voxels directly, so two things are baked differently
+// from the native backend, to the same effect:
+// - a solid box goes in as its six faces plus inner layers (AddSolidBox), not as filled voxel
+//   columns; a sloped top is lowered to come out where the columns would put it;
+// - an obstacle is not voxelised: its footprint is cleared from the walkable floors before
+//   the erosion by the agent radius (AddFootprint). A tilted obstacle clears its footprint
+//   over its whole height range, where the native bake follows its faces column by column.
+// The crowd differs in one way, see handOverTarget in web/nav/bridge.js.
 #ifdef __EMSCRIPTEN__
 
 #include <algorithm>
