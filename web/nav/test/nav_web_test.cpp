@@ -2,8 +2,11 @@
 // against the behaviour the native backend's tests ask for (tests/platform/nav/): where a
 // bake puts the floor, what obstacles carve, the errors of bad input, and agents that are
 // placed, walk round walls, stand, are removed, never leave their island and avoid each other.
-// Built with em++ and run in node by ./run; the exit status is the number of failed checks.
+// Built with em++ and run in node by ./run; exit status 1 when a check failed. The same
+// table builds natively against detour_backend.cpp, which passes it too.
+#ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -305,6 +308,7 @@ void BadInputIsReportedByNameAndLeavesNoSurface() {
     }
 }
 
+#ifdef __EMSCRIPTEN__
 void PageWithoutTheBridgeGetsAClearError() {
     group = "no bridge";
     // A page that starts the game before importing nav/bridge.js.
@@ -323,6 +327,7 @@ void PageWithoutTheBridgeGetsAClearError() {
         delete globalThis.stairrunNavAside;
     });
 }
+#endif
 
 // ---- agents --------------------------------------------------------------------------------
 
@@ -571,7 +576,9 @@ int main() {
         ObstacleHangingLowLeavesNoHeadroom,
         NothingBuriedInAThickBoxIsWalkable,
         BadInputIsReportedByNameAndLeavesNoSurface,
+#ifdef __EMSCRIPTEN__
         PageWithoutTheBridgeGetsAClearError,
+#endif
         AgentIsPlacedOnTheSurfaceAndStaysWithoutATarget,
         GoesAroundAWallToItsTarget,
         RemainingDistanceFollowsThePath,
@@ -585,6 +592,6 @@ int main() {
         BakingAgainDropsEveryAgent,
     };
     for (const auto& test : tests) test();
-    std::printf(failures == 0 ? "navigation (web): all passed\n" : "navigation (web): %d failed\n", failures);
+    std::printf(failures == 0 ? "navigation checks: all passed\n" : "navigation checks: %d failed\n", failures);
     return failures == 0 ? 0 : 1;
 }
