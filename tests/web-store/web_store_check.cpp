@@ -2,13 +2,15 @@
 // and run in node over the fake browser of fake_browser.js. Each run is one step of a scenario
 // that `run` drives (a later run over the same storage file is a reload of the page):
 //
-//   web_store_check write | read | damaged | full | blocked | vibrate | silent | hidden
+//   web_store_check write | read | damaged | full | blocked | vibrate | silent | hidden | measure
 //
-// Prints what did not hold and exits 1 then, 0 when everything did.
+// Prints what did not hold and exits 1 then, 0 when everything did. The same program runs in
+// Chromium (chromium_check.mjs) over the real local storage; "measure" prints timings there.
 #include <emscripten.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <limits>
@@ -251,6 +253,35 @@ void Hidden() {
     Check(stairrun_page_hidden() == 0, "a visible document");
 }
 
+double Milliseconds(double start) { return emscripten_get_now() - start; }
+
+// What the store and the log cost over the real local storage: per Set, a whole open of a
+// full store, per analytics event once the log holds its cap of lines.
+void Measure() {
+    constexpr int kKeys = 1000;
+    auto store = Open();
+    store->DeleteAll();
+    double start = emscripten_get_now();
+    for (int i = 0; i < kKeys; ++i) store->SetInt("key." + std::to_string(i), i);
+    const double setMs = Milliseconds(start) / kKeys;
+    start = emscripten_get_now();
+    store = Open();
+    const double openMs = Milliseconds(start);
+    Check(store->Entries().size() == kKeys, "all keys back");
+    store->DeleteAll();
+
+    platform::StorageAnalytics analytics(platform::OpenBrowserStorage(), platform::kBrowserAnalyticsKey);
+    for (size_t i = 0; i < platform::kBrowserAnalyticsMaxLines; ++i) analytics.ProgressionEvent(platform::ProgressionStatus::Start, "1");
+    constexpr int kEvents = 100;
+    start = emscripten_get_now();
+    for (int i = 0; i < kEvents; ++i) analytics.ProgressionEvent(platform::ProgressionStatus::Complete, std::to_string(i));
+    const double eventMs = Milliseconds(start) / kEvents;
+    const size_t logBytes = StoredAnalytics().value_or("").size();
+    std::cout << "measure: Set " << setMs << " ms each; Open with " << kKeys << " keys " << openMs
+              << " ms; analytics event with a full log (" << logBytes << " bytes) " << eventMs << " ms\n";
+    Check(errors.empty(), "no errors" + AllErrors());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -266,6 +297,7 @@ int main(int argc, char** argv) {
     else if (step == "vibrate") Vibrate();
     else if (step == "silent") Silent();
     else if (step == "hidden") Hidden();
+    else if (step == "measure") Measure();
     else {
         std::cout << "unknown step " << Quote(step) << "\n";
         return 2;
