@@ -6,6 +6,10 @@
 //
 // Prints what did not hold and exits 1 then, 0 when everything did. The same program runs in
 // Chromium (chromium_check.mjs) over the real local storage; "measure" prints timings there.
+//
+// The native test binary takes every .cpp under tests/, this one too: there it is empty.
+#ifdef __EMSCRIPTEN__
+
 #include <emscripten.h>
 
 #include <cmath>
@@ -305,3 +309,5 @@ int main(int argc, char** argv) {
     std::cout << step << ": " << (failures == 0 ? "ok" : "FAILED") << "\n";
     return failures == 0 ? 0 : 1;
 }
+
+#endif  // __EMSCRIPTEN__
