@@ -6,19 +6,13 @@
 #include <iostream>
 #include <memory>
 
-#include "platform/app/bot_hook.h"
 #include "platform/app/command_line.h"
+#include "platform/app/prepared_game.h"
 #include "platform/app/run_report.h"
 #include "platform/app/window.h"
 #include "platform/app/window_loop.h"
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
-#include "platform/core/random.h"
 #include "platform/device/device.h"
-#include "platform/input/scripted_input.h"
-#include "platform/store/data_folder.h"
-#include "platform/store/preference_store.h"
-#include "platform/store/prefs.h"
 
 namespace platform {
 namespace {
@@ -43,94 +37,37 @@ int FrameBudget(const CommandLine& options, const ScriptedInput* script) {
     return kDefaultHeadlessFrames;
 }
 
-std::unique_ptr<PreferenceStore> OpenPreferences(const std::filesystem::path& folder) {
-    std::string error;
-    if (!EnsureFolder(folder, &error)) Log::Error(error);
-    return PreferenceStore::Open(folder / kPreferenceFileName);
-}
-
 class App {
 public:
-    explicit App(const CommandLine& options, const char* argv0) : options_(options), argv0_(argv0) {}
+    explicit App(const CommandLine& options, const char* argv0)
+        : game_(options, DefaultContentDir(argv0), InstallLocalDeviceBackends) {}
 
     int Run() {
-        dataFolder_ = ResolveDataFolder(options_.dataDir);
-        prefs_ = OpenPreferences(dataFolder_);
-        if (options_.printPrefs) {
-            std::cout << FormatEntries(*prefs_) << std::flush;
-            return 0;
-        }
-        Prefs::Install(prefs_.get());
-        // Whichever way the run ends, nothing keeps pointing at this run's services.
-        struct Uninstall {
-            ~Uninstall() {
-                Prefs::Install(nullptr);
-                UninstallDeviceBackends();
-            }
-        } uninstall;
-        // The level flag stands in for a saved game at that level, written before the scene reads it.
-        if (options_.level) prefs_->SetInt("Level", *options_.level);
-
-        InstallLocalDeviceBackends(dataFolder_);
-        const uint64_t seed = options_.seed ? *options_.seed : Random::ClockSeed();
-        Random::InitState(seed);
-        // A seeded run is a replay: the generators the game seeds from the clock follow the seed too.
-        if (options_.seed) Random::MakeClockSeedsRepeatable(seed);
-
-        if (!LoadScript()) return 1;
-        EngineOptions engineOptions;
-        engineOptions.contentDir = options_.contentDir ? *options_.contentDir : DefaultContentDir(argv0_);
-        engineOptions.dataDir = dataFolder_;
-        engineOptions.screenSize = {static_cast<float>(options_.width), static_cast<float>(options_.height)};
-        Engine engine(engineOptions);
-        if (script_) engine.SetInputSource(&*script_);
-        if (options_.autoplay) {
-            bot_ = MakeBot({options_.autoplayLevels});
-            if (!bot_) {
-                std::cerr << "stairrun: this build has no bot for --autoplay\n";
-                return 1;
-            }
-            engine.SetInputSource(bot_.get());
-        }
-
-        std::string error;
-        if (!engine.LoadContent(error)) {
-            std::cerr << "stairrun: the game's content does not load: " << error << "\n";
-            return 1;
-        }
-        if (!options_.headless) return RunInWindow(engine);
-        const int frames = FrameBudget(options_, script_ ? &*script_ : nullptr);
-        if (!options_.frames && !options_.seconds && !script_) {
+        if (const std::optional<int> status = game_.Prepare()) return *status;
+        const CommandLine& options = game_.options();
+        if (!options.headless) return RunInWindow(game_.engine());
+        const int frames = FrameBudget(options, game_.script());
+        if (!options.frames && !options.seconds && !game_.script()) {
             std::cerr << "stairrun: headless run of " << frames << " frames (use --frames or --seconds)\n";
         }
-        return RunHeadless(engine, frames, seed);
+        return RunHeadless(game_.engine(), frames, game_.seed());
     }
 
 private:
-    bool LoadScript() {
-        if (!options_.inputScript) return true;
-        ScriptedInput::Result loaded = ScriptedInput::Load(*options_.inputScript);
-        if (!loaded.Ok()) {
-            std::cerr << "stairrun: " << loaded.error << "\n";
-            return false;
-        }
-        script_ = std::move(loaded.input);
-        return true;
-    }
-
     // With no display the game runs offscreen and leaves a screenshot, so a run on a server
     // still shows what it drew.
     int RunInWindow(Engine& engine) {
+        const CommandLine& options = game_.options();
         WindowRun run;
-        run.width = options_.width;
-        run.height = options_.height;
-        run.screenshot = options_.screenshot;
+        run.width = options.width;
+        run.height = options.height;
+        run.screenshot = options.screenshot;
         run.offscreen = Window::UseOffscreenWithoutDisplay();
-        if (options_.frames || options_.seconds || script_) {
-            run.frames = FrameBudget(options_, script_ ? &*script_ : nullptr);
+        if (options.frames || options.seconds || game_.script()) {
+            run.frames = FrameBudget(options, game_.script());
         }
         if (run.offscreen) {
-            if (!run.screenshot) run.screenshot = dataFolder_ / kDefaultScreenshot;
+            if (!run.screenshot) run.screenshot = game_.dataFolder() / kDefaultScreenshot;
             if (!run.frames) run.frames = kDefaultOffscreenFrames;
             std::cerr << "stairrun: no display; running " << *run.frames << " frames offscreen\n";
         }
@@ -152,12 +89,7 @@ private:
         return 0;
     }
 
-    CommandLine options_;
-    const char* argv0_;
-    std::filesystem::path dataFolder_;
-    std::unique_ptr<PreferenceStore> prefs_;
-    std::optional<ScriptedInput> script_;
-    std::unique_ptr<InputSource> bot_;
+    PreparedGame game_;
 };
 
 }  // namespace

@@ -1,0 +1,58 @@
+#pragma once
+// The game made ready for its first frame, the same way for every driver: saved data open and
+// installed, the level flag written, the device services installed, the random source
+// seeded, the input source (script or bot) chosen and the content loaded. The native app then
+// runs frames in a window or headless; the page runs them from the browser's frames.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "platform/app/command_line.h"
+#include "platform/core/engine.h"
+#include "platform/input/scripted_input.h"
+#include "platform/store/preference_store.h"
+
+namespace platform {
+
+class PreparedGame {
+public:
+    // Installs the platform's device backends, given the data folder.
+    using DeviceInstaller = void (*)(const std::filesystem::path& dataFolder);
+
+    // contentDir: where content comes from unless the command line names a folder.
+    PreparedGame(CommandLine options, std::filesystem::path contentDir, DeviceInstaller installDevices);
+    // Uninstalls the saved data and device services it installed.
+    ~PreparedGame();
+    PreparedGame(const PreparedGame&) = delete;
+    PreparedGame& operator=(const PreparedGame&) = delete;
+
+    // None when the engine is ready for its first frame; otherwise the status the run ends
+    // with: 0 after --prefs printed the saved values, 1 with a message on standard error when
+    // the input script or the content does not load or there is no bot for --autoplay.
+    std::optional<int> Prepare();
+
+    Engine& engine() { return *engine_; }
+    const CommandLine& options() const { return options_; }
+    const std::filesystem::path& dataFolder() const { return dataFolder_; }
+    uint64_t seed() const { return seed_; }
+    // The input script, when --input gave one.
+    const ScriptedInput* script() const { return script_ ? &*script_ : nullptr; }
+
+private:
+    bool LoadScript();
+    bool ChooseInputSource();
+
+    CommandLine options_;
+    std::filesystem::path contentDir_;
+    DeviceInstaller installDevices_;
+    std::filesystem::path dataFolder_;
+    std::unique_ptr<PreferenceStore> prefs_;
+    bool installed_ = false;
+    uint64_t seed_ = 0;
+    std::optional<ScriptedInput> script_;
+    std::unique_ptr<InputSource> bot_;
+    std::unique_ptr<Engine> engine_;
+};
+
+}  // namespace platform
