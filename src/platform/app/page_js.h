@@ -1,0 +1,14 @@
+#pragma once
+// The page's JavaScript side as the C++ side calls it (web build only; page_web.js).
+extern "C" {
+// The page address's query ("?seed=7"), allocated with malloc: the caller frees it.
+char* stairrun_page_query();
+// The first frame is on the canvas: the test hook's `ready` resolves.
+void stairrun_page_first_frame();
+// The game shows its start menu for the first time.
+void stairrun_page_menu_shown();
+// The WebGL context was lost (nonzero) or restored (zero): the page shows or hides its message.
+void stairrun_page_context_lost(int lost);
+// The game cannot go on: the page shows the message over the canvas.
+void stairrun_page_failed(const char* message);
+}

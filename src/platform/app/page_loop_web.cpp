@@ -1,0 +1,281 @@
+#include "platform/app/page_loop.h"
+
+#include <cmath>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include "platform/app/frame_clock.h"
+#include "platform/app/page_input.h"
+#include "platform/app/page_js.h"
+#include "platform/app/page_report.h"
+#include "platform/app/run_report.h"
+#include "platform/device/device.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/render/render_system.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+// A frame that comes sooner than this share of the target interval is skipped, so a 120 Hz
+// screen runs the game at its 60 and not twice as fast a drain on the battery.
+constexpr double kEarlyFrameShare = 0.8;
+
+class Page {
+public:
+    explicit Page(PreparedGame* game) : engine_(game->engine()) {}
+
+    bool Start() {
+        if (!CreateContext()) return false;
+        if (!StartRenderer()) return false;
+        FitCanvas();
+        Listen();
+        EmscriptenVisibilityChangeEvent visibility{};
+        if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS) hidden_ = visibility.hidden;
+        if (hidden_) Device::SetWindowFocus(false);
+        lastFrameMs_ = emscripten_get_now();
+        emscripten_set_main_loop_arg(&Page::OnAnimationFrame, this, 0, false);
+        return true;
+    }
+
+    std::string StateJson() const {
+        PageStatus status;
+        status.frame = frames_;
+        status.timeScale = engine_.time().timeScale();
+        status.hidden = hidden_;
+        status.cssSize = cssSize_;
+        status.pixelSize = pixelSize_;
+        status.contextLost = contextLost_;
+        return PageStateJson(status).dump();
+    }
+
+private:
+    bool CreateContext() {
+        EmscriptenWebGLContextAttributes attributes;
+        emscripten_webgl_init_context_attributes(&attributes);
+        attributes.majorVersion = 2;
+        attributes.minorVersion = 0;
+        // An opaque canvas composites faster; the game draws every pixel anyway.
+        attributes.alpha = false;
+        attributes.depth = true;
+        attributes.stencil = false;
+        attributes.antialias = false;
+        attributes.premultipliedAlpha = false;
+        attributes.preserveDrawingBuffer = false;
+        attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+        context_ = emscripten_webgl_create_context(kCanvas, &attributes);
+        if (context_ <= 0) {
+            stairrun_page_failed("This browser cannot show the game: it gives no WebGL2 context.");
+            return false;
+        }
+        emscripten_webgl_make_context_current(context_);
+        return true;
+    }
+
+    bool StartRenderer() {
+        std::string error;
+        auto renderer = GlRenderer::Create(GlslDialect::Es300, error);
+        if (!renderer) {
+            stairrun_page_failed(("The game's renderer does not start: " + error).c_str());
+            return false;
+        }
+        engine_.Module<RenderSystem>().SetBackend(std::move(renderer));
+        return true;
+    }
+
+    // The canvas's pixels follow its CSS size (the window's) times the screen's density.
+    void FitCanvas() {
+        double cssWidth = 0, cssHeight = 0;
+        emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
+        const double ratio = emscripten_get_device_pixel_ratio();
+        const Vector2 css(static_cast<float>(cssWidth), static_cast<float>(cssHeight));
+        const Vector2 pixels(std::round(static_cast<float>(cssWidth * ratio)), std::round(static_cast<float>(cssHeight * ratio)));
+        if (css == cssSize_ && pixels == pixelSize_) return;
+        cssSize_ = css;
+        pixelSize_ = glm::max(pixels, Vector2(1, 1));
+        emscripten_set_canvas_element_size(kCanvas, static_cast<int>(pixelSize_.x), static_cast<int>(pixelSize_.y));
+        input_.SetCanvas(cssSize_, pixelSize_);
+        engine_.SetScreenSize(pixelSize_);
+    }
+
+    void Listen() {
+        emscripten_set_touchstart_callback(kCanvas, this, false, &Page::OnTouch);
+        emscripten_set_touchmove_callback(kCanvas, this, false, &Page::OnTouch);
+        emscripten_set_touchend_callback(kCanvas, this, false, &Page::OnTouch);
+        emscripten_set_touchcancel_callback(kCanvas, this, false, &Page::OnTouch);
+        emscripten_set_mousedown_callback(kCanvas, this, false, &Page::OnMouse);
+        // Moves and the release go to the window, so a drag that leaves the canvas still ends.
+        emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, &Page::OnMouse);
+        emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, &Page::OnMouse);
+        emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, &Page::OnKey);
+        emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, &Page::OnKey);
+        emscripten_set_visibilitychange_callback(this, false, &Page::OnVisibility);
+        emscripten_set_webglcontextlost_callback(kCanvas, this, false, &Page::OnContextLost);
+        emscripten_set_webglcontextrestored_callback(kCanvas, this, false, &Page::OnContextRestored);
+    }
+
+    void Push(const std::vector<InputEvent>& events) {
+        for (const InputEvent& event : events) engine_.input().Push(event);
+    }
+
+    void Frame() {
+        if (contextLost_ || failed_) return;
+        const double now = emscripten_get_now();
+        const double elapsed = (now - lastFrameMs_) / 1000.0;
+        const int targetRate = engine_.time().targetFrameRate();
+        if (targetRate > 0 && elapsed < kEarlyFrameShare / targetRate) return;
+        lastFrameMs_ = now;
+        FitCanvas();
+        engine_.RunFrame(GameFrameTime(elapsed, targetRate));
+        ++frames_;
+        if (frames_ == 1) stairrun_page_first_frame();
+        if (!menuShown_ && ShowsMenu()) {
+            menuShown_ = true;
+            stairrun_page_menu_shown();
+        }
+    }
+
+    static bool ShowsMenu() {
+        for (const auto& [name, field] : RunReport::fields()) {
+            if (name != "state") continue;
+            const nlohmann::json state = field();
+            return state.is_string() && PageStateName(state.get<std::string>()) == "MENU";
+        }
+        return false;
+    }
+
+    // An exception out of a frame would end the page's loop silently; say so on the page instead.
+    static void OnAnimationFrame(void* self) {
+        Page& page = *static_cast<Page*>(self);
+        try {
+            page.Frame();
+        } catch (const std::exception& e) {
+            page.Fail(std::string("The game stopped: ") + e.what());
+        }
+    }
+
+    void Fail(const std::string& message) {
+        failed_ = true;
+        emscripten_cancel_main_loop();
+        stairrun_page_failed(message.c_str());
+    }
+
+    static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void* self) {
+        Page& page = *static_cast<Page*>(self);
+        std::vector<InputEvent> events;
+        for (int i = 0; i < event->numTouches; ++i) {
+            const EmscriptenTouchPoint& touch = event->touches[i];
+            if (!touch.isChanged) continue;
+            const Vector2 css(static_cast<float>(touch.targetX), static_cast<float>(touch.targetY));
+            switch (type) {
+                case EMSCRIPTEN_EVENT_TOUCHSTART: page.input_.TouchStart(touch.identifier, css, events); break;
+                case EMSCRIPTEN_EVENT_TOUCHMOVE: page.input_.TouchMove(touch.identifier, css, events); break;
+                default: page.input_.TouchEnd(touch.identifier, css, events); break;
+            }
+        }
+        page.Push(events);
+        // Handled: no scrolling, zooming, pull-to-refresh or copied mouse events.
+        return true;
+    }
+
+    // The canvas fills the page from its top-left, so window coordinates are canvas ones.
+    static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void* self) {
+        Page& page = *static_cast<Page*>(self);
+        std::vector<InputEvent> events;
+        const Vector2 css(static_cast<float>(event->clientX), static_cast<float>(event->clientY));
+        switch (type) {
+            case EMSCRIPTEN_EVENT_MOUSEDOWN: page.input_.MouseDown(event->button, css, events); break;
+            case EMSCRIPTEN_EVENT_MOUSEUP: page.input_.MouseUp(event->button, css, events); break;
+            default: page.input_.MouseMove(css, events); break;
+        }
+        page.Push(events);
+        return type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+    }
+
+    static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* event, void* self) {
+        Page& page = *static_cast<Page*>(self);
+        const auto key = PageKeyOf(event->key, event->ctrlKey || event->altKey || event->metaKey);
+        if (!key) return false;
+        // A held key repeats its keydown; the game wants the press once.
+        if (event->repeat) return true;
+        page.engine_.input().Push(type == EMSCRIPTEN_EVENT_KEYDOWN ? InputEvent::KeyDown(*key) : InputEvent::KeyUp(*key));
+        return true;
+    }
+
+    static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* self) {
+        Page& page = *static_cast<Page*>(self);
+        if (static_cast<bool>(event->hidden) == page.hidden_) return false;
+        page.hidden_ = event->hidden;
+        if (page.hidden_) {
+            std::vector<InputEvent> events;
+            page.input_.ReleaseAll(events);
+            page.Push(events);
+        } else {
+            page.lastFrameMs_ = emscripten_get_now();
+        }
+        Device::SetWindowFocus(!page.hidden_);
+        return false;
+    }
+
+    // The renderer's GL objects died with the context; it goes now, and comes back new on restore.
+    static EM_BOOL OnContextLost(int, const void*, void* self) {
+        Page& page = *static_cast<Page*>(self);
+        page.contextLost_ = true;
+        page.engine_.Module<RenderSystem>().SetBackend(nullptr);
+        std::vector<InputEvent> events;
+        page.input_.ReleaseAll(events);
+        page.Push(events);
+        stairrun_page_context_lost(1);
+        // Handled: the browser may now restore the context.
+        return true;
+    }
+
+    static EM_BOOL OnContextRestored(int, const void*, void* self) {
+        Page& page = *static_cast<Page*>(self);
+        emscripten_webgl_make_context_current(page.context_);
+        if (!page.StartRenderer()) {
+            page.Fail("The game's renderer does not start again after the graphics came back.");
+            return true;
+        }
+        page.contextLost_ = false;
+        page.lastFrameMs_ = emscripten_get_now();
+        stairrun_page_context_lost(0);
+        return true;
+    }
+
+    Engine& engine_;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
+    PageInputTranslator input_;
+    Vector2 cssSize_{0, 0};
+    Vector2 pixelSize_{0, 0};
+    double lastFrameMs_ = 0;
+    int frames_ = 0;
+    bool hidden_ = false;
+    bool contextLost_ = false;
+    bool menuShown_ = false;
+    bool failed_ = false;
+};
+
+// The page's one game, for the test hook.
+Page* thePage = nullptr;
+
+}  // namespace
+
+bool StartPageLoop(PreparedGame* game) {
+    thePage = new Page(game);
+    return thePage->Start();
+}
+
+}  // namespace platform
+
+// window.stairrun.state() reads this: the page's state as a JSON object ("null" before the
+// game runs). The text stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* stairrun_state_json() {
+    static std::string text;
+    text = platform::thePage ? platform::thePage->StateJson() : "null";
+    return text.c_str();
+}
