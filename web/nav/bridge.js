@@ -64,6 +64,33 @@ async function load() {
         zero: [0, 0, 0],
     };
     filter = new M.dtQueryFilter();
+    // After ready: it runs while the page fetches the game.
+    setTimeout(warmUp, 0);
+}
+
+let bakes = 0;
+
+// The first bake and crowd update of a page run cold, compiling the library's code as they go
+// (twice the time of a later one on a course). A small bake and a few crowd steps take that
+// cost before the game bakes its first level; they leave nothing behind.
+function warmUp() {
+    if (bakes > 0) return;
+    try {
+        const floor = new Float32Array([-5, 0, -5, -5, 0, 5, 5, 0, 5, 5, 0, -5]);
+        const config = new Float32Array(Config.length);
+        config.set([0.25, 0.125, 45, 10, 3, 2, 48, 1.3, 32, 6, 1.5, 0.125, -5, -0.12375, -5, 5, 0, 5, 40, 40, 1.2, 0.5, 0.4]);
+        const obstacle = new Float32Array([4, -1.2, 1.06, -1, -1, 1, -1, 1, 1, -1, 1]);
+        if (bake(floor, new Int32Array([0, 1, 2, 0, 2, 3]), new Uint8Array([63, 63]), obstacle, config).error) return;
+        addAgent(0, -3, 0, -3, 1, 1, 1, 0.5, 1.2, 3.5, 8);
+        moveTo(0, 3, 0, 3);
+        for (let i = 0; i < 10; ++i) update(1 / 60);
+        readAgents(new Float32Array(kAgentFloats), 1);
+    } catch (error) {
+        console.warn(`navigation warm-up failed: ${error && error.message ? error.message : error}`);
+    } finally {
+        clear();
+        bakes = 0;
+    }
 }
 
 let scratch = null;
@@ -241,6 +268,7 @@ function makeSurface(config, mesh, detail) {
 // nothing was walkable.
 function bake(vertices, triangles, areas, footprints, config) {
     clear();
+    ++bakes;
     if (!M) return { polygons: 0, error: 'the navigation library is not loaded yet' };
     if (config.length < Config.length) return { polygons: 0, error: `bake settings hold ${config.length} numbers` };
     const R = Raw.Recast;
