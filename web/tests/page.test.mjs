@@ -2,7 +2,10 @@
 // starts and steers the runner without scrolling or zooming the page, a hidden page pauses and
 // comes back without a jump, the save survives a reload, R reloads the scene, and a lost GL
 // context is reported and recovered. The page folder comes from STAIRRUN_PAGE_DIR (web/tests/run
-// sets it); everything is driven through the page's read-only hook, window.stairrun.
+// sets it); everything is driven through the page's read-only hook, window.stairrun. The page
+// address fixes the random seed, so the course is the same every run: running straight ahead,
+// the runner meets his first obstacle some 40 units in, so no test keeps him running longer
+// than that. STAIRRUN_PAGE_QUERY adds to the address (the stand-in page's faults).
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
@@ -13,7 +16,7 @@ import {
 import { startStaticServer } from './lib/static-server.mjs';
 
 const pageDir = process.env.STAIRRUN_PAGE_DIR;
-const pageQuery = process.env.STAIRRUN_PAGE_QUERY ?? '';
+const pageQuery = ['seed=5', process.env.STAIRRUN_PAGE_QUERY].filter(Boolean).join('&');
 const centre = { x: phone.width / 2, y: phone.height * 0.6 };
 const prefsPrefix = 'stairrun:prefs:';
 
@@ -30,7 +33,7 @@ describe('the game page on a phone', () => {
     before(async () => {
         assert.ok(pageDir, 'STAIRRUN_PAGE_DIR must name the page folder');
         server = await startStaticServer(pageDir);
-        url = `${server.url}index.html${pageQuery}`;
+        url = `${server.url}index.html?${pageQuery}`;
         browser = await launchPhone();
         ({ page, cdp, log } = await openPage(browser.context));
     });
@@ -81,7 +84,7 @@ describe('the game page on a phone', () => {
         try {
             await finger.press(centre.x, centre.y);
             const started = await waitForState(page, (s) => s.state === 'PLAYING');
-            await pause(1000);
+            await pause(700);
             const later = await gameState(page);
             assert.equal(later.state, 'PLAYING');
             assert.ok(later.runner.z > started.runner.z + 0.5,
@@ -92,22 +95,20 @@ describe('the game page on a phone', () => {
     });
 
     test('a sideways drag steers the runner the way the finger goes', async () => {
-        const finger = await startPlaying();
-        try {
-            await pause(300);
-            const third = phone.width / 3;
-            // Right by a third of the screen, then left by two thirds: each must move him that way.
-            for (const { name, dx } of [{ name: 'right', dx: third }, { name: 'left', dx: -2 * third }]) {
+        const third = phone.width / 3;
+        for (const { name, dx } of [{ name: 'right', dx: third }, { name: 'left', dx: -third }]) {
+            const finger = await startPlaying();
+            try {
                 const before = (await gameState(page)).runner.x;
                 await finger.drag(finger.at.x + dx, finger.at.y, 500);
                 await pause(200);
-                const after = (await gameState(page)).runner.x;
-                const moved = after - before;
+                const after = await gameState(page);
+                const moved = after.runner.x - before;
                 assert.ok(Math.sign(moved) === Math.sign(dx) && Math.abs(moved) > 0.2,
-                    `a drag ${name} moves the runner ${name}: x ${before} -> ${after}`);
+                    `a drag ${name} moves the runner ${name}: x ${before} -> ${after.runner.x} (${after.state})`);
+            } finally {
+                await finger.release();
             }
-        } finally {
-            await finger.release();
         }
     });
 
@@ -157,24 +158,28 @@ describe('the game page on a phone', () => {
     test('a hidden page pauses the game and its return is not a jump', async () => {
         const finger = await startPlaying();
         try {
-            await pause(500);
             // How far the runner goes in one ordinary frame, to judge the first frame back by.
-            const running = await sampleFrames(page, 30);
+            const running = await sampleFrames(page, 6);
             const steps = running.slice(1).map((sample, i) => sample.state.runner.z - running[i].state.runner.z);
             const normalStep = Math.max(...steps);
             assert.ok(normalStep > 0, `the runner runs before the page is hidden: steps ${steps.join(', ')}`);
 
+            // Going to the background takes the finger off the game, as a phone cancels its touches.
             await hidePage(page);
-            const hidden = await sampleFrames(page, 20);
+            await finger.cancel();
+            const hidden = await sampleFrames(page, 10);
             const first = hidden[0].state;
             const last = hidden[hidden.length - 1].state;
             assert.equal(first.hidden, true, 'the hook reports the page hidden');
             assert.equal(first.timeScale, 0, 'hidden, the game is paused');
             assert.equal(last.runner.z, first.runner.z, 'hidden, the runner stands still');
 
-            // A hidden tab gets no frames: the frame back sees the whole time away at once.
+            // A hidden tab gets no frames: the frame back sees the whole time away at once. The
+            // player's finger is already down when it comes, so the runner runs in it: a frame
+            // clock that counted the time away would throw him forward.
             await holdFrames(page);
             await pause(1500);
+            await finger.press(centre.x, centre.y);
             const back = await showPage(page);
             assert.equal(back.hidden, false);
             assert.ok(back.timeScale > 0, 'shown again, the game runs');
@@ -182,9 +187,9 @@ describe('the game page on a phone', () => {
             assert.ok(firstStep <= normalStep * 1.5 + 1e-3,
                 `the first frame back moves the runner ${firstStep}, an ordinary frame at most ${normalStep}`);
 
-            await pause(500);
-            const resumed = await gameState(page);
-            assert.ok(resumed.runner.z > back.runner.z, `the runner runs again: z ${back.runner.z} -> ${resumed.runner.z}`);
+            const resumed = (await sampleFrames(page, 4)).pop().state;
+            assert.ok(resumed.state === 'PLAYING' && resumed.runner.z > back.runner.z,
+                `the runner runs again: z ${back.runner.z} -> ${resumed.runner.z} (${resumed.state})`);
         } finally {
             await finger.release();
         }

@@ -169,8 +169,15 @@ export class Finger {
     }
 
     async release() {
+        if (!this.at) return;
         this.at = null;
         await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    }
+
+    // What a phone does to a finger on the screen when the page goes to the background.
+    async cancel() {
+        this.at = null;
+        await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchCancel', touchPoints: [] });
     }
 }
 
