@@ -89,8 +89,7 @@ PageArguments PageArgumentsFromQuery(std::string_view query) {
         const std::string name = UrlDecode(pair.substr(0, equals));
         const PageOption* option = FindPageOption(name);
         if (!option) {
-            return {{}, "the page address asks for '" + name +
-                            "', which the page does not take (it takes seed, level, autoplay and levels)"};
+            return {{}, "'" + name + "' is not an option of the page (it takes seed, level, autoplay and levels)"};
         }
         const bool hasValue = equals != std::string_view::npos;
         const std::string value = hasValue ? UrlDecode(pair.substr(equals + 1)) : std::string();
