@@ -51,28 +51,53 @@ async function downloadFigures(pageDir, served) {
     return { files, total };
 }
 
-// Holds a finger down and weaves it left and right for `seconds`, sampling every animation
-// frame's interval in the page meanwhile.
+// Plays for `seconds` of running: a finger held and weaving left and right; a game over is
+// reloaded with R and started again, so the time counted is time spent running. Every animation
+// frame's interval is sampled in the page, with the state it ended in; only frames of play
+// count.
 async function playAndSampleFrames(page, finger, seconds) {
-    const sampling = page.evaluate((ms) => new Promise((resolve) => {
-        const deltas = [];
-        const states = new Set();
+    await page.evaluate(() => {
+        const record = { deltas: [], states: [] };
+        window.__stairrunFrameRecord = record;
         let last = null;
-        const start = performance.now();
         const step = (now) => {
-            if (last !== null) deltas.push(now - last);
+            if (last !== null) {
+                record.deltas.push(now - last);
+                record.states.push(window.stairrun.state().state);
+            }
             last = now;
-            states.add(window.stairrun.state().state);
-            if (now - start < ms) requestAnimationFrame(step);
-            else resolve({ deltas, states: [...states] });
+            if (window.__stairrunFrameRecord === record) requestAnimationFrame(step);
         };
         requestAnimationFrame(step);
-    }), seconds * 1000);
-    const end = Date.now() + seconds * 1000;
-    for (let side = 1; Date.now() < end; side = -side) {
-        await finger.drag(phone.width / 2 + side * phone.width / 4, finger.at.y, 700);
+    });
+    const playingMs = () => page.evaluate(() => {
+        const { deltas, states } = window.__stairrunFrameRecord;
+        return deltas.reduce((sum, d, i) => sum + (states[i] === 'PLAYING' ? d : 0), 0);
+    });
+    let restarts = 0;
+    for (let side = 1; await playingMs() < seconds * 1000; side = -side) {
+        const state = await gameState(page);
+        if (state.state !== 'PLAYING') {
+            await finger.release();
+            await page.keyboard.press('r');
+            await waitForState(page, (s) => s.state === 'MENU', 20000);
+            await finger.press(phone.width / 2, phone.height * 0.6);
+            await waitForState(page, (s) => s.state === 'PLAYING');
+            restarts++;
+            continue;
+        }
+        await finger.drag(phone.width / 2 + side * phone.width / 4, finger.at.y, 600);
     }
-    return sampling;
+    const record = await page.evaluate(() => {
+        const seen = window.__stairrunFrameRecord;
+        delete window.__stairrunFrameRecord;
+        return seen;
+    });
+    return {
+        deltas: record.deltas.filter((_, i) => record.states[i] === 'PLAYING'),
+        states: [...new Set(record.states)],
+        restarts,
+    };
 }
 
 function megabytes(bytes) {
@@ -85,7 +110,7 @@ async function main() {
     const browser = await launchPhone();
     try {
         const { page, cdp, log } = await openPage(browser.context);
-        await loadGame(page, `${server.url}index.html`, 120000);
+        await loadGame(page, `${server.url}index.html?seed=5`, 120000);
         await page.waitForFunction(() => window.stairrun.timings.navigationToMenuMs !== null, null, { timeout: 60000 });
         const timings = await page.evaluate(() => ({ ...window.stairrun.timings }));
         const menu = await gameState(page);
@@ -113,6 +138,7 @@ async function main() {
                 p95Ms: percentile(sorted, 0.95),
                 worstMs: sorted[sorted.length - 1],
                 statesSeen: play.states,
+                restartsAfterGameOver: play.restarts,
                 runnerAfter: after.runner,
             },
             missingFiles: server.missing,
@@ -124,11 +150,11 @@ async function main() {
             return;
         }
         console.log('download (every file the page loaded)');
-        for (const f of download.files) console.log(`  ${f.file.padEnd(36)} ${megabytes(f.raw).padStart(10)} raw ${megabytes(f.gzip).padStart(10)} gzip`);
-        console.log(`  ${'total'.padEnd(36)} ${megabytes(download.total.raw).padStart(10)} raw ${megabytes(download.total.gzip).padStart(10)} gzip`);
+        for (const f of download.files) console.log(`  ${f.file.padEnd(46)} ${megabytes(f.raw).padStart(10)} raw ${megabytes(f.gzip).padStart(10)} gzip`);
+        console.log(`  ${'total'.padEnd(46)} ${megabytes(download.total.raw).padStart(10)} raw ${megabytes(download.total.gzip).padStart(10)} gzip`);
         console.log(`navigation to first frame: ${timings.navigationToFirstFrameMs.toFixed(0)} ms`);
         console.log(`navigation to menu:        ${timings.navigationToMenuMs.toFixed(0)} ms (state ${menu.state})`);
-        console.log(`frames over ${options.playSeconds} s of play: ${play.deltas.length}, median ${figures.frames.medianMs.toFixed(1)} ms, `
+        console.log(`frames over ${options.playSeconds} s of running (${play.restarts} restarts after a game over): ${play.deltas.length}, median ${figures.frames.medianMs.toFixed(1)} ms, `
             + `95th percentile ${figures.frames.p95Ms.toFixed(1)} ms, worst ${figures.frames.worstMs.toFixed(1)} ms; states seen ${play.states.join(', ')}`);
         console.log(`screenshot: ${options.screenshot} (${describePicture(picture)})`);
         if (server.missing.length) console.log(`files the page asked for that are not there: ${server.missing.join(', ')}`);

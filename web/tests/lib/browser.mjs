@@ -190,10 +190,11 @@ export async function canvasPicture(page, options = {}) {
     return { png, width: image.width, height: image.height, ...summary, gridOff: gridSamplesOffColour(image, summary.dominantColour) };
 }
 
-// A picture of a scene rather than a cleared canvas: several colours, and a fair part of the
-// sampled grid away from the background.
+// A picture of a scene rather than a cleared canvas: several colours, a fair share of pixels
+// away from the background and some of the sampled grid too (the menu's course is mostly
+// one white, so the grid asks little).
 export function looksRendered(picture) {
-    return picture.distinctColours >= 8 && picture.gridOff >= 6 && picture.shareNotDominant >= 0.05;
+    return picture.distinctColours >= 8 && picture.gridOff >= 4 && picture.shareNotDominant >= 0.05;
 }
 
 export function describePicture(picture) {
