@@ -61,7 +61,10 @@ void Check(bool holds, const std::string& what) {
     std::cout << "FAILED: " << what << "\n";
 }
 
-std::string Quote(const std::string& text) { return nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace); }
+// As JSON, so that NULs, newlines and broken UTF-8 in a key show.
+std::string Quote(const std::string& text) {
+    return nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+}
 
 std::string AllErrors() {
     std::string text;
@@ -174,7 +177,8 @@ void Read() {
     CheckAll(*store);
     const std::string formatted = platform::FormatEntries(*store);
     Check(formatted.find("\nLevel=7\n") != std::string::npos, "FormatEntries has Level=7: " + Quote(formatted));
-    Check(formatted.find("\ntenth=0.100000001\n") != std::string::npos, "FormatEntries has the float: " + Quote(formatted));
+    Check(formatted.find("\ntenth=0.100000001\n") != std::string::npos,
+          "FormatEntries has the float: " + Quote(formatted));
     std::optional<std::string> log = StoredAnalytics();
     Check(log.has_value(), "the analytics log is kept");
     if (log) {
@@ -212,7 +216,8 @@ void Full() {
     store->SetInt("Level", 3);
     store->SetString("name", "Ann");
     Check(store->GetInt("Level") == 3 && store->GetString("name") == "Ann", "the session keeps its values in memory");
-    Check(errors.size() == 1 && ErrorsMention("QuotaExceededError"), "one error, with the browser's reason" + AllErrors());
+    Check(errors.size() == 1 && ErrorsMention("QuotaExceededError"),
+          "one error, with the browser's reason" + AllErrors());
 }
 
 void Blocked() {
@@ -275,10 +280,14 @@ void Measure() {
     store->DeleteAll();
 
     platform::StorageAnalytics analytics(platform::OpenBrowserStorage(), platform::kBrowserAnalyticsKey);
-    for (size_t i = 0; i < platform::kBrowserAnalyticsMaxLines; ++i) analytics.ProgressionEvent(platform::ProgressionStatus::Start, "1");
+    for (size_t i = 0; i < platform::kBrowserAnalyticsMaxLines; ++i) {
+        analytics.ProgressionEvent(platform::ProgressionStatus::Start, "1");
+    }
     constexpr int kEvents = 100;
     start = emscripten_get_now();
-    for (int i = 0; i < kEvents; ++i) analytics.ProgressionEvent(platform::ProgressionStatus::Complete, std::to_string(i));
+    for (int i = 0; i < kEvents; ++i) {
+        analytics.ProgressionEvent(platform::ProgressionStatus::Complete, std::to_string(i));
+    }
     const double eventMs = Milliseconds(start) / kEvents;
     const size_t logBytes = StoredAnalytics().value_or("").size();
     std::cout << "measure: Set " << setMs << " ms each; Open with " << kKeys << " keys " << openMs

@@ -91,7 +91,8 @@ void InstallOwnedDeviceBackends(std::unique_ptr<HapticsBackend> haptics, std::un
 }
 
 void InstallLocalDeviceBackends(const std::filesystem::path& dataFolder) {
-    InstallOwnedDeviceBackends(std::make_unique<LogHaptics>(), std::make_unique<FileAnalytics>(dataFolder / kAnalyticsFileName),
+    InstallOwnedDeviceBackends(std::make_unique<LogHaptics>(),
+                               std::make_unique<FileAnalytics>(dataFolder / kAnalyticsFileName),
                                std::make_unique<LocalSocial>());
 }
 

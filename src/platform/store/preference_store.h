@@ -34,7 +34,8 @@ public:
     // stays what file() gives.
     static std::unique_ptr<PreferenceStore> Open(const std::filesystem::path& file);
     // A store over a backend made by the caller (see preference_backend.h), e.g. a test's.
-    static std::unique_ptr<PreferenceStore> OpenOn(std::filesystem::path file, std::unique_ptr<PreferenceBackend> backend);
+    static std::unique_ptr<PreferenceStore> OpenOn(std::filesystem::path file,
+                                                   std::unique_ptr<PreferenceBackend> backend);
 
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;

@@ -98,7 +98,8 @@ private:
             if (persistent_) {
                 GoSessionOnly("read", error);
             } else {
-                Log::Error(Concat("preferences: cannot read ", where_, " either (", error, "); starting with empty preferences"));
+                Log::Error(Concat("preferences: cannot read ", where_, " either (", error,
+                                  "); starting with empty preferences"));
             }
             return;
         }

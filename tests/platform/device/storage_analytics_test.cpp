@@ -64,7 +64,8 @@ TEST_F(StorageAnalyticsTest, WritesTheLinesTheDesktopFileGetsInTheSameOrder) {
     ASSERT_EQ(webLines.size(), 4u);
     ASSERT_EQ(desktopLines.size(), 4u);
     for (size_t i = 0; i < webLines.size(); ++i) EXPECT_EQ(WithoutTime(webLines[i]), WithoutTime(desktopLines[i]));
-    EXPECT_EQ(webLines[1].rfind(R"({"type":"progression","status":"Start","progression":"7","ts":)", 0), 0u) << webLines[1];
+    EXPECT_EQ(webLines[1].rfind(R"({"type":"progression","status":"Start","progression":"7","ts":)", 0), 0u)
+        << webLines[1];
     EXPECT_EQ(browser_->items[platform::kBrowserAnalyticsKey].back(), '\n');
 }
 
