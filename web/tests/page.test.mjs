@@ -207,6 +207,7 @@ describe('the game page on a phone', () => {
         const fresh = await gameState(page);
         assert.deepEqual({ level: fresh.level, diamonds: fresh.diamonds }, { level: 1, diamonds: 0 }, 'a first visit starts at level 1 with no diamonds');
         const writtenByGame = await storedPrefs();
+        assert.ok(Object.keys(writtenByGame).length > 0, 'a first visit saves something of its own (that it has been launched)');
 
         // A player who got to level 3 with 42 diamonds, in the store's own format.
         await page.evaluate((prefix) => {
