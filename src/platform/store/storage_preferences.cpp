@@ -10,8 +10,9 @@
 namespace platform {
 namespace {
 
-// Written and removed at open to learn whether storage takes writes at all. No key written
-// by EncodeStorageText has a backslash followed by 'p', so it never passes for a preference.
+// Written and removed at open, before the values are read, to learn whether storage takes
+// writes at all. No key written by EncodeStorageText has a backslash followed by 'p', so it
+// never stands for a preference.
 constexpr const char* kProbeName = "\\probe";
 // Damaged values are quoted in messages only this far.
 constexpr size_t kQuotedBytes = 60;
@@ -105,9 +106,7 @@ private:
         }
         // Sorted, so that the errors about damaged entries come in the same order every time.
         std::sort(keys.begin(), keys.end());
-        for (const std::string& storageKey : keys) {
-            if (storageKey != ProbeKey()) LoadOne(storageKey);
-        }
+        for (const std::string& storageKey : keys) LoadOne(storageKey);
     }
 
     void LoadOne(const std::string& storageKey) {

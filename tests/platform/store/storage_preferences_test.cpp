@@ -144,6 +144,15 @@ TEST_F(StoragePreferencesTest, AKeyThatCannotBeDecodedIsLoggedAndIgnored) {
     EXPECT_TRUE(browser_->items.empty()) << "a clean slate takes the damaged keys too";
 }
 
+TEST_F(StoragePreferencesTest, AWriteProbeLeftByAnInterruptedOpenIsNeitherAValueNorDamage) {
+    browser_->items["stairrun:prefs:\\probe"] = "probe";  // the page closed between the probe's write and removal
+    test::LogCapture log;
+    auto store = Open();
+    EXPECT_TRUE(store->Entries().empty());
+    EXPECT_EQ(log.Text(LogLevel::Warning), "");
+    EXPECT_TRUE(browser_->items.empty());
+}
+
 // ---- a browser that refuses storage ----
 
 TEST_F(StoragePreferencesTest, StorageFullAtOpenKeepsTheStoredValuesAndTheSessionInMemory) {
