@@ -16,6 +16,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
+#include "platform/physics/bounds.h"
 #include "platform/physics/character_joint.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -27,11 +28,6 @@ using platform::GameObject;
 using platform::Rigidbody;
 using platform::Transform;
 using platform::Vector3;
-
-// The start platform's top and its footprint, as the scene builds it.
-constexpr float kPlatformTop = 0;
-constexpr float kPlatformHalfWidth = 12;
-constexpr float kPlatformBack = -23.7f, kPlatformFront = 16.3f;
 
 // A bone of the dummy with the body its joint hangs from, and where it sat on that body standing.
 struct Bone {
@@ -63,6 +59,16 @@ protected:
         ASSERT_NE(manager, nullptr);
         ASSERT_NE(anim, nullptr);
         for (const RigidComponent& part : manager->rigids()) bones.push_back(Describe(part));
+        GameObject* platformObject = GameObject::Find("StartPlatform");
+        ASSERT_NE(platformObject, nullptr);
+        ASSERT_NE(platformObject->GetComponent<platform::Collider>(), nullptr);
+        platformBox = platformObject->GetComponent<platform::Collider>()->bounds();
+    }
+    float PlatformTop() const { return platformBox.max().y; }
+    // Whether a point lies over the start platform's top, x and z.
+    bool OverPlatform(const Vector3& p) const {
+        return p.x > platformBox.min().x && p.x < platformBox.max().x && p.z > platformBox.min().z &&
+               p.z < platformBox.max().z;
     }
     void TearDown() override { engine_.reset(); }
     void Frames(int n) { test::RunFrames(*engine_, n); }
@@ -111,6 +117,7 @@ protected:
     RagdollManager* manager = nullptr;
     platform::Animator* anim = nullptr;
     std::vector<Bone> bones;
+    platform::Bounds platformBox;
 
 private:
     test::TempPrefs prefs_;
@@ -120,8 +127,9 @@ private:
 TEST_F(RagdollDummy, StandsBesideTheStartOutOfTheLaneWithEveryBoneAtRest) {
     const Vector3 at = dummy->position();
     EXPECT_GT(std::fabs(at.x), 6) << "clear of the runner's lane, x from -5 to 5";
-    EXPECT_LT(std::fabs(at.x), kPlatformHalfWidth - 1);
-    EXPECT_NEAR(at.y, kPlatformTop, 1e-4f);
+    EXPECT_TRUE(OverPlatform(at + Vector3(1, 0, 1)) && OverPlatform(at - Vector3(1, 0, 1)))
+        << "a metre clear of the start platform's edges";
+    EXPECT_NEAR(at.y, PlatformTop(), 1e-4f) << "standing on the start platform";
     EXPECT_EQ(manager->state(), RagdollState::Animated);
     EXPECT_TRUE(anim->enabled());
     EXPECT_TRUE(manager->isGetUp) << "a dummy that never got up would lie there for good";
@@ -167,13 +175,11 @@ TEST_P(PushedOver, FallsOntoThePlatformInOnePieceLiesStillAndGetsUpStanding) {
         SCOPED_TRACE(bone.name);
         const Vector3 p = lying.at(bone.name).at;
         ASSERT_TRUE(Finite(p));
-        EXPECT_GT(p.y, kPlatformTop - 0.05f) << "through the platform";
-        EXPECT_LT(p.y, kPlatformTop + 0.5f) << "not lying down";
+        EXPECT_GT(p.y, PlatformTop() - 0.05f) << "through the platform";
+        EXPECT_LT(p.y, PlatformTop() + 0.5f) << "not lying down";
         EXPECT_LT(glm::distance(Vector3(p.x, 0, p.z), Vector3(bone.start.x, 0, bone.start.z)), 2.5f)
             << "flung away from where it fell";
-        EXPECT_LT(std::fabs(p.x), kPlatformHalfWidth);
-        EXPECT_GT(p.z, kPlatformBack);
-        EXPECT_LT(p.z, kPlatformFront);
+        EXPECT_TRUE(OverPlatform(p)) << "off the platform's edge";
         // Held by its joint where it hung from the bone above, however that bone lies.
         if (bone.parent) {
             EXPECT_LT(glm::distance(lying.at(bone.name).inParent, bone.restInParent), 0.04f) << "torn off its joint";
@@ -189,7 +195,7 @@ TEST_P(PushedOver, FallsOntoThePlatformInOnePieceLiesStillAndGetsUpStanding) {
     const Vector3 fallenHips = lying.at(Hips()->gameObject()->name()).at;
     EXPECT_LT(glm::distance(Vector3(root.x, 0, root.z), Vector3(fallenHips.x, 0, fallenHips.z)), 0.05f)
         << "stands up where its hips lay";
-    EXPECT_NEAR(root.y, kPlatformTop, 0.02f) << "the root stands on the platform";
+    EXPECT_NEAR(root.y, PlatformTop(), 0.02f) << "the root stands on the platform";
     EXPECT_GT(glm::dot(dummy->up(), Vector3(0, 1, 0)), 0.999f) << "upright";
     EXPECT_GT(Head()->position().y - root.y, 0.85f) << "the head is up where a standing dummy has it";
     EXPECT_NEAR(Hips()->position().y - root.y, 0.55f, 0.08f);
