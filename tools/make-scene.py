@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes content/scene.json: the game's one scene. The layout numbers live here, in canvas
-units of a 540x960 portrait screen, so the UI can be re-tuned and regenerated in one go."""
+units of a 540x960 portrait screen, so the UI can be re-tuned and regenerated in one go.
+Also writes content/templates/RagdollDummy.json, the dummy beside the start, from the dressed
+enemy rig; run it after tools/dress-rigs.py."""
 import json
 import pathlib
 
