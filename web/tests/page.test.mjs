@@ -13,6 +13,7 @@ import {
     Finger, canvasPicture, describePicture, gameState, hidePage, holdFrames, launchPhone, loadGame,
     looksRendered, openPage, phone, sampleFrames, showPage, waitForHook, waitForState,
 } from './lib/browser.mjs';
+import { decodePng, meanDifference } from './lib/png.mjs';
 import { startStaticServer } from './lib/static-server.mjs';
 
 const pageDir = process.env.STAIRRUN_PAGE_DIR;
@@ -225,6 +226,39 @@ describe('the game page on a phone', () => {
                 assert.equal(stored[key], value, `what the game saved itself (${key}) is still there after the ${visit}`);
             }
         }
+    });
+
+    test('a tap on the menu\'s vibration button is saved at once and shown the same after a reload', async () => {
+        // Canvas/PanelMenu/SettingsButton: 96 units square, 22 in from the top-left corner,
+        // which on this phone is about 16 to 86 CSS pixels.
+        const button = { x: 51, y: 50 };
+        const around = { x: 10, y: 10, width: 84, height: 84 };
+        const key = `${prefsPrefix}Vibration`;
+        const saved = () => page.evaluate((k) => localStorage.getItem(k), key);
+        const picture = async () => decodePng(await page.screenshot({ clip: around, scale: 'css' }));
+        const settle = () => sampleFrames(page, 8);
+
+        await loadGame(page, url);
+        await settle();
+        const before = { value: await saved(), picture: await picture() };
+        const finger = new Finger(cdp);
+        await finger.press(button.x, button.y);
+        await pause(100);
+        await finger.release();
+        await settle();
+        const tapped = { value: await saved(), picture: await picture(), state: (await gameState(page)).state };
+        assert.equal(tapped.state, 'MENU', 'the button does not start the game');
+        assert.ok(['i:0', 'i:1'].includes(tapped.value) && tapped.value !== before.value,
+            `the tap flips the saved setting at once: ${before.value} -> ${tapped.value}`);
+        assert.ok(meanDifference(before.picture, tapped.picture) > 1, 'the button shows the change');
+
+        await page.reload();
+        await waitForHook(page);
+        await settle();
+        assert.equal(await saved(), tapped.value, 'the reload keeps the setting');
+        const reloaded = await picture();
+        assert.ok(meanDifference(reloaded, tapped.picture) < 0.5 && meanDifference(reloaded, before.picture) > 1,
+            'after the reload the button shows the saved setting');
     });
 
     test('the R key reloads a running game back to the menu', async () => {

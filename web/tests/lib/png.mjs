@@ -130,3 +130,11 @@ export function gridSamplesOffColour(image, dominantColour, gridSize = 8) {
     }
     return off;
 }
+
+// The mean difference per channel between two pictures of the same size, 0 to 255.
+export function meanDifference(a, b) {
+    if (a.width !== b.width || a.height !== b.height) throw new Error(`pictures differ in size: ${a.width}x${a.height} and ${b.width}x${b.height}`);
+    let sum = 0;
+    for (let i = 0; i < a.rgba.length; i++) sum += Math.abs(a.rgba[i] - b.rgba[i]);
+    return sum / a.rgba.length;
+}
