@@ -6,7 +6,10 @@
 //   - frame times during play: a finger held and weaving for a while, requestAnimationFrame
 //     deltas sampled in the page, median and 95th percentile;
 //   - a screenshot of the menu.
-// usage: node web/tests/measure.mjs <page-folder> [--screenshot FILE] [--play-seconds S] [--json]
+// usage: node web/tests/measure.mjs <page-folder> [--screenshot FILE] [--play-seconds S]
+//                                   [--device-scale R] [--json]
+// --device-scale changes the phone's pixel ratio (3 by default): SwiftShader draws on the CPU,
+// so comparing 3 with 1 tells how much of a frame is filling pixels.
 import { promises as fs } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -15,7 +18,7 @@ import { Finger, describePicture, canvasPicture, gameState, launchPhone, loadGam
 import { startStaticServer } from './lib/static-server.mjs';
 
 function parseArguments(argv) {
-    const options = { pageDir: null, screenshot: '/tmp/stairrun-web.png', playSeconds: 8, json: false };
+    const options = { pageDir: null, screenshot: '/tmp/stairrun-web.png', playSeconds: 8, deviceScale: phone.deviceScaleFactor, json: false };
     for (let i = 0; i < argv.length; i++) {
         const arg = argv[i];
         const value = () => {
@@ -26,6 +29,9 @@ function parseArguments(argv) {
         else if (arg === '--play-seconds') {
             options.playSeconds = Number(value());
             if (!(options.playSeconds > 0 && options.playSeconds <= 120)) throw new Error(`--play-seconds must be a number of seconds in (0, 120], not ${argv[i]}`);
+        } else if (arg === '--device-scale') {
+            options.deviceScale = Number(value());
+            if (!(options.deviceScale >= 0.5 && options.deviceScale <= 4)) throw new Error(`--device-scale must be a ratio in [0.5, 4], not ${argv[i]}`);
         } else if (arg === '--json') options.json = true;
         else if (arg.startsWith('-')) throw new Error(`unknown option ${arg}`);
         else if (options.pageDir) throw new Error(`one page folder only (got ${options.pageDir} and ${arg})`);
@@ -107,7 +113,7 @@ function megabytes(bytes) {
 async function main() {
     const options = parseArguments(process.argv.slice(2));
     const server = await startStaticServer(options.pageDir);
-    const browser = await launchPhone();
+    const browser = await launchPhone({ deviceScaleFactor: options.deviceScale });
     try {
         const { page, cdp, log } = await openPage(browser.context);
         await loadGame(page, `${server.url}index.html?seed=5`, 120000);
@@ -132,6 +138,7 @@ async function main() {
             timings,
             menuState: menu.state,
             frames: {
+                deviceScale: options.deviceScale,
                 seconds: options.playSeconds,
                 count: play.deltas.length,
                 medianMs: percentile(sorted, 0.5),
@@ -154,7 +161,7 @@ async function main() {
         console.log(`  ${'total'.padEnd(46)} ${megabytes(download.total.raw).padStart(10)} raw ${megabytes(download.total.gzip).padStart(10)} gzip`);
         console.log(`navigation to first frame: ${timings.navigationToFirstFrameMs.toFixed(0)} ms`);
         console.log(`navigation to menu:        ${timings.navigationToMenuMs.toFixed(0)} ms (state ${menu.state})`);
-        console.log(`frames over ${options.playSeconds} s of running (${play.restarts} restarts after a game over): ${play.deltas.length}, median ${figures.frames.medianMs.toFixed(1)} ms, `
+        console.log(`frames at ${phone.width}x${phone.height} CSS pixels x${options.deviceScale}, over ${options.playSeconds} s of running (${play.restarts} restarts after a game over): ${play.deltas.length}, median ${figures.frames.medianMs.toFixed(1)} ms, `
             + `95th percentile ${figures.frames.p95Ms.toFixed(1)} ms, worst ${figures.frames.worstMs.toFixed(1)} ms; states seen ${play.states.join(', ')}`);
         console.log(`screenshot: ${options.screenshot} (${describePicture(picture)})`);
         if (server.missing.length) console.log(`files the page asked for that are not there: ${server.missing.join(', ')}`);
