@@ -156,45 +156,48 @@ describe('the game page on a phone', () => {
         assert.deepEqual(worst, { scrollX: 0, scrollY: 0, scrollTop: 0, scale: 1 });
     });
 
-    test('a hidden page pauses the game and its return is not a jump', async () => {
-        const finger = await startPlaying();
-        try {
-            // How far the runner goes in one ordinary frame, to judge the first frame back by.
-            const running = await sampleFrames(page, 6);
-            const steps = running.slice(1).map((sample, i) => sample.state.runner.z - running[i].state.runner.z);
-            const normalStep = Math.max(...steps);
-            assert.ok(normalStep > 0, `the runner runs before the page is hidden: steps ${steps.join(', ')}`);
+    // Away long enough for any stall guard to catch, and away for less than a stall: a frame
+    // clock that counted the time away shows in the second.
+    for (const awayMs of [1500, 150]) {
+        test(`a page hidden for ${awayMs} ms pauses the game and its return is not a jump`, async () => {
+            const finger = await startPlaying();
+            try {
+                // How far the runner goes in one ordinary frame, to judge the first frame back by.
+                const running = await sampleFrames(page, 6);
+                const steps = running.slice(1).map((sample, i) => sample.state.runner.z - running[i].state.runner.z);
+                const normalStep = Math.max(...steps);
+                assert.ok(normalStep > 0, `the runner runs before the page is hidden: steps ${steps.join(', ')}`);
 
-            // Going to the background takes the finger off the game, as a phone cancels its touches.
-            await hidePage(page);
-            await finger.cancel();
-            const hidden = await sampleFrames(page, 10);
-            const first = hidden[0].state;
-            const last = hidden[hidden.length - 1].state;
-            assert.equal(first.hidden, true, 'the hook reports the page hidden');
-            assert.equal(first.timeScale, 0, 'hidden, the game is paused');
-            assert.equal(last.runner.z, first.runner.z, 'hidden, the runner stands still');
+                // Going to the background takes the finger off the game, as a phone cancels its touches.
+                await hidePage(page);
+                await finger.cancel();
+                const hidden = await sampleFrames(page, 6);
+                const first = hidden[0].state;
+                const last = hidden[hidden.length - 1].state;
+                assert.equal(first.hidden, true, 'the hook reports the page hidden');
+                assert.equal(first.timeScale, 0, 'hidden, the game is paused');
+                assert.equal(last.runner.z, first.runner.z, 'hidden, the runner stands still');
 
-            // A hidden tab gets no frames: the frame back sees the whole time away at once. The
-            // player's finger is already down when it comes, so the runner runs in it: a frame
-            // clock that counted the time away would throw him forward.
-            await holdFrames(page);
-            await pause(1500);
-            await finger.press(centre.x, centre.y);
-            const back = await showPage(page);
-            assert.equal(back.hidden, false);
-            assert.ok(back.timeScale > 0, 'shown again, the game runs');
-            const firstStep = back.runner.z - last.runner.z;
-            assert.ok(firstStep <= normalStep * 1.5 + 1e-3,
-                `the first frame back moves the runner ${firstStep}, an ordinary frame at most ${normalStep}`);
+                // A hidden tab gets no frames: the frame back sees the whole time away at once.
+                // The player's finger is already down when it comes, so the runner runs in it.
+                await holdFrames(page);
+                await pause(awayMs);
+                await finger.press(centre.x, centre.y);
+                const back = await showPage(page);
+                assert.equal(back.hidden, false);
+                assert.ok(back.timeScale > 0, 'shown again, the game runs');
+                const firstStep = back.runner.z - last.runner.z;
+                assert.ok(firstStep <= normalStep * 1.5 + 1e-3,
+                    `the first frame back moves the runner ${firstStep}, an ordinary frame at most ${normalStep}`);
 
-            const resumed = (await sampleFrames(page, 4)).pop().state;
-            assert.ok(resumed.state === 'PLAYING' && resumed.runner.z > back.runner.z,
-                `the runner runs again: z ${back.runner.z} -> ${resumed.runner.z} (${resumed.state})`);
-        } finally {
-            await finger.release();
-        }
-    });
+                const resumed = (await sampleFrames(page, 4)).pop().state;
+                assert.ok(resumed.state === 'PLAYING' && resumed.runner.z > back.runner.z,
+                    `the runner runs again: z ${back.runner.z} -> ${resumed.runner.z} (${resumed.state})`);
+            } finally {
+                await finger.release();
+            }
+        });
+    }
 
     test('a reload keeps the saved level and diamonds', async () => {
         const storedPrefs = () => page.evaluate((prefix) => Object.fromEntries(Object.keys(localStorage)
