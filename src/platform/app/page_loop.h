@@ -5,8 +5,8 @@
 //
 // The canvas's drawing buffer is its CSS size times devicePixelRatio, and that pixel size is
 // the engine's screen size. A hidden page covers the game (Device::SetWindowFocus(false)) and
-// releases a held finger; when it shows again the clock starts afresh so the first frame is
-// not a catch-up jump. A lost WebGL context pauses the game behind a message until the browser
+// releases a held finger (so does a window that loses the focus); when it shows again the
+// clock starts afresh so the first frame is not a catch-up jump. A lost WebGL context pauses the game behind a message until the browser
 // restores it, when the renderer is made anew.
 #include "platform/app/prepared_game.h"
 

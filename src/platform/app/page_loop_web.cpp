@@ -113,6 +113,7 @@ private:
         emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, &Page::OnMouse);
         emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, &Page::OnKey);
         emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, &Page::OnKey);
+        emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, &Page::OnBlur);
         emscripten_set_visibilitychange_callback(this, false, &Page::OnVisibility);
         emscripten_set_webglcontextlost_callback(kCanvas, this, false, &Page::OnContextLost);
         emscripten_set_webglcontextrestored_callback(kCanvas, this, false, &Page::OnContextRestored);
@@ -178,8 +179,9 @@ private:
             }
         }
         page.Push(events);
-        // Handled: no scrolling, zooming, pull-to-refresh or copied mouse events.
-        return true;
+        // Handled: no scrolling, zooming, pull-to-refresh or copied mouse events. A cancel
+        // cannot be cancelled, and the browser complains when asked to.
+        return type != EMSCRIPTEN_EVENT_TOUCHCANCEL;
     }
 
     // The canvas fills the page from its top-left, so window coordinates are canvas ones.
@@ -204,6 +206,15 @@ private:
         if (event->repeat) return true;
         page.engine_.input().Push(type == EMSCRIPTEN_EVENT_KEYDOWN ? InputEvent::KeyDown(*key) : InputEvent::KeyUp(*key));
         return true;
+    }
+
+    // A button released while another window has the focus never tells this page.
+    static EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* self) {
+        Page& page = *static_cast<Page*>(self);
+        std::vector<InputEvent> events;
+        page.input_.ReleaseAll(events);
+        page.Push(events);
+        return false;
     }
 
     static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* self) {
