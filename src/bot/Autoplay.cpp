@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "enemies/Enemy.h"
 #include "flow/GameController.h"
+#include "level/LevelManager.h"
 #include "level/Obstacle.h"
 #include "pickups/XMultiplier.h"
 #include "platform/app/run_report.h"
@@ -22,6 +21,8 @@ namespace {
 constexpr float kLanes[] = {-4.5f, -3.0f, -1.5f, 0.0f, 1.5f, 3.0f, 4.5f};
 constexpr float kFingerStep = 0.12f;  // viewport units per steering move: a brisk, small swipe
 constexpr float kMaxYaw = 55.0f;      // [Units: degrees] a little inside the runner's own clamp
+constexpr float kFrameTime = 1.0f / 60;  // [Units: s] the bot's own frame (headless runs use it)
+constexpr float kRunSpeed = 20;          // [Units: world units/s] the runner's
 constexpr float kBodyHalfWidth = 0.6f;  // [Units: world units] the runner's half width, with room to spare
 
 float YawOf(const platform::Transform* runner) {
@@ -56,7 +57,7 @@ const platform::RunReportRegistration reportLevels("levels", [] {
     platform::Json levels = platform::Json::array();
     for (const PlayedLevel& level : Reporting()->played()) {
         levels.push_back({{"level", level.level}, {"completed", level.completed}, {"diamonds", level.diamonds},
-                          {"multiplier", level.multiplier}, {"hung", level.hung}});
+                          {"multiplier", level.multiplier}, {"hung", level.hung}, {"riding", level.riding}});
     }
     return levels;
 });
@@ -78,10 +79,14 @@ void Autoplay::ObserveObstacles(const glm::vec3& runner) {
         for (platform::Collider* part : obstacle->GetComponentsInChildren<platform::Collider>()) {
             if (part->isTrigger()) continue;
             const platform::Bounds box = part->bounds();
-            auto [entry, added] = swept_.try_emplace(part, Extent{box.min(), box.max(), platform::Ref<platform::Collider>(part)});
+            auto [entry, added] = swept_.try_emplace(
+                part, Extent{box.min(), box.max(), box.center, {0, 0, 0}, platform::Ref<platform::Collider>(part)});
             if (added) continue;
-            entry->second.low = glm::min(entry->second.low, box.min());
-            entry->second.high = glm::max(entry->second.high, box.max());
+            Extent& seen = entry->second;
+            seen.low = glm::min(seen.low, box.min());
+            seen.high = glm::max(seen.high, box.max());
+            seen.velocity = (box.center - seen.centre) / kFrameTime;
+            seen.centre = box.center;
         }
     }
 }
@@ -97,11 +102,14 @@ float Autoplay::ClearanceAhead(const glm::vec3& runner, float laneX, bool swept)
         for (const auto& [part, extent] : swept_) consider(extent.low, extent.high);
         return nearest;
     }
+    // Where each part will be when the runner gets there, from how it moved in the last frame.
     for (const auto& [key, extent] : swept_) {
         const platform::Collider* part = extent.part.get();
         if (!part) continue;
         const platform::Bounds box = part->bounds();
-        consider(box.min(), box.max());
+        const float arrival = std::clamp((box.min().z - runner.z) / kRunSpeed, 0.0f, 0.5f);
+        const glm::vec3 shift = extent.velocity * arrival;
+        consider(box.min() + shift, box.max() + shift);
     }
     return nearest;
 }
@@ -172,11 +180,6 @@ void Autoplay::Steer(glm::vec2 screenSize, platform::InputState& into) {
     const glm::vec3 position = runner->transform()->position();
     ObserveObstacles(position);
     lane_ = ChooseLane(position);
-    if (std::getenv("BOT_TRACE")) {
-        std::fprintf(stderr, "z %.1f x %.2f lane %.1f hung %zu clear:", position.z, position.x, lane_, hungOn_.size());
-        for (float l : kLanes) std::fprintf(stderr, " %.0f/%.0f", ClearanceAhead(position, l, true), ClearanceAhead(position, l, false));
-        std::fprintf(stderr, "\n");
-    }
     const float wanted = std::clamp(std::atan2(lane_ - position.x, 3.0f) * platform::kRad2Deg, -kMaxYaw, kMaxYaw);
     if (std::abs(wanted - YawOf(runner->transform())) < 3.0f) return;  // a still finger keeps the heading
     // A move towards the wanted heading turns the runner towards it: right for a yaw to the right.
@@ -250,6 +253,9 @@ void Autoplay::Watch() {
 void Autoplay::EndLevel(bool completed) {
     current_.completed = completed;
     current_.hung = static_cast<int>(hungOn_.size());
+    if (const GameController* game = GameController::Ins(); game && game->LM) {
+        current_.riding = static_cast<int>(game->LM->hangEnemies.size());
+    }
     if (platform::GameObject* runner = platform::GameObject::FindWithTag("Player"); runner && completed) {
         current_.multiplier = TileFactorUnder(runner->transform()->position());
     }

@@ -18,6 +18,7 @@ struct PlayedLevel {
     int diamonds = 0;    // collected on the course, before the tile's factor
     int multiplier = 0;  // of the tile the level ended on; 0 when it ended in a game over
     int hung = 0;        // enemies that climbed onto the runner
+    int riding = 0;      // of them, still on him at the end
     bool completed = false;
 };
 
@@ -61,7 +62,8 @@ private:
     float lane_ = 0;
     PlayedLevel current_;
     struct Extent {
-        glm::vec3 low, high;
+        glm::vec3 low, high;  // every box seen so far
+        glm::vec3 centre, velocity;  // now, and its movement since the last frame
         platform::Ref<platform::Collider> part;
     };
     std::map<const platform::Collider*, Extent> swept_;  // the obstacles' parts near the runner
