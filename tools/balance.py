@@ -32,7 +32,8 @@ def run_level(binary, seed, level, mode, seconds):
     result = json.loads(lines[-1][len("result "):])
     completed = result["state"] == "COMPLETE" or any(l["completed"] for l in result.get("levels") or [])
     return {"seed": seed, "level": level, "mode": mode, "completed": completed, "state": result["state"],
-            "z": (result.get("runner") or {}).get("z"), "hung": [l["hung"] for l in result.get("levels") or []]}
+            "z": (result.get("runner") or {}).get("z"), "hung": [l["hung"] for l in result.get("levels") or []],
+            "riding": [l.get("riding") for l in result.get("levels") or []]}
 
 
 def parse_levels(text):

@@ -77,14 +77,15 @@ templates = {
     # Slides across the middle, 2 s each way.
     "ObstacleSlider": obstacle("ObstacleSlider", 2, [{"type": "XMoveObject"}],
                                [block("Block", (3.5, 3, 2), (0, 0, 0))]),
-    # A bar turning about the middle: pass it as it swings by.
+    # A bar turning about the middle: pass it as it swings by, or along an edge, which it never reaches.
     "ObstacleSpinner": obstacle("ObstacleSpinner", 2, [{"type": "RotateObject", "fields": {"RotSpeed": 2}}],
-                                [block("Bar", (9, 1.2, 0.8), (0, 0, 0))]),
+                                [block("Bar", (7.4, 1.2, 0.8), (0, 0, 0))]),
     # Two walls from the corridor's edges that breathe in and out, leaving a gap that travels.
     "ObstacleBreather": obstacle("ObstacleBreather", 1, [{"type": "ScalingObject", "fields": {
         "leftObject": "ObstacleBreather/Left", "rightObject": "ObstacleBreather/Right"}}], [
-        obj("Left", position=[-5, 0, 0], scale=[7, 1, 1], children=[block("Wall", (1, 3, 1.5), (0.5, 0, 0))]),
-        obj("Right", position=[5, 0, 0], scale=[1, 1, 1], children=[block("Wall", (1, 3, 1.5), (-0.5, 0, 0))]),
+        # Together always 7 of the 10: a gap of 3 that crosses the corridor in 1.25 s.
+        obj("Left", position=[-5, 0, 0], scale=[6.5, 1, 1], children=[block("Wall", (1, 3, 1.5), (0.5, 0, 0))]),
+        obj("Right", position=[5, 0, 0], scale=[0.5, 1, 1], children=[block("Wall", (1, 3, 1.5), (-0.5, 0, 0))]),
     ]),
     # A wall of loose bricks over the left two thirds: standing bricks kill, fallen ones do not.
     "ObstacleBricks": obstacle("ObstacleBricks", 1, children=[
@@ -143,7 +144,7 @@ def enemy():
     root = obj("Enemy", animator + [
         {"type": "Rigidbody", "fields": {"isKinematic": True, "useGravity": False}},
         {"type": "CapsuleCollider", "fields": {"radius": 0.3, "height": 1.2, "center": [0, 0.6, 0], "isTrigger": True}},
-        {"type": "NavMeshAgent", "fields": {"speed": 9, "angularSpeed": 720, "acceleration": 40,
+        {"type": "NavMeshAgent", "fields": {"speed": 4, "angularSpeed": 720, "acceleration": 40,
                                             "radius": 0.35, "height": 1.2, "stoppingDistance": 0}},
         {"type": "Enemy", "fields": {"deadColor": "#3A3A48"}},
     ], [model], tag="Enemy")

@@ -258,11 +258,12 @@ def finish_line():
     # From where the last segment ends (25 before the flag) to past the last tile.
     floor = obj("Floor", [{"type": "BoxCollider", "fields": {"size": [24, 2, 130], "center": [0, -1, 40]}}],
                 [obj("Confetti", [CONFETTI_BURST], active=False),
-                 multiplier_tiles(12, 8),
+                 # From the flag on: wherever the bar runs out past the flag, he stops on a tile.
+                 multiplier_tiles(-1, 8),
                  {"name": "Visual", "position": [0, -1, 40], "scale": [24, 2, 130],
                   "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "#FFFFFF"}}]},
                  # The checkered band at the flag.
-                 {"name": "Band", "position": [0, 0.01, 0], "scale": [24, 0.02, 2],
+                 {"name": "Band", "position": [0, 0.09, 0], "scale": [24, 0.02, 2],
                   "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "#1E2230"}}]}])
     floor["layer"] = 8
     flag = obj("Flag", [{"type": "BoxCollider", "fields": {"size": [24, 6, 1], "center": [0, 3, 0], "isTrigger": True}},

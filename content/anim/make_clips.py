@@ -293,8 +293,11 @@ def key_poses(poses, rest_hips):
     return tracks
 
 
-def clip(length, loop, interpolation, tracks):
-    return {"length": length, "loop": loop, "interpolation": interpolation, "bones": tracks}
+def clip(length, loop, interpolation, tracks, events=None):
+    made = {"length": length, "loop": loop, "interpolation": interpolation, "bones": tracks}
+    if events:
+        made["events"] = [{"time": time, "method": method} for time, method in events]
+    return made
 
 
 def all_clips():
@@ -302,7 +305,9 @@ def all_clips():
         "Idle": clip(2.0, True, "linear", sample_cycle(player_idle, 2.0, 16)),
         "Run": clip(0.5, True, "linear", sample_cycle(lambda p: run_pose(p, 0), 0.5, 16)),
         "HeavyRun": clip(0.72, True, "linear", sample_cycle(lambda p: run_pose(p, 1), 0.72, 16)),
-        "Jump": clip(1.05, False, "smooth", key_poses(PLAYER_JUMP, PLAYER["hips"])),
+        # He lands hard at the end of the jump and throws off every enemy riding him.
+        "Jump": clip(1.05, False, "smooth", key_poses(PLAYER_JUMP, PLAYER["hips"]),
+                     [(1.05, "Player.ExplosionEnemies")]),
         "Dance": clip(1.0, True, "linear", sample_cycle(player_dance, 1.0, 16)),
         "EnemyIdle": clip(1.2, True, "linear", sample_cycle(enemy_idle, 1.2, 12)),
         "EnemyRun": clip(0.36, True, "linear", sample_cycle(enemy_run, 0.36, 12)),

@@ -5,6 +5,8 @@
 
 #include "enemies/Enemy.h"
 #include "flow/GameController.h"
+#include "level/LevelManager.h"
+#include "level/Obstacle.h"
 #include "pickups/XMultiplier.h"
 #include "platform/app/run_report.h"
 #include "platform/core/clone.h"
@@ -16,17 +18,12 @@
 
 namespace {
 
-constexpr float kLanes[] = {0.0f, -2.5f, 2.5f, -4.5f, 4.5f};
+constexpr float kLanes[] = {-4.5f, -3.0f, -1.5f, 0.0f, 1.5f, 3.0f, 4.5f};
 constexpr float kFingerStep = 0.12f;  // viewport units per steering move: a brisk, small swipe
 constexpr float kMaxYaw = 55.0f;      // [Units: degrees] a little inside the runner's own clamp
-
-bool IsObstacle(const platform::Collider* collider) {
-    for (const platform::Transform* t = collider->transform(); t; t = t->parent()) {
-        const platform::GameObject* object = t->gameObject();
-        if (object->CompareTag("Obstacle") || object->CompareTag("Brick")) return true;
-    }
-    return false;
-}
+constexpr float kFrameTime = 1.0f / 60;  // [Units: s] the bot's own frame (headless runs use it)
+constexpr float kRunSpeed = 20;          // [Units: world units/s] the runner's
+constexpr float kBodyHalfWidth = 0.6f;  // [Units: world units] the runner's half width, with room to spare
 
 float YawOf(const platform::Transform* runner) {
     const glm::vec3 forward = runner->forward();
@@ -60,7 +57,7 @@ const platform::RunReportRegistration reportLevels("levels", [] {
     platform::Json levels = platform::Json::array();
     for (const PlayedLevel& level : Reporting()->played()) {
         levels.push_back({{"level", level.level}, {"completed", level.completed}, {"diamonds", level.diamonds},
-                          {"multiplier", level.multiplier}, {"hung", level.hung}});
+                          {"multiplier", level.multiplier}, {"hung", level.hung}, {"riding", level.riding}});
     }
     return levels;
 });
@@ -73,31 +70,102 @@ Autoplay::~Autoplay() {
     if (Reporting() == this) Reporting() = nullptr;
 }
 
-float Autoplay::ClearanceAhead(const glm::vec3& runner, float laneX) const {
-    float nearest = lookAhead;
-    // Two heights: a low wall and a swinging bar both count.
-    for (const float height : {0.4f, 1.2f}) {
-        const glm::vec3 origin(laneX, runner.y + height, runner.z - 0.5f);
-        for (const auto& hit : platform::Physics::RaycastAll(origin, {0, 0, 1}, lookAhead)) {
-            if (hit.collider && !hit.collider->isTrigger() && IsObstacle(hit.collider)) {
-                nearest = std::min(nearest, hit.distance);
-            }
+void Autoplay::ObserveObstacles(const glm::vec3& runner) {
+    // Moving obstacles sweep more than they cover at any moment: each solid part's box is
+    // kept as the union of every box seen, and a lane is judged against that sweep.
+    for (Obstacle* obstacle : platform::FindObjectsOfType<Obstacle>()) {
+        const float z = obstacle->transform()->position().z;
+        if (z < runner.z - 5 || z > runner.z + 60) continue;
+        for (platform::Collider* part : obstacle->GetComponentsInChildren<platform::Collider>()) {
+            if (part->isTrigger()) continue;
+            const platform::Bounds box = part->bounds();
+            auto [entry, added] = swept_.try_emplace(
+                part, Extent{box.min(), box.max(), box.center, {0, 0, 0}, platform::Ref<platform::Collider>(part)});
+            if (added) continue;
+            Extent& seen = entry->second;
+            seen.low = glm::min(seen.low, box.min());
+            seen.high = glm::max(seen.high, box.max());
+            seen.velocity = (box.center - seen.centre) / kFrameTime;
+            seen.centre = box.center;
         }
+    }
+}
+
+float Autoplay::ClearanceAhead(const glm::vec3& runner, float laneX, bool swept) const {
+    float nearest = lookAhead;
+    auto consider = [&](glm::vec3 low, glm::vec3 high) {
+        if (high.z < runner.z - kBodyHalfWidth || low.x > laneX + kBodyHalfWidth || high.x < laneX - kBodyHalfWidth) return;
+        if (high.y < runner.y + 0.1f || low.y > runner.y + 2.0f) return;
+        nearest = std::min(nearest, std::max(0.0f, low.z - runner.z - kBodyHalfWidth));
+    };
+    if (swept) {
+        for (const auto& [part, extent] : swept_) consider(extent.low, extent.high);
+        return nearest;
+    }
+    // Where each part will be when the runner gets there, from how it moved in the last frame.
+    for (const auto& [key, extent] : swept_) {
+        const platform::Collider* part = extent.part.get();
+        if (!part) continue;
+        const platform::Bounds box = part->bounds();
+        const float arrival = std::clamp((box.min().z - runner.z) / kRunSpeed, 0.0f, 0.5f);
+        const glm::vec3 shift = extent.velocity * arrival;
+        consider(box.min() + shift, box.max() + shift);
     }
     return nearest;
 }
 
+float Autoplay::Threat(const glm::vec3& runner, float laneX) const {
+    // Free enemies ahead that would come within reach of the runner in that lane, the nearer
+    // ones weighing more: a group is passed at the greatest sideways distance the course allows.
+    float threat = 0;
+    for (const Enemy* enemy : platform::FindObjectsOfType<Enemy>()) {
+        if (enemy->hanging() || enemy->isDead) continue;
+        const glm::vec3 at = enemy->transform()->position();
+        const float ahead = at.z - runner.z;
+        if (ahead < -2 || ahead > threatAhead || std::abs(at.y - runner.y) > 3) continue;
+        const float gap = std::abs(at.x - laneX);
+        // An enemy closer than its claim distance plus the ground it covers in a pass is a
+        // catch; beyond that it is none: the square makes near ones dominate.
+        if (gap < threatReach) threat += (threatReach - gap) * (threatReach - gap);
+    }
+    return threat;
+}
+
+bool Autoplay::PathClear(const glm::vec3& runner, float laneX) const {
+    // The way there crosses the lanes in between: each of them must be clear too.
+    const float step = laneX > runner.x ? 0.75f : -0.75f;
+    for (float x = runner.x; (step > 0) ? x < laneX : x > laneX; x += step) {
+        if (ClearanceAhead(runner, x, true) < lookAhead) return false;
+    }
+    return ClearanceAhead(runner, laneX, true) >= lookAhead;
+}
+
 float Autoplay::ChooseLane(const glm::vec3& runner) const {
-    // Keep the current lane while it is clear; otherwise the clearest lane, nearer ones first.
-    if (ClearanceAhead(runner, lane_) >= lookAhead) return lane_;
+    // Among the lanes the runner can reach without meeting an obstacle, the one with the fewest
+    // enemies in reach; the current lane wins near-ties, so he does not zigzag for nothing.
     float best = lane_;
-    float bestClearance = ClearanceAhead(runner, lane_);
-    float lanes[5];
+    float bestScore = -1e9f;
+    bool anyClear = false;
+    for (const float lane : kLanes) {
+        if (!PathClear(runner, lane)) continue;
+        anyClear = true;
+        float score = -Threat(runner, lane) - 0.05f * std::abs(lane - runner.x);
+        if (lane == lane_) score += 0.5f;
+        if (score > bestScore) {
+            bestScore = score;
+            best = lane;
+        }
+    }
+    if (anyClear) return best;
+    // Nothing is clear of the sweeps: time it, by where the obstacles are now, the lane with
+    // the most room ahead, nearer ones first.
+    float bestClearance = ClearanceAhead(runner, lane_, false);
+    float lanes[std::size(kLanes)];
     std::copy(std::begin(kLanes), std::end(kLanes), lanes);
     std::sort(std::begin(lanes), std::end(lanes),
               [&](float a, float b) { return std::abs(a - runner.x) < std::abs(b - runner.x); });
     for (const float lane : lanes) {
-        const float clearance = ClearanceAhead(runner, lane);
+        const float clearance = ClearanceAhead(runner, lane, false);
         if (clearance > bestClearance + 0.5f) {
             best = lane;
             bestClearance = clearance;
@@ -110,8 +178,9 @@ void Autoplay::Steer(glm::vec2 screenSize, platform::InputState& into) {
     platform::GameObject* runner = platform::GameObject::FindWithTag("Player");
     if (!runner) return;
     const glm::vec3 position = runner->transform()->position();
+    ObserveObstacles(position);
     lane_ = ChooseLane(position);
-    const float wanted = std::clamp(std::atan2(lane_ - position.x, 6.0f) * platform::kRad2Deg, -kMaxYaw, kMaxYaw);
+    const float wanted = std::clamp(std::atan2(lane_ - position.x, 3.0f) * platform::kRad2Deg, -kMaxYaw, kMaxYaw);
     if (std::abs(wanted - YawOf(runner->transform())) < 3.0f) return;  // a still finger keeps the heading
     // A move towards the wanted heading turns the runner towards it: right for a yaw to the right.
     const float radians = wanted * platform::kDeg2Rad;
@@ -132,6 +201,7 @@ void Autoplay::Poll(int /*frame*/, glm::vec2 screenSize, platform::InputState& i
                 into.Push(platform::InputEvent::PointerDown(finger_ * screenSize));
                 current_ = PlayedLevel{GameController::Level};
                 hungOn_.clear();
+                swept_.clear();
                 Enter(Phase::Tapping);
             }
             return;
@@ -183,6 +253,9 @@ void Autoplay::Watch() {
 void Autoplay::EndLevel(bool completed) {
     current_.completed = completed;
     current_.hung = static_cast<int>(hungOn_.size());
+    if (const GameController* game = GameController::Ins(); game && game->LM) {
+        current_.riding = static_cast<int>(game->LM->hangEnemies.size());
+    }
     if (platform::GameObject* runner = platform::GameObject::FindWithTag("Player"); runner && completed) {
         current_.multiplier = TileFactorUnder(runner->transform()->position());
     }

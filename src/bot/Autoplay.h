@@ -3,11 +3,14 @@
 // small finger moves, never jumping the pointer, reading the course through ordinary queries
 // (rays cast ahead for obstacles). After a completed level it taps the next-level button and
 // plays on. A developer's and a test's tool (--autoplay), not game code.
+#include <map>
 #include <set>
 #include <vector>
 
 #include "platform/app/bot_hook.h"
+#include "platform/core/object.h"
 #include "platform/input/input.h"
+#include "platform/physics/collider.h"
 
 // What the bot saw of one level it played to the end.
 struct PlayedLevel {
@@ -15,6 +18,7 @@ struct PlayedLevel {
     int diamonds = 0;    // collected on the course, before the tile's factor
     int multiplier = 0;  // of the tile the level ended on; 0 when it ended in a game over
     int hung = 0;        // enemies that climbed onto the runner
+    int riding = 0;      // of them, still on him at the end
     bool completed = false;
 };
 
@@ -29,13 +33,21 @@ public:
 
     // How far ahead the bot looks for obstacles [Units: world units].
     float lookAhead = 20;
+    // How far ahead, and how far to either side, free enemies count as a threat to a lane.
+    float threatAhead = 30;  // [Units: world units]
+    float threatReach = 9.5f;  // [Units: world units]
 
 private:
     enum class Phase { WaitForMenu, Tapping, Holding, Lifted, Finished, Done };
 
     // The lane (world x) the runner should head for, clear of obstacles ahead if any is.
     float ChooseLane(const glm::vec3& runner) const;
-    float ClearanceAhead(const glm::vec3& runner, float laneX) const;
+    // Room ahead in a lane before an obstacle: against where obstacles have swept so far, or
+    // where they are now.
+    float ClearanceAhead(const glm::vec3& runner, float laneX, bool swept) const;
+    void ObserveObstacles(const glm::vec3& runner);
+    float Threat(const glm::vec3& runner, float laneX) const;
+    bool PathClear(const glm::vec3& runner, float laneX) const;
     void Steer(glm::vec2 screenSize, platform::InputState& into);
     void Play(glm::vec2 screenSize, platform::InputState& into);
     void Watch();
@@ -49,6 +61,12 @@ private:
     glm::vec2 finger_{0.5f, 0.3f};  // viewport units
     float lane_ = 0;
     PlayedLevel current_;
+    struct Extent {
+        glm::vec3 low, high;  // every box seen so far
+        glm::vec3 centre, velocity;  // now, and its movement since the last frame
+        platform::Ref<platform::Collider> part;
+    };
+    std::map<const platform::Collider*, Extent> swept_;  // the obstacles' parts near the runner
     std::set<const void*> hungOn_;  // enemies seen hanging in the current level
     std::vector<PlayedLevel> played_;
 };

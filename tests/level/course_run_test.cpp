@@ -17,7 +17,11 @@
 #include "platform/input/scripted_input.h"
 #include "platform/physics/rigidbody.h"
 #include "enemies/Enemy.h"
+#include "level/LevelManager.h"
+#include "platform/core/clone.h"
+#include "platform/ui/image.h"
 #include "player/Player.h"
+#include "ui/CanvasController.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -41,6 +45,7 @@ protected:
         input_ = std::move(parsed.input);
         engine_ = test::GameEngine();
         engine_->SetInputSource(&*input_);
+        if (prepare) prepare();
         runner = GameObject::FindWithTag("Player")->GetComponent<Player>();
         start = runner->transform()->position();
         for (int i = 0; i < frames && !stop(); ++i) engine_->RunFrame(1.0f / 60);
@@ -51,6 +56,7 @@ protected:
     }
 
     std::function<bool()> stop = [] { return false; };
+    std::function<void()> prepare;  // runs on the loaded scene before its first frame
     platform::RecordingAnalytics analytics;
     Player* runner = nullptr;
     platform::Vector3 start{0};
@@ -90,6 +96,26 @@ TEST_F(CourseRun, StraightDownTheMiddleTheFirstObstacleKillsAndTheBodyFalls) {
     const float headHeight = head->position().y;
     More(90);
     EXPECT_LT(head->position().y, headHeight - 0.5f) << "the freed body falls";
+}
+
+TEST_F(CourseRun, NeverSteeringWithNoObstaclesInTheWayTheRidersEmptyTheBarAndHeFalls) {
+    // Only the enemies can end this run: the course is built without its obstacles.
+    prepare = [] { platform::FindObjectOfType<LevelManager>()->obstacles.clear(); };
+    stop = [this] { return runner && runner->isDead; };
+    Run(5, "5 down 0.5 0.3\n", 60 * 30);
+    ASSERT_TRUE(runner->isDead) << "ran down the middle of the whole course uncovered";
+    EXPECT_EQ(GameController::State, GAMEOVER);
+    LevelManager* level = platform::FindObjectOfType<LevelManager>();
+    EXPECT_GE(level->hangEnemies.size(), 20u);
+    EXPECT_EQ(CanvasController::Ins()->healthBar->fillAmount(), 0.0f) << "twenty riders take exactly all of it";
+    ASSERT_FALSE(analytics.progressions().empty());
+    EXPECT_EQ(analytics.progressions().back().status, platform::ProgressionStatus::Fail);
+    More(10);
+    const std::vector<platform::Rigidbody*> bones = Bones(runner);
+    ASSERT_FALSE(bones.empty());
+    float sinking = 0;
+    for (platform::Rigidbody* bone : bones) sinking = std::min(sinking, bone->velocity().y);
+    EXPECT_LT(sinking, -0.5f) << "the freed body falls";
 }
 
 TEST_F(CourseRun, AlongTheEdgeTheRunnerJumpsDownToTheNextSegment) {

@@ -163,6 +163,8 @@ private:
     void UpdateLayer(int layer, float deltaTime);
     void ApplyPlay(int layer);
     void Advance(int layer, StatePlayback& playback, float deltaTime);
+    void FireEvents(const AnimatorMotion& motion, float from, float to);
+    bool CallEvent(const std::string& method);
     void FinishTransition(int layer);
     void TryTransitions(int layer);
     bool CanFire(int layer, const AnimatorTransition& transition) const;

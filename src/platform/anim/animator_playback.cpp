@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "platform/anim/animator.h"
+#include "platform/core/log.h"
 #include "platform/core/transform.h"
+#include "platform/ui/ui_method.h"
 
 namespace platform {
 
@@ -64,6 +66,35 @@ void Animator::Advance(int layer, StatePlayback& playback, float deltaTime) {
         controller_->layers()[static_cast<size_t>(layer)].states[static_cast<size_t>(playback.state)];
     const float length = MotionLength(state.motion, BlendValue(state.motion));
     playback.time += deltaTime * state.speed / length;
+    FireEvents(state.motion, playback.previousTime, playback.time);
+}
+
+// The events of a single-clip motion whose time lies in (from, to], in normalised time; a
+// looping clip passes each of its events once per round.
+void Animator::FireEvents(const AnimatorMotion& motion, float from, float to) {
+    if (motion.blendParameter >= 0 || !motion.clip.clip || !(to > from)) return;
+    const AnimationClip& clip = *motion.clip.clip;
+    for (const AnimationClip::Event& event : clip.events()) {
+        const float at = event.time / clip.length();
+        const float first = clip.loop() ? std::floor(from - at) + 1 + at : at;
+        for (float passing = first; passing > from && passing <= to; passing += 1) {
+            if (!CallEvent(event.method)) return;
+            if (!clip.loop()) break;
+        }
+    }
+}
+
+// False once this animator is gone or off, so a method that turns it off ends the events.
+bool Animator::CallEvent(const std::string& method) {
+    const UiMethodRegistry::Entry* entry = UiMethodRegistry::Instance().Find(method);
+    Component* target = entry ? entry->find(*gameObject()) : nullptr;
+    if (!target) {
+        Log::Warning("animation event '" + method + "' on '" + gameObject()->name() + "' finds no component to call");
+        return true;
+    }
+    const Ref<Animator> self(this);
+    entry->invoke(*target);
+    return self && isActiveAndEnabled();
 }
 
 void Animator::FinishTransition(int layer) {

@@ -1,5 +1,7 @@
 #include "platform/anim/clip.h"
 
+#include "platform/ui/ui_method.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -92,12 +94,12 @@ bool ParseTrack(const std::string& bone, const Json& json, float length, Animati
 }
 
 bool CheckTopLevelKeys(const Json& json, std::string& error) {
-    static const char* const kKeys[] = {"length", "loop", "interpolation", "bones"};
+    static const char* const kKeys[] = {"length", "loop", "interpolation", "bones", "events"};
     for (const auto& item : json.items()) {
         const std::string& key = item.key();
         if (std::find_if(std::begin(kKeys), std::end(kKeys), [&key](const char* k) { return key == k; }) ==
             std::end(kKeys)) {
-            error = "unknown key '" + key + "' (a clip has length, loop, interpolation, bones)";
+            error = "unknown key '" + key + "' (a clip has length, loop, interpolation, bones, events)";
             return false;
         }
     }
@@ -134,6 +136,38 @@ bool ParseHeader(const Json& json, float& length, bool& loop, AnimationClip::Int
     return true;
 }
 
+bool ParseEvents(const Json& json, float length, std::vector<AnimationClip::Event>& events, std::string& error) {
+    const auto list = json.find("events");
+    if (list == json.end()) return true;
+    if (!list->is_array()) {
+        error = "'events' must be a list of {\"time\", \"method\"}";
+        return false;
+    }
+    for (size_t i = 0; i < list->size(); ++i) {
+        const Json& item = (*list)[i];
+        const std::string where = "event " + std::to_string(i) + ": ";
+        const auto time = item.is_object() ? item.find("time") : item.end();
+        const auto method = item.is_object() ? item.find("method") : item.end();
+        if (!item.is_object() || time == item.end() || method == item.end() || !time->is_number() ||
+            !method->is_string() || item.size() != 2) {
+            error = where + "must be {\"time\": seconds, \"method\": \"Type.Method\"}, got " + DescribeJson(item);
+            return false;
+        }
+        const float at = time->get<float>();
+        if (!(at >= 0 && at <= length)) {
+            error = Concat(where, "time ", at, " is outside the clip's 0 to ", length, " s");
+            return false;
+        }
+        const std::string name = method->get<std::string>();
+        if (!UiMethodRegistry::Instance().Find(name)) {
+            error = where + "unknown method '" + name + "'";
+            return false;
+        }
+        events.push_back({at, name});
+    }
+    return true;
+}
+
 float SmoothStep(float t) { return t * t * (3 - 2 * t); }
 
 }  // namespace
@@ -160,6 +194,7 @@ bool AnimationClip::Parse(const Json& json, std::string name, AnimationClip& out
         }
         clip.tracks_.push_back(std::move(track));
     }
+    if (!ParseEvents(json, clip.length_, clip.events_, error)) return false;
     out = std::move(clip);
     return true;
 }

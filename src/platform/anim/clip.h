@@ -6,6 +6,11 @@
 //       "bones": { "Hips":         { "position": [[0, [0, 0.95, 0]], [0.3, [0, 1.0, 0]], [0.6, [0, 0.95, 0]]] },
 //                  "LeftUpperLeg": { "rotation": [[0, [-40, 0, 0]], [0.3, [45, 0, 0]], [0.6, [-40, 0, 0]]] } } }
 //
+// A clip may also name methods to call when playback passes a time, on the animator's object
+// (a method made bindable with REGISTER_UI_METHOD):
+//
+//     "events": [ { "time": 1.0, "method": "Player.ExplosionEnemies" } ]
+//
 // A key is [time in seconds, value]; rotations are Euler degrees [x, y, z] as everywhere in
 // content. Between keys rotations take the shorter way round, so keys more than 180 degrees
 // apart need a key in between. Outside its first and last key a track holds that key's value;
@@ -32,6 +37,11 @@ public:
         bool empty() const { return times.empty(); }
     };
 
+    struct Event {
+        float time = 0;  // [Units: s] within [0, length]
+        std::string method;  // "Type.Method"
+    };
+
     struct Track {
         std::string bone;  // object name of the bone
         Channel<Quaternion> rotation;
@@ -46,6 +56,7 @@ public:
     bool loop() const { return loop_; }
     Interpolation interpolation() const { return interpolation_; }
     const std::vector<Track>& tracks() const { return tracks_; }
+    const std::vector<Event>& events() const { return events_; }
 
     // Seconds into the clip for a normalised time (1 = one play-through): wrapped for a
     // looping clip, held at the end for one that plays once.
@@ -63,6 +74,7 @@ private:
     bool loop_ = false;
     Interpolation interpolation_ = Interpolation::Linear;
     std::vector<Track> tracks_;
+    std::vector<Event> events_;
 };
 
 }  // namespace platform

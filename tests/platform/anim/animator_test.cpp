@@ -5,6 +5,9 @@
 
 #include "anim_test_support.h"
 #include "platform/anim/state_behaviour.h"
+#include "platform/core/clone.h"
+#include "platform/core/registry.h"
+#include "platform/ui/ui_method.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -32,6 +35,17 @@ public:
     }
 };
 REGISTER_STATE_BEHAVIOUR(HookRecorder);
+
+// Counts the animation events that call it.
+class EventCounter : public platform::Component {
+public:
+    void Count() { ++count; }
+    void TurnOff() { gameObject()->GetComponent<Animator>()->SetEnabled(false); }
+    int count = 0;
+};
+REGISTER_COMPONENT(EventCounter);
+REGISTER_UI_METHOD(EventCounter, Count);
+REGISTER_UI_METHOD(EventCounter, TurnOff);
 
 // Idle holds the bone at x = 1, Run at x = 3, Jump at x = 2 for a quarter second.
 constexpr const char* kLocomotion = R"({
@@ -240,6 +254,67 @@ TEST_F(AnimatorStates, AHigherLayerOverridesTheBonesItAnimatesByItsWeight) {
     animator->SetController("Layers");
     Frames(1);
     EXPECT_FLOAT_EQ(BoneX(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A clip's events call their method on the animator's object when playback passes their time.
+class AnimationEvents : public AnimatorTest {
+protected:
+    // A rig of its own playing a 0.5 s clip with these events.
+    void Play(bool loop, const std::string& events) {
+        const std::string name = "Clip" + std::to_string(++made_);
+        platform::Json clip = HoldClip(1, 0.5f, loop);
+        clip["events"] = platform::Json::parse(events);
+        AddClip(name, clip);
+        AddController(name, R"({"layers": [{"name": "Base", "defaultState": "S", "states": [{"name": "S", "clip": ")" +
+                                name + R"("}]}]})");
+        animator = MakeRig(name);
+        counter = animator->gameObject()->AddComponent<EventCounter>();
+    }
+    Animator* animator = nullptr;
+    EventCounter* counter = nullptr;
+
+private:
+    int made_ = 0;
+};
+
+TEST_F(AnimationEvents, AnEventFiresWhenPlaybackPassesItsTime) {
+    struct Case {
+        bool loop;
+        float time;   // [Units: s] of the event, in a 0.5 s clip
+        int frames;   // of kStep seconds
+        int calls;
+    };
+    const Case cases[] = {
+        {false, 0.25f, 3, 0},  // 0.125 s in: not yet (the first frame shows the entry time)
+        {false, 0.25f, 5, 1},  // 0.25 s in: exactly on time
+        {false, 0.5f, 40, 1},  // at the end of a clip that plays once: once, however long it holds
+        {true, 0.25f, 40, 5},  // a looping clip: once a round (39 steps of 0.0625 s = 4.9 rounds)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "loop " << c.loop << " time " << c.time << " frames " << c.frames);
+        Play(c.loop, "[{\"time\": " + std::to_string(c.time) + ", \"method\": \"EventCounter.Count\"}]");
+        Frames(c.frames);
+        EXPECT_EQ(counter->count, c.calls);
+    }
+}
+
+TEST_F(AnimationEvents, AMethodThatTurnsTheAnimatorOffEndsTheRestOfThatFramesEvents) {
+    Play(false, R"([{"time": 0.125, "method": "EventCounter.TurnOff"}, {"time": 0.125, "method": "EventCounter.Count"}])");
+    Frames(6);
+    EXPECT_FALSE(animator->enabled());
+    EXPECT_EQ(counter->count, 0);
+}
+
+TEST_F(AnimationEvents, AnEventWithNoComponentToCallIsAWarningNotACrash) {
+    test::LogCapture log;
+    Play(false, R"([{"time": 0.125, "method": "EventCounter.Count"}])");
+    platform::Destroy(counter);
+    Frames(6);
+    EXPECT_THAT(log.Text(), HasSubstr("animation event 'EventCounter.Count' on 'rig' finds no component to call"));
 }
 
 }  // namespace

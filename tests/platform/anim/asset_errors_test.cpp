@@ -104,7 +104,13 @@ TEST_F(AnimAssets, BrokenClipsNameTheBoneAndKey) {
          "bone 'Arm': position key 0: time 1.5 is outside the clip's 0 to 1 s"},
         {R"({"length": 1, "bones": {"Arm": {"scale": [[0, [1, 1, 1]]]}}})", "bone 'Arm': unknown key 'scale'"},
         {R"({"length": 1, "bones": {"Arm": {}}})", "bone 'Arm': has neither \"rotation\" nor \"position\" keys"},
-        {R"({"length": 1, "bones": {}, "events": []})", "unknown key 'events'"},
+        {R"({"length": 1, "bones": {}, "sounds": []})", "unknown key 'sounds'"},
+        {R"({"length": 1, "bones": {}, "events": {}})", "'events' must be a list"},
+        {R"({"length": 1, "bones": {}, "events": [{"time": 0.5}]})", "event 0: must be {\"time\""},
+        {R"({"length": 1, "bones": {}, "events": [{"time": 1.5, "method": "Counter.Count"}]})",
+         "event 0: time 1.5 is outside the clip's 0 to 1 s"},
+        {R"({"length": 1, "bones": {}, "events": [{"time": 0.5, "method": "Nobody.Nothing"}]})",
+         "event 0: unknown method 'Nobody.Nothing'"},
     };
     for (const BrokenClip& c : cases) {
         std::string error;

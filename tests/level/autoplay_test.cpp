@@ -1,0 +1,83 @@
+// The whole game played by the bot in one headless run of the game binary: two levels from an
+// empty data folder, with what is saved and reported afterwards.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "support/run_game.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr int kSeed = 3;  // a course the bot gets through on both levels
+
+class AutoplayedRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/stairrun-autoplay-XXXXXX";
+        dataDir = mkdtemp(pattern);
+    }
+    void TearDown() override { std::filesystem::remove_all(dataDir); }
+    std::string Data() const { return " --data-dir " + dataDir.string(); }
+
+    static nlohmann::json ResultLine(const std::string& out) {
+        const size_t at = out.rfind("result {");
+        if (at == std::string::npos) return nullptr;
+        return nlohmann::json::parse(out.substr(at + 7, out.find('\n', at) - at - 7));
+    }
+    std::string Analytics() const {
+        std::ifstream file(dataDir / "analytics.jsonl");
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    std::filesystem::path dataDir;
+};
+
+TEST_F(AutoplayedRun, TheBotCompletesTwoLevelsAndTheSaveHoldsTheirMultipliedDiamonds) {
+    const test::GameRun run =
+        test::RunGame("--headless --autoplay --levels 2 --seconds 150 --seed " + std::to_string(kSeed) + Data());
+    ASSERT_EQ(run.status, 0) << run.out;
+    const nlohmann::json result = ResultLine(run.out);
+    ASSERT_TRUE(result.is_object()) << run.out;
+    const nlohmann::json& levels = result["levels"];
+    ASSERT_EQ(levels.size(), 2u) << result.dump();
+    int total = 0;
+    for (int i = 0; i < 2; ++i) {
+        const nlohmann::json& level = levels[static_cast<size_t>(i)];
+        SCOPED_TRACE(level.dump());
+        EXPECT_EQ(level["level"], i + 1);
+        EXPECT_TRUE(level["completed"].get<bool>());
+        EXPECT_GE(level["multiplier"].get<int>(), 1);
+        EXPECT_LE(level["multiplier"].get<int>(), 10);
+        EXPECT_GT(level["hung"].get<int>(), 0) << "enemies climbed on";
+        total += level["diamonds"].get<int>() * level["multiplier"].get<int>();
+    }
+    EXPECT_EQ(result["state"], "STARTING") << "the bot stops at the menu of level 3";
+
+    const test::GameRun prefs = test::RunGame("--prefs" + Data());
+    ASSERT_EQ(prefs.status, 0) << prefs.out;
+    EXPECT_THAT(prefs.out, HasSubstr("Level=3\n"));
+    EXPECT_THAT(prefs.out, HasSubstr("Diamond=" + std::to_string(total) + "\n")) << result.dump();
+
+    const std::string analytics = Analytics();
+    for (const char* level : {"1", "2"}) {
+        for (const char* status : {"Start", "Complete"}) {
+            EXPECT_THAT(analytics, HasSubstr(std::string(R"("status":")") + status + R"(","progression":")" + level + "\""))
+                << status << " " << level;
+        }
+    }
+    EXPECT_THAT(analytics, Not(HasSubstr(R"("status":"Fail")")));
+}
+
+}  // namespace
