@@ -371,8 +371,10 @@ scene = {"objects": [
         {"type": "GameController", "fields": {"PC": "Player", "LM": "LevelManager", "haptics": "GameManager",
                                               "jumpDownPS": "template:LandingPuff"}},
         {"type": "Haptics"},
-        {"type": "AnalyticsManager"},
     ]),
+    # On an object of its own: the first one is kept across reloads, with every component of its
+    # object, and a game controller kept that way would play on against a destroyed canvas.
+    obj("Analytics", [{"type": "AnalyticsManager"}]),
     obj("LevelManager", [
         # 0.35 m voxels: fine enough for the enemies' agents, and the whole level build, a hundred
         # enemies included, stays under 35 ms.

@@ -8,6 +8,7 @@
 
 #include "flow/GameController.h"
 #include "level/LevelManager.h"
+#include "platform/core/clone.h"
 #include "platform/device/analytics.h"
 #include "platform/device/device.h"
 #include "platform/device/haptics.h"
@@ -179,6 +180,21 @@ TEST_F(GameFlow, TheRKeyReloadsTheSceneInEveryState) {
         EXPECT_EQ(game.engine.sceneLoadCount(), loads + 1) << "state " << state;
         EXPECT_TRUE(GameController::IsStarting()) << "the new controller starts in the menu";
     }
+}
+
+TEST_F(GameFlow, AfterAReloadTheNewSceneAloneIsPlayedAndTheAnalyticsManagerIsKept) {
+    Launch game;
+    game.Frames(2);
+    AnalyticsManager* analytics = AnalyticsManager::inst.get();
+    ASSERT_NE(analytics, nullptr);
+    game.PressKey(platform::Key::R);
+    game.Tap({0.5f, 0.4f});
+    game.Frames(30);
+    EXPECT_TRUE(GameController::IsPlaying());
+    EXPECT_EQ(platform::FindObjectsOfType<GameController>().size(), 1u) << "a controller of the old scene plays on";
+    EXPECT_EQ(platform::FindObjectsOfType<CanvasController>().size(), 1u);
+    EXPECT_EQ(AnalyticsManager::inst.get(), analytics) << "the first manager reports for the whole process";
+    EXPECT_EQ(platform::FindObjectsOfType<AnalyticsManager>().size(), 1u) << "the reloaded scene's copy is gone";
 }
 
 TEST_F(GameFlow, CompletionSavesTheNextLevelOnceAndGameOverOnlyActsInPlay) {

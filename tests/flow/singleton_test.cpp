@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "flow/GameEvents.h"
+#include "platform/core/clone.h"
 #include "platform/core/content.h"
 #include "platform/core/registry.h"
 #include "support/engine_fixture.h"
@@ -15,6 +16,14 @@ REGISTER_COMPONENT(SceneManagerStub);
 
 class MadeManager : public Singleton<MadeManager> {};
 REGISTER_COMPONENT(MadeManager);
+
+// Asks for the manager in its Awake, as the game controller asks for the canvas.
+class ManagerAsker : public platform::Component {
+public:
+    void Awake() override { found = platform::Ref<SceneManagerStub>(SceneManagerStub::Ins()); }
+    platform::Ref<SceneManagerStub> found;
+};
+REGISTER_COMPONENT(ManagerAsker);
 
 class SingletonAccess : public test::EngineTest {
 protected:
@@ -43,6 +52,23 @@ TEST_F(SingletonAccess, SceneInstanceIsFoundAndAfterAReloadTheNewOneIsReturned) 
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second->id(), firstId) << "the destroyed instance counts as absent";
     EXPECT_EQ(second->gameObject()->name(), "Managers");
+}
+
+TEST_F(SingletonAccess, AwakeAfterAReloadGetsTheNewSceneInstanceNotTheOneBeingDestroyed) {
+    platform::ContentDocuments documents;
+    documents.scene.file = "scene.json";
+    documents.scene.json = platform::Json::parse(
+        R"({"objects": [{"name": "Asker", "components": [{"type": "ManagerAsker"}]},
+                        {"name": "Managers", "components": [{"type": "SceneManagerStub"}]}]})");
+    std::string error;
+    ASSERT_TRUE(engine.LoadContent(documents, error)) << error;
+    Frames(1);
+    engine.LoadScene(0);
+    Frames(3);
+    ManagerAsker* asker = platform::FindObjectOfType<ManagerAsker>();
+    ASSERT_NE(asker, nullptr);
+    ASSERT_TRUE(asker->found) << "the reloaded scene's Awake was handed the old scene's manager";
+    EXPECT_EQ(asker->found.get(), platform::FindObjectOfType<SceneManagerStub>());
 }
 
 TEST_F(SingletonAccess, MissingInstanceIsMadeOnceNamedAfterItsTypeAndSurvivesReloads) {
