@@ -1,12 +1,20 @@
-// The level build of a four-segment course (surface bake included), and a frame of play on it.
+// The level build of a four-segment course (surface bake included), a frame of play on it, the
+// busiest frame the enemies make, and a whole level played by the bot.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
+#include "bot/Autoplay.h"
+#include "enemies/Enemy.h"
 #include "flow/GameController.h"
+#include "platform/core/clone.h"
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
 #include "platform/core/log.h"
+#include "platform/nav/nav_mesh_agent.h"
+#include "platform/physics/rigidbody.h"
+#include "player/Player.h"
 
 namespace {
 
@@ -64,6 +72,105 @@ void BM_HeadlessFrameOfPlay(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HeadlessFrameOfPlay)->Unit(benchmark::kMicrosecond);
+
+// The busiest moment of a four-segment level: 60 enemies chasing the runner, 19 riding him (the
+// twentieth would end the run) and 10 dead ones flying off. Enemies are moved into place; the
+// game's own rules do the rest.
+void BM_BusiestFrameOfPlay(benchmark::State& state) {
+    platform::Log::SetMinimumLevel(platform::LogLevel::Warning);
+    platform::Random::InitState(7);
+    auto engine = LoadedCourse(3);
+    if (!engine) {
+        state.SkipWithError("content does not load");
+        return;
+    }
+    engine->RunFrame(1.0f / 60);
+    const platform::Vector2 middle = engine->screenSize() * platform::Vector2(0.5f, 0.3f);
+    engine->input().Push(platform::InputEvent::PointerDown(middle));
+    engine->RunFrame(1.0f / 60);
+    Player* runner = platform::FindObjectOfType<Player>();
+    std::vector<Enemy*> enemies = platform::FindObjectsOfType<Enemy>();
+    if (!runner || enemies.size() < 90) {
+        state.SkipWithError("the course has too few enemies");
+        return;
+    }
+    auto place = [](Enemy* enemy, platform::Vector3 at) {
+        if (auto* agent = enemy->GetComponent<platform::NavMeshAgent>()) agent->Warp(at);
+        enemy->transform()->SetPosition(at);
+    };
+    const platform::Vector3 at = runner->transform()->position();
+    for (int i = 0; i < 19; ++i) place(enemies[i], at + platform::Vector3(i % 2 ? 3.0f : -3.0f, 0, 2 + 0.2f * i));
+    for (int i = 19; i < 29; ++i) enemies[i]->Dead({(i % 2 ? 6.0f : -6.0f), 8, 4});
+    engine->RunFrame(1.0f / 60);
+    for (int i = 0; i < 30; ++i) engine->RunFrame(1.0f / 60);  // the nineteen glide on
+    // The finger lifts: he stands, so the chasers can be kept running at him from out of reach.
+    engine->input().Push(platform::InputEvent::PointerUp(middle));
+    engine->RunFrame(1.0f / 60);
+    auto chasers = [&] {
+        const platform::Vector3 now = runner->transform()->position();
+        for (int i = 30; i < 90; ++i) {
+            if (enemies[i]->isDead || enemies[i]->hanging()) continue;
+            const float ahead = 12.0f + static_cast<float>((i * 7) % 10);
+            place(enemies[i], {(i % 2 ? 6.5f : -6.5f), now.y, now.z + (i % 3 ? ahead : -ahead)});
+        }
+    };
+    auto throwDead = [&] {
+        for (int i = 19; i < 29; ++i) {
+            if (auto* body = enemies[i]->GetComponent<platform::Rigidbody>()) body->SetVelocity({i % 2 ? 6.0f : -6.0f, 8, 4});
+        }
+    };
+    chasers();
+    int frame = 0;
+    for (auto _ : state) {
+        if (++frame % 20 == 0) {
+            state.PauseTiming();
+            chasers();
+            if (frame % 60 == 0) throwDead();
+            state.ResumeTiming();
+        }
+        engine->RunFrame(1.0f / 60);
+    }
+    int riding = 0, chasing = 0, dead = 0;
+    for (Enemy* enemy : enemies) {
+        riding += enemy->hanging() && !enemy->isDead;
+        chasing += enemy->following();
+        dead += enemy->isDead;
+    }
+    state.counters["riding"] = riding;
+    state.counters["chasing"] = chasing;
+    state.counters["dead"] = dead;
+    state.counters["playing"] = GameController::IsPlaying();
+}
+BENCHMARK(BM_BusiestFrameOfPlay)->Unit(benchmark::kMicrosecond);
+
+// Level 2 from the menu to the complete panel, played by the bot: the wall time of a whole level.
+void BM_AutoplayedLevel2(benchmark::State& state) {
+    platform::Log::SetMinimumLevel(platform::LogLevel::Warning);
+    for (auto _ : state) {
+        state.PauseTiming();
+        platform::Random::InitState(1);
+        platform::Random::MakeClockSeedsRepeatable(1);
+        auto engine = LoadedCourse(2);
+        if (!engine) {
+            state.SkipWithError("content does not load");
+            return;
+        }
+        Autoplay bot({1});
+        engine->SetInputSource(&bot);
+        state.ResumeTiming();
+        int frames = 0;
+        while (!GameController::IsCompleted() && !GameController::IsGameOver() && frames < 60 * 120) {
+            engine->RunFrame(1.0f / 60);
+            ++frames;
+        }
+        state.PauseTiming();
+        state.counters["frames"] = frames;
+        if (!GameController::IsCompleted()) state.SkipWithError("the bot did not complete level 2");
+        engine.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AutoplayedLevel2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -15,10 +15,12 @@ import tempfile
 STILL_SCRIPT = "5 down 0.5 0.3\n"  # press once, hold, never move
 
 
-def run_level(binary, seed, level, mode, seconds):
+def run_level(binary, seed, level, mode, seconds, content=None):
     with tempfile.TemporaryDirectory() as data:
         command = [binary, "--headless", "--seed", str(seed), "--level", str(level), "--seconds", str(seconds),
                    "--data-dir", data]
+        if content:
+            command += ["--content", content]
         if mode == "bot":
             command += ["--autoplay", "--levels", "1"]
         else:
@@ -50,6 +52,7 @@ def main():
     parser.add_argument("--modes", default="bot,still")
     parser.add_argument("--seconds", type=float, default=60)
     parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--content", help="content folder (default: the one the binary was built with)")
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
     levels = parse_levels(args.levels)
@@ -57,7 +60,7 @@ def main():
             for seed in range(args.first_seed, args.first_seed + args.seeds)]
     results = []
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        futures = [pool.submit(run_level, args.binary, s, l, m, args.seconds) for s, l, m in runs]
+        futures = [pool.submit(run_level, args.binary, s, l, m, args.seconds, args.content) for s, l, m in runs]
         for future in concurrent.futures.as_completed(futures):
             results.append(future.result())
             if args.verbose:

@@ -143,7 +143,8 @@ def enemy():
     model["layer"] = ENEMY_LAYER
     root = obj("Enemy", animator + [
         {"type": "Rigidbody", "fields": {"isKinematic": True, "useGravity": False}},
-        {"type": "CapsuleCollider", "fields": {"radius": 0.3, "height": 1.2, "center": [0, 0.6, 0], "isTrigger": True}},
+        # Clear of the ground by a hand: a trigger resting on it would cost a contact test every step.
+        {"type": "CapsuleCollider", "fields": {"radius": 0.3, "height": 1.2, "center": [0, 0.72, 0], "isTrigger": True}},
         {"type": "NavMeshAgent", "fields": {"speed": 4, "angularSpeed": 720, "acceleration": 40,
                                             "radius": 0.35, "height": 1.2, "stoppingDistance": 0}},
         {"type": "Enemy", "fields": {"deadColor": "#3A3A48"}},

@@ -7,6 +7,7 @@
 #include "flow/GameController.h"
 #include "level/LevelManager.h"
 #include "level/Obstacle.h"
+#include "pickups/Diamond.h"
 #include "pickups/XMultiplier.h"
 #include "platform/app/run_report.h"
 #include "platform/core/clone.h"
@@ -114,13 +115,22 @@ float Autoplay::ClearanceAhead(const glm::vec3& runner, float laneX, bool swept)
     return nearest;
 }
 
+float Autoplay::Reward(const glm::vec3& runner, float laneX) const {
+    // Diamonds ahead in the lane, the nearer ones first.
+    float reward = 0;
+    for (const glm::vec3& at : diamondsAhead_) {
+        const float ahead = at.z - runner.z;
+        if (ahead < 0 || ahead > threatAhead || std::abs(at.y - runner.y) > 3) continue;
+        if (std::abs(at.x - laneX) < 1.0f) reward += 1.0f - ahead / (threatAhead * 2);
+    }
+    return reward;
+}
+
 float Autoplay::Threat(const glm::vec3& runner, float laneX) const {
     // Free enemies ahead that would come within reach of the runner in that lane, the nearer
     // ones weighing more: a group is passed at the greatest sideways distance the course allows.
     float threat = 0;
-    for (const Enemy* enemy : platform::FindObjectsOfType<Enemy>()) {
-        if (enemy->hanging() || enemy->isDead) continue;
-        const glm::vec3 at = enemy->transform()->position();
+    for (const glm::vec3& at : freeEnemies_) {
         const float ahead = at.z - runner.z;
         if (ahead < -2 || ahead > threatAhead || std::abs(at.y - runner.y) > 3) continue;
         const float gap = std::abs(at.x - laneX);
@@ -149,7 +159,7 @@ float Autoplay::ChooseLane(const glm::vec3& runner) const {
     for (const float lane : kLanes) {
         if (!PathClear(runner, lane)) continue;
         anyClear = true;
-        float score = -Threat(runner, lane) - 0.05f * std::abs(lane - runner.x);
+        float score = diamondWorth * Reward(runner, lane) - Threat(runner, lane) - 0.05f * std::abs(lane - runner.x);
         if (lane == lane_) score += 0.5f;
         if (score > bestScore) {
             bestScore = score;
@@ -245,8 +255,15 @@ void Autoplay::Play(glm::vec2 screenSize, platform::InputState& into) {
 
 void Autoplay::Watch() {
     if (GameController* game = GameController::Ins(); game) current_.diamonds = game->earnedDiamond;
+    // One look at the scene a frame; every lane is judged from it.
+    freeEnemies_.clear();
+    diamondsAhead_.clear();
     for (Enemy* enemy : platform::FindObjectsOfType<Enemy>()) {
         if (enemy->hanging()) hungOn_.insert(enemy);
+        else if (!enemy->isDead) freeEnemies_.push_back(enemy->transform()->position());
+    }
+    for (const Diamond* diamond : platform::FindObjectsOfType<Diamond>()) {
+        diamondsAhead_.push_back(diamond->transform()->position());
     }
 }
 

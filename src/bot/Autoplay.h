@@ -36,6 +36,8 @@ public:
     // How far ahead, and how far to either side, free enemies count as a threat to a lane.
     float threatAhead = 30;  // [Units: world units]
     float threatReach = 9.5f;  // [Units: world units]
+    // What a diamond in reach is worth against the threat (squared units of an enemy's nearness).
+    float diamondWorth = 12;
 
 private:
     enum class Phase { WaitForMenu, Tapping, Holding, Lifted, Finished, Done };
@@ -47,6 +49,7 @@ private:
     float ClearanceAhead(const glm::vec3& runner, float laneX, bool swept) const;
     void ObserveObstacles(const glm::vec3& runner);
     float Threat(const glm::vec3& runner, float laneX) const;
+    float Reward(const glm::vec3& runner, float laneX) const;
     bool PathClear(const glm::vec3& runner, float laneX) const;
     void Steer(glm::vec2 screenSize, platform::InputState& into);
     void Play(glm::vec2 screenSize, platform::InputState& into);
@@ -67,6 +70,8 @@ private:
         platform::Ref<platform::Collider> part;
     };
     std::map<const platform::Collider*, Extent> swept_;  // the obstacles' parts near the runner
-    std::set<const void*> hungOn_;  // enemies seen hanging in the current level
+    std::set<const void*> hungOn_;
+    std::vector<glm::vec3> freeEnemies_;   // where the enemies that are neither riding nor dead stand
+    std::vector<glm::vec3> diamondsAhead_; // the diamonds still on the course  // enemies seen hanging in the current level
     std::vector<PlayedLevel> played_;
 };
