@@ -18,7 +18,7 @@ namespace {
 
 using ::testing::HasSubstr;
 
-constexpr int kSeed = 3;  // a course the bot gets through on both levels
+constexpr int kSeed = 1;  // courses the bot gets through on both levels, with a diamond on the second
 
 class AutoplayedRun : public ::testing::Test {
 protected:
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(AutoplayedRun, TheBotCompletesTwoLevelsAndTheSaveHoldsTheirMultipliedDiamonds) {
     const test::GameRun run =
-        test::RunGame("--headless --autoplay --levels 2 --seconds 150 --seed " + std::to_string(kSeed) + Data());
+        test::RunGame("--headless --autoplay --levels 2 --seconds 90 --seed " + std::to_string(kSeed) + Data());
     ASSERT_EQ(run.status, 0) << run.out;
     const nlohmann::json result = ResultLine(run.out);
     ASSERT_TRUE(result.is_object()) << run.out;
@@ -63,7 +63,7 @@ TEST_F(AutoplayedRun, TheBotCompletesTwoLevelsAndTheSaveHoldsTheirMultipliedDiam
         EXPECT_GT(level["hung"].get<int>(), 0) << "enemies climbed on";
         total += level["diamonds"].get<int>() * level["multiplier"].get<int>();
     }
-    EXPECT_EQ(result["state"], "STARTING") << "the bot stops at the menu of level 3";
+    EXPECT_EQ(result["state"], "COMPLETE") << "the bot stops on the second complete panel";
 
     const test::GameRun prefs = test::RunGame("--prefs" + Data());
     ASSERT_EQ(prefs.status, 0) << prefs.out;
@@ -77,7 +77,7 @@ TEST_F(AutoplayedRun, TheBotCompletesTwoLevelsAndTheSaveHoldsTheirMultipliedDiam
                 << status << " " << level;
         }
     }
-    EXPECT_THAT(analytics, Not(HasSubstr(R"("status":"Fail")")));
+    EXPECT_THAT(analytics, ::testing::Not(HasSubstr(R"("status":"Fail")")));
 }
 
 }  // namespace

@@ -98,24 +98,20 @@ TEST_F(CourseRun, StraightDownTheMiddleTheFirstObstacleKillsAndTheBodyFalls) {
     EXPECT_LT(head->position().y, headHeight - 0.5f) << "the freed body falls";
 }
 
-TEST_F(CourseRun, NeverSteeringWithNoObstaclesInTheWayTheRidersEmptyTheBarAndHeFalls) {
-    // Only the enemies can end this run: the course is built without its obstacles.
+TEST_F(CourseRun, NeverSteeringPastNoObstaclesHeArrivesCoveredAndTheRidersStopHimOnATile) {
+    // Only the enemies act on this run: the course is built without its obstacles. Each landing
+    // throws the riders off; those of the last segment and the finish empty the bar.
     prepare = [] { platform::FindObjectOfType<LevelManager>()->obstacles.clear(); };
-    stop = [this] { return runner && runner->isDead; };
-    Run(5, "5 down 0.5 0.3\n", 60 * 30);
-    ASSERT_TRUE(runner->isDead) << "ran down the middle of the whole course uncovered";
-    EXPECT_EQ(GameController::State, GAMEOVER);
-    LevelManager* level = platform::FindObjectOfType<LevelManager>();
-    EXPECT_GE(level->hangEnemies.size(), 20u);
+    stop = [] { return GameController::IsCompleted() || GameController::IsGameOver(); };
+    Run(5, "5 down 0.5 0.3\n", 60 * 40);
+    ASSERT_EQ(GameController::State, COMPLETE) << "the run ended in state " << GameController::State;
+    EXPECT_TRUE(runner->isDead) << "he stops where the bar runs out";
+    EXPECT_GE(platform::FindObjectOfType<LevelManager>()->hangEnemies.size(), 20u);
     EXPECT_EQ(CanvasController::Ins()->healthBar->fillAmount(), 0.0f) << "twenty riders take exactly all of it";
     ASSERT_FALSE(analytics.progressions().empty());
-    EXPECT_EQ(analytics.progressions().back().status, platform::ProgressionStatus::Fail);
-    More(10);
-    const std::vector<platform::Rigidbody*> bones = Bones(runner);
-    ASSERT_FALSE(bones.empty());
-    float sinking = 0;
-    for (platform::Rigidbody* bone : bones) sinking = std::min(sinking, bone->velocity().y);
-    EXPECT_LT(sinking, -0.5f) << "the freed body falls";
+    EXPECT_EQ(analytics.progressions().back().status, platform::ProgressionStatus::Complete);
+    EXPECT_GT(runner->transform()->position().z, platform::GameObject::Find("FinishLine")->transform()->position().z - 1.5f)
+        << "past the flag, on the tiles";
 }
 
 TEST_F(CourseRun, AlongTheEdgeTheRunnerJumpsDownToTheNextSegment) {
