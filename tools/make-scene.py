@@ -224,6 +224,9 @@ def blend(a, b, t):
     return "#" + "".join(f"{round(x + (y - x) * t):02X}" for x, y in zip(pa, pb))
 
 
+TILES_LAYER = 12
+
+
 def tile_color(n):
     t = (n - 1) / 9
     return blend(TILE_COLORS[0], TILE_COLORS[1], t * 2) if t < 0.5 else blend(TILE_COLORS[1], TILE_COLORS[2], t * 2 - 1)
@@ -241,6 +244,9 @@ def multiplier_tiles(first_z, depth):
             {"type": "XMultiplier", "fields": {"Multiplier": n}},
         ])
         surface["scale"] = [24, 0.1, depth - 0.2]
+        # A layer of their own that the enemies do not meet: the waiting ones stand in the
+        # triggers, and nothing listens to those overlaps.
+        surface["layer"] = TILES_LAYER
         label = {"name": "Label", "position": [0, 0.08, 0], "rotation": [90, 0, 0],
                  "components": [{"type": "TextMesh", "fields": {"text": f"x{n}", "characterSize": 2.2,
                                                                 "color": "#FFFFFF", "fontStyle": "Bold"}}]}
