@@ -56,7 +56,9 @@ def main():
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
     levels = parse_levels(args.levels)
-    runs = [(seed, level, mode) for mode in args.modes.split(",") for level in levels
+    # A seed fixes the course's start whatever the level (a level only makes it longer), so every
+    # level gets seeds of its own: each run is a different course.
+    runs = [(seed + 1000 * (level - 1), level, mode) for mode in args.modes.split(",") for level in levels
             for seed in range(args.first_seed, args.first_seed + args.seeds)]
     results = []
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:

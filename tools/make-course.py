@@ -83,8 +83,8 @@ templates = {
     # Two walls from the corridor's edges that breathe in and out, leaving a gap that travels.
     "ObstacleBreather": obstacle("ObstacleBreather", 1, [{"type": "ScalingObject", "fields": {
         "leftObject": "ObstacleBreather/Left", "rightObject": "ObstacleBreather/Right"}}], [
-        # Together always 7 of the 10: a gap of 3 that crosses the corridor in 1.25 s.
-        obj("Left", position=[-5, 0, 0], scale=[6.5, 1, 1], children=[block("Wall", (1, 3, 1.5), (0.5, 0, 0))]),
+        # Together always 6 of the 10: a gap of 4 that crosses the corridor in 1.25 s.
+        obj("Left", position=[-5, 0, 0], scale=[5.5, 1, 1], children=[block("Wall", (1, 3, 1.5), (0.5, 0, 0))]),
         obj("Right", position=[5, 0, 0], scale=[0.5, 1, 1], children=[block("Wall", (1, 3, 1.5), (-0.5, 0, 0))]),
     ]),
     # A wall of loose bricks over the left two thirds: standing bricks kill, fallen ones do not.
