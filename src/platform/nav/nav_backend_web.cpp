@@ -23,6 +23,7 @@
 
 #include "platform/core/log.h"
 #include "platform/nav/nav_backend.h"
+#include "platform/nav/nav_settings.h"
 
 extern "C" {
 // See nav_backend_web.js. Bake returns the polygon count (0: nothing walkable) or -1 with the
@@ -90,23 +91,6 @@ constexpr float kDetailSampleVoxels = 6.0f;  // height detail sampled every this
 // this far apart (as a fraction of the agent's height) keep anything buried in a thick box
 // from having the headroom to be walked on.
 constexpr float kFillerSpacing = 0.45f;
-
-bool Positive(float v) { return std::isfinite(v) && v > 0; }
-bool NonNegative(float v) { return std::isfinite(v) && v >= 0; }
-
-// Empty when the settings can be baked with; otherwise the first bad one by its field name.
-std::string SettingsProblem(const NavBakeSettings& s) {
-    if (!Positive(s.agentRadius)) return Concat("agentRadius ", s.agentRadius, " must be above 0");
-    if (!Positive(s.agentHeight)) return Concat("agentHeight ", s.agentHeight, " must be above 0");
-    if (!NonNegative(s.agentClimb)) return Concat("agentClimb ", s.agentClimb, " must be 0 or more");
-    if (!(s.maxSlope >= 0 && s.maxSlope < 90)) return Concat("maxSlope ", s.maxSlope, " must be from 0 to below 90");
-    if (!Positive(s.voxelSize)) return Concat("voxelSize ", s.voxelSize, " must be above 0");
-    if (!NonNegative(s.minRegionArea)) return Concat("minRegionArea ", s.minRegionArea, " must be 0 or more");
-    if (s.agentRadius / s.voxelSize >= 255) {
-        return Concat("agentRadius ", s.agentRadius, " is 255 voxels or more; use a larger voxelSize");
-    }
-    return {};
-}
 
 Vector3 BoxCorner(const NavBox& box, const Vector3& halfExtents, int i) {
     const Vector3 local(i & 1 ? halfExtents.x : -halfExtents.x, i & 2 ? halfExtents.y : -halfExtents.y,

@@ -1,5 +1,6 @@
 #pragma once
 // How a navigation surface is baked, and what came out of it.
+#include <string>
 
 namespace platform {
 
@@ -11,6 +12,10 @@ struct NavBakeSettings {
     float voxelSize = 0.25f;     // [Units: m] [Limits: > 0] horizontal resolution; height steps are half of it
     float minRegionArea = 2.0f;  // [Units: m^2] [Limits: >= 0] smaller islands are dropped
 };
+
+// Empty when the settings can be baked with; otherwise the first bad one by its field name. Both
+// navigation backends refuse the same settings with the same words.
+std::string SettingsProblem(const NavBakeSettings& settings);
 
 struct NavBakeStats {
     int polygons = 0;

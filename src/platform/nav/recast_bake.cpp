@@ -67,9 +67,6 @@ struct BoxColumn {
     unsigned char area;
 };
 
-bool Positive(float v) { return std::isfinite(v) && v > 0; }
-bool NonNegative(float v) { return std::isfinite(v) && v >= 0; }
-
 Vector3 BoxCorner(const NavBox& box, const Vector3& halfExtents, int i) {
     const Vector3 local(i & 1 ? halfExtents.x : -halfExtents.x, i & 2 ? halfExtents.y : -halfExtents.y,
                         i & 4 ? halfExtents.z : -halfExtents.z);
@@ -333,19 +330,6 @@ bool PackTile(const rcConfig& config, const NavBakeSettings& settings, rcPolyMes
 }  // namespace
 
 void TileDataDeleter::operator()(unsigned char* data) const { dtFree(data); }
-
-std::string SettingsProblem(const NavBakeSettings& s) {
-    if (!Positive(s.agentRadius)) return Concat("agentRadius ", s.agentRadius, " must be above 0");
-    if (!Positive(s.agentHeight)) return Concat("agentHeight ", s.agentHeight, " must be above 0");
-    if (!NonNegative(s.agentClimb)) return Concat("agentClimb ", s.agentClimb, " must be 0 or more");
-    if (!(s.maxSlope >= 0 && s.maxSlope < 90)) return Concat("maxSlope ", s.maxSlope, " must be from 0 to below 90");
-    if (!Positive(s.voxelSize)) return Concat("voxelSize ", s.voxelSize, " must be above 0");
-    if (!NonNegative(s.minRegionArea)) return Concat("minRegionArea ", s.minRegionArea, " must be 0 or more");
-    if (s.agentRadius / s.voxelSize >= 255) {
-        return Concat("agentRadius ", s.agentRadius, " is 255 voxels or more; use a larger voxelSize");
-    }
-    return {};
-}
 
 bool BakeTile(const NavGeometry& geometry, const NavBakeSettings& settings, BakedTile& tile, NavBakeStats& stats,
               std::string& error) {

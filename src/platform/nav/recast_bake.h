@@ -19,9 +19,6 @@ struct BakedTile {
     int size = 0;
 };
 
-// Empty when the settings can be baked with; otherwise the first bad one by its field name.
-std::string SettingsProblem(const NavBakeSettings& settings);
-
 bool BakeTile(const NavGeometry& geometry, const NavBakeSettings& settings, BakedTile& tile, NavBakeStats& stats,
               std::string& error);
 
