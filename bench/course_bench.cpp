@@ -51,18 +51,26 @@ void BM_LevelBuildFourSegments(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelBuildFourSegments)->Unit(benchmark::kMillisecond);
 
-void BM_HeadlessFrameOfPlay(benchmark::State& state) {
+// The four-segment course built and the finger down in the middle of the screen: play has begun.
+std::unique_ptr<platform::Engine> CourseInPlay(benchmark::State& state, platform::Vector2& finger) {
     platform::Log::SetMinimumLevel(platform::LogLevel::Warning);
     platform::Random::InitState(7);
     auto engine = LoadedCourse(3);
     if (!engine) {
         state.SkipWithError("content does not load");
-        return;
+        return nullptr;
     }
     engine->RunFrame(1.0f / 60);
-    const platform::Vector2 middle = engine->screenSize() * platform::Vector2(0.5f, 0.3f);
-    engine->input().Push(platform::InputEvent::PointerDown(middle));
+    finger = engine->screenSize() * platform::Vector2(0.5f, 0.3f);
+    engine->input().Push(platform::InputEvent::PointerDown(finger));
     engine->RunFrame(1.0f / 60);
+    return engine;
+}
+
+void BM_HeadlessFrameOfPlay(benchmark::State& state) {
+    platform::Vector2 middle;
+    auto engine = CourseInPlay(state, middle);
+    if (!engine) return;
     int frame = 0;
     for (auto _ : state) {
         // A finger that sways a little, as a person's does, so the runner turns and moves.
@@ -77,17 +85,9 @@ BENCHMARK(BM_HeadlessFrameOfPlay)->Unit(benchmark::kMicrosecond);
 // twentieth would end the run) and 10 dead ones flying off. Enemies are moved into place; the
 // game's own rules do the rest.
 void BM_BusiestFrameOfPlay(benchmark::State& state) {
-    platform::Log::SetMinimumLevel(platform::LogLevel::Warning);
-    platform::Random::InitState(7);
-    auto engine = LoadedCourse(3);
-    if (!engine) {
-        state.SkipWithError("content does not load");
-        return;
-    }
-    engine->RunFrame(1.0f / 60);
-    const platform::Vector2 middle = engine->screenSize() * platform::Vector2(0.5f, 0.3f);
-    engine->input().Push(platform::InputEvent::PointerDown(middle));
-    engine->RunFrame(1.0f / 60);
+    platform::Vector2 middle;
+    auto engine = CourseInPlay(state, middle);
+    if (!engine) return;
     Player* runner = platform::FindObjectOfType<Player>();
     std::vector<Enemy*> enemies = platform::FindObjectsOfType<Enemy>();
     if (!runner || enemies.size() < 90) {
