@@ -224,7 +224,7 @@ void Autoplay::Poll(int /*frame*/, glm::vec2 screenSize, platform::InputState& i
             Play(screenSize, into);
             return;
         case Phase::Finished:
-            TapNext(screenSize, into);
+            TapNext(into);
             return;
         case Phase::Done:
             return;
@@ -283,7 +283,7 @@ void Autoplay::EndLevel(bool completed) {
     Enter(completed && !enough ? Phase::Finished : Phase::Done);
 }
 
-void Autoplay::TapNext(glm::vec2 screenSize, platform::InputState& into) {
+void Autoplay::TapNext(platform::InputState& into) {
     if (GameController::IsStarting()) {  // the next level's scene is up
         finger_ = {0.5f, 0.3f};
         Enter(Phase::WaitForMenu);
@@ -297,7 +297,6 @@ void Autoplay::TapNext(glm::vec2 screenSize, platform::InputState& into) {
     const glm::vec2 centre(area.x + area.width / 2, area.y + area.height / 2);
     if (phaseFrame_ % 30 == 0) into.Push(platform::InputEvent::PointerDown(centre));
     if (phaseFrame_ % 30 == 2) into.Push(platform::InputEvent::PointerUp(centre));
-    (void)screenSize;
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // A bot that plays like a person: it taps to start, then holds a finger down and steers with
-// small finger moves, never jumping the pointer, reading the course through ordinary queries
-// (rays cast ahead for obstacles). After a completed level it taps the next-level button and
+// small finger moves, never jumping the pointer, reading the course as a player sees it: where
+// the obstacles are and have swept, where the free enemies stand, where the diamonds lie. After a completed level it taps the next-level button and
 // plays on. A developer's and a test's tool (--autoplay), not game code.
 #include <map>
 #include <set>
@@ -45,7 +45,7 @@ private:
     // The lane (world x) the runner should head for, clear of obstacles ahead if any is.
     float ChooseLane(const glm::vec3& runner) const;
     // Room ahead in a lane before an obstacle: against where obstacles have swept so far, or
-    // where they are now.
+    // where they will be when the runner gets there (from how they moved in the last frame).
     float ClearanceAhead(const glm::vec3& runner, float laneX, bool swept) const;
     void ObserveObstacles(const glm::vec3& runner);
     float Threat(const glm::vec3& runner, float laneX) const;
@@ -55,7 +55,7 @@ private:
     void Play(glm::vec2 screenSize, platform::InputState& into);
     void Watch();
     void EndLevel(bool completed);
-    void TapNext(glm::vec2 screenSize, platform::InputState& into);
+    void TapNext(platform::InputState& into);
     void Enter(Phase phase);
 
     platform::BotOptions options_;
