@@ -74,22 +74,33 @@ Autoplay::~Autoplay() {
 void Autoplay::ObserveObstacles(const glm::vec3& runner) {
     // Moving obstacles sweep more than they cover at any moment: each solid part's box is
     // kept as the union of every box seen, and a lane is judged against that sweep.
+    for (const ObstaclePart& seenPart : course_.obstacleParts) {
+        platform::Collider* part = seenPart.collider.get();
+        if (!part || seenPart.z < runner.z - 5 || seenPart.z > runner.z + 60) continue;
+        const platform::Bounds box = part->bounds();
+        auto [entry, added] = swept_.try_emplace(part, Extent{box.min(), box.max(), box.center, {0, 0, 0}, seenPart.collider});
+        if (added) continue;
+        Extent& seen = entry->second;
+        seen.low = glm::min(seen.low, box.min());
+        seen.high = glm::max(seen.high, box.max());
+        seen.velocity = (box.center - seen.centre) / kFrameTime;
+        seen.centre = box.center;
+    }
+}
+
+void Autoplay::LookAtCourse() {
+    // The builder makes the whole course in its first frame and nothing is added later, so one
+    // look finds every enemy, diamond and obstacle part of the level.
+    course_ = {};
+    for (Enemy* enemy : platform::FindObjectsOfType<Enemy>()) course_.enemies.emplace_back(enemy);
+    for (Diamond* diamond : platform::FindObjectsOfType<Diamond>()) course_.diamonds.emplace_back(diamond);
     for (Obstacle* obstacle : platform::FindObjectsOfType<Obstacle>()) {
         const float z = obstacle->transform()->position().z;
-        if (z < runner.z - 5 || z > runner.z + 60) continue;
         for (platform::Collider* part : obstacle->GetComponentsInChildren<platform::Collider>()) {
-            if (part->isTrigger()) continue;
-            const platform::Bounds box = part->bounds();
-            auto [entry, added] = swept_.try_emplace(
-                part, Extent{box.min(), box.max(), box.center, {0, 0, 0}, platform::Ref<platform::Collider>(part)});
-            if (added) continue;
-            Extent& seen = entry->second;
-            seen.low = glm::min(seen.low, box.min());
-            seen.high = glm::max(seen.high, box.max());
-            seen.velocity = (box.center - seen.centre) / kFrameTime;
-            seen.centre = box.center;
+            if (!part->isTrigger()) course_.obstacleParts.push_back({z, platform::Ref<platform::Collider>(part)});
         }
     }
+    course_.seen = true;
 }
 
 float Autoplay::ClearanceAhead(const glm::vec3& runner, float laneX, bool swept) const {
@@ -212,6 +223,7 @@ void Autoplay::Poll(int /*frame*/, glm::vec2 screenSize, platform::InputState& i
                 current_ = PlayedLevel{GameController::Level};
                 hungOn_.clear();
                 swept_.clear();
+                course_ = {};
                 Enter(Phase::Tapping);
             }
             return;
@@ -255,15 +267,19 @@ void Autoplay::Play(glm::vec2 screenSize, platform::InputState& into) {
 
 void Autoplay::Watch() {
     if (GameController* game = GameController::Ins(); game) current_.diamonds = game->earnedDiamond;
-    // One look at the scene a frame; every lane is judged from it.
+    if (!course_.seen) LookAtCourse();
+    // Where everything stands this frame; every lane is judged from it.
     freeEnemies_.clear();
     diamondsAhead_.clear();
-    for (Enemy* enemy : platform::FindObjectsOfType<Enemy>()) {
+    for (const platform::Ref<Enemy>& ref : course_.enemies) {
+        const Enemy* enemy = ref.get();
+        if (!enemy || !enemy->gameObject()->activeInHierarchy()) continue;
         if (enemy->hanging()) hungOn_.insert(enemy);
         else if (!enemy->isDead) freeEnemies_.push_back(enemy->transform()->position());
     }
-    for (const Diamond* diamond : platform::FindObjectsOfType<Diamond>()) {
-        diamondsAhead_.push_back(diamond->transform()->position());
+    for (const platform::Ref<Diamond>& ref : course_.diamonds) {
+        const Diamond* diamond = ref.get();
+        if (diamond && diamond->gameObject()->activeInHierarchy()) diamondsAhead_.push_back(diamond->transform()->position());
     }
 }
 

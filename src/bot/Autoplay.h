@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "platform/app/bot_hook.h"
+
+class Diamond;
+class Enemy;
 #include "platform/core/object.h"
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
@@ -48,6 +51,7 @@ private:
     // where they will be when the runner gets there (from how they moved in the last frame).
     float ClearanceAhead(const glm::vec3& runner, float laneX, bool swept) const;
     void ObserveObstacles(const glm::vec3& runner);
+    void LookAtCourse();
     float Threat(const glm::vec3& runner, float laneX) const;
     float Reward(const glm::vec3& runner, float laneX) const;
     bool PathClear(const glm::vec3& runner, float laneX) const;
@@ -70,6 +74,17 @@ private:
         platform::Ref<platform::Collider> part;
     };
     std::map<const platform::Collider*, Extent> swept_;  // the obstacles' parts near the runner
+    struct ObstaclePart {
+        float z;  // of the obstacle it belongs to
+        platform::Ref<platform::Collider> collider;
+    };
+    // What the level holds, found once at its start.
+    struct CourseView {
+        std::vector<platform::Ref<Enemy>> enemies;
+        std::vector<platform::Ref<Diamond>> diamonds;
+        std::vector<ObstaclePart> obstacleParts;
+        bool seen = false;
+    } course_;
     std::set<const void*> hungOn_;
     std::vector<glm::vec3> freeEnemies_;   // where the enemies that are neither riding nor dead stand
     std::vector<glm::vec3> diamondsAhead_; // the diamonds still on the course  // enemies seen hanging in the current level
