@@ -118,39 +118,8 @@ TEST_F(NavBake, StaticCollidersAreWalkedOnTaggedOnesCarvedTriggersAndBodiesLeftO
 }
 
 TEST_F(NavBake, BadInputIsReportedByNameAndLeavesNoSurface) {
-    struct Case {
-        const char* what;
-        std::function<void(NavGeometry&, NavBakeSettings&)> spoil;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"no geometry", [](NavGeometry& g, NavBakeSettings&) { g = NavGeometry{}; }, "nothing to walk on"},
-        {"index past the vertices", [](NavGeometry& g, NavBakeSettings&) { g.indices[4] = 99; },
-         "triangle 1 uses vertex 99, but there are 6 vertices"},
-        {"vertex not finite", [](NavGeometry& g, NavBakeSettings&) { g.vertices[3].y = NAN; },
-         "vertex 3 is not a finite point"},
-        {"broken triangle", [](NavGeometry& g, NavBakeSettings&) { g.indices.pop_back(); },
-         "not a whole number of triangles"},
-        {"box not finite", [](NavGeometry& g, NavBakeSettings&) { g.solids[0].rotation.w = NAN; },
-         "box 0 has a centre"},
-        {"obstacle inside out", [](NavGeometry& g, NavBakeSettings&) { g.AddObstacle(Vector3(0), Vector3(1, -1, 1)); },
-         "obstacle 0 has negative half extents"},
-        {"zero radius", [](NavGeometry&, NavBakeSettings& s) { s.agentRadius = 0; }, "agentRadius 0 must be above 0"},
-        {"vertical slope", [](NavGeometry&, NavBakeSettings& s) { s.maxSlope = 90; }, "maxSlope 90"},
-        {"voxels of nothing", [](NavGeometry&, NavBakeSettings& s) { s.voxelSize = -1; }, "voxelSize -1"},
-        {"floor narrower than the agent", [](NavGeometry&, NavBakeSettings& s) { s.agentRadius = 6; },
-         "nothing is walkable for an agent 6 m in radius"},
-        {"only a ramp steeper than the slope", [](NavGeometry& g, NavBakeSettings&) {
-             g = NavGeometry{};
-             g.AddTriangle(Vector3(0, 0, 0), Vector3(0, 0, 4), Vector3(4, 8, 0));
-             g.AddTriangle(Vector3(0, 0, 4), Vector3(4, 8, 4), Vector3(4, 8, 0));
-         }, "nothing is walkable"},
-    };
-    for (const Case& c : cases) {
-        NavGeometry good;
-        test::AddSlab(good, Vector3(0), 10, 10);
-        good.AddTriangle(Vector3(-5, 0, 6), Vector3(-5, 0, 9), Vector3(5, 0, 6));  // a strip beyond it
-        good.AddTriangle(Vector3(-5, 0, 9), Vector3(5, 0, 9), Vector3(5, 0, 6));
+    for (const test::BadBakeCase& c : test::BadBakeCases()) {
+        const NavGeometry good = test::GoodBakeGeometry();
         surface->settings() = NavBakeSettings{};
         ASSERT_TRUE(surface->BuildNavMesh(good));
 

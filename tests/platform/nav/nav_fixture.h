@@ -10,22 +10,10 @@
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/nav/nav_mesh_surface.h"
 #include "platform/nav/nav_system.h"
+#include "nav_shapes.h"
 #include "support/engine_fixture.h"
 
 namespace test {
-
-// A slab of ground whose top face is at `top`, like a course segment.
-inline void AddSlab(platform::NavGeometry& geometry, const platform::Vector3& top, float width, float length,
-                    float thickness = 1.0f) {
-    geometry.AddBox(top - platform::Vector3(0, thickness * 0.5f, 0),
-                    platform::Vector3(width * 0.5f, thickness * 0.5f, length * 0.5f));
-}
-
-// A box obstacle standing on the ground at `base`.
-inline void AddStandingObstacle(platform::NavGeometry& geometry, const platform::Vector3& base,
-                                const platform::Vector3& size) {
-    geometry.AddObstacle(base + platform::Vector3(0, size.y * 0.5f, 0), size * 0.5f);
-}
 
 class NavTest : public EngineTest {
 protected:

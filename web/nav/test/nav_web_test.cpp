@@ -17,6 +17,7 @@
 
 #include "platform/core/log.h"
 #include "platform/nav/nav_backend.h"
+#include "platform/nav/nav_shapes.h"
 
 namespace {
 
@@ -48,15 +49,8 @@ void Expect(bool ok, const std::string& what) {
 std::string Show(const Vector3& v) { return platform::Concat("(", v.x, ", ", v.y, ", ", v.z, ")"); }
 float Horizontal(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
-// A slab of ground whose top face is at `top`, like a course segment.
-void AddSlab(NavGeometry& geometry, const Vector3& top, float width, float length, float thickness = 1.0f) {
-    geometry.AddBox(top - Vector3(0, thickness * 0.5f, 0), Vector3(width * 0.5f, thickness * 0.5f, length * 0.5f));
-}
-
-// A box obstacle standing on the ground at `base`.
-void AddStandingObstacle(NavGeometry& geometry, const Vector3& base, const Vector3& size) {
-    geometry.AddObstacle(base + Vector3(0, size.y * 0.5f, 0), size * 0.5f);
-}
+using test::AddSlab;
+using test::AddStandingObstacle;
 
 // Two triangles facing up, like the top of a collider that is not a box.
 void AddTriangleFloor(NavGeometry& geometry, float top, float half, float centreZ = 0) {
@@ -251,45 +245,8 @@ void NothingBuriedInAThickBoxIsWalkable() {
 
 void BadInputIsReportedByNameAndLeavesNoSurface() {
     group = "bad input";
-    struct Case {
-        const char* what;
-        std::function<void(NavGeometry&, NavBakeSettings&)> spoil;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"no geometry", [](NavGeometry& g, NavBakeSettings&) { g = NavGeometry{}; }, "nothing to walk on"},
-        {"index past the vertices", [](NavGeometry& g, NavBakeSettings&) { g.indices[4] = 99; },
-         "triangle 1 uses vertex 99, but there are 6 vertices"},
-        {"vertex not finite", [](NavGeometry& g, NavBakeSettings&) { g.vertices[3].y = NAN; },
-         "vertex 3 is not a finite point"},
-        {"broken triangle", [](NavGeometry& g, NavBakeSettings&) { g.indices.pop_back(); },
-         "not a whole number of triangles"},
-        {"box not finite", [](NavGeometry& g, NavBakeSettings&) { g.solids[0].rotation.w = NAN; },
-         "box 0 has a centre"},
-        {"obstacle inside out", [](NavGeometry& g, NavBakeSettings&) { g.AddObstacle(Vector3(0), Vector3(1, -1, 1)); },
-         "obstacle 0 has negative half extents"},
-        {"zero radius", [](NavGeometry&, NavBakeSettings& s) { s.agentRadius = 0; }, "agentRadius 0 must be above 0"},
-        {"vertical slope", [](NavGeometry&, NavBakeSettings& s) { s.maxSlope = 90; }, "maxSlope 90"},
-        {"voxels of nothing", [](NavGeometry&, NavBakeSettings& s) { s.voxelSize = -1; }, "voxelSize -1"},
-        {"radius of too many voxels", [](NavGeometry&, NavBakeSettings& s) { s.voxelSize = 0.001f; },
-         "agentRadius 0.5 is 255 voxels or more"},
-        {"floor narrower than the agent", [](NavGeometry&, NavBakeSettings& s) { s.agentRadius = 6; },
-         "nothing is walkable for an agent 6 m in radius"},
-        {"only a ramp steeper than the slope", [](NavGeometry& g, NavBakeSettings&) {
-             g = NavGeometry{};
-             g.AddTriangle(Vector3(0, 0, 0), Vector3(0, 0, 4), Vector3(4, 8, 0));
-             g.AddTriangle(Vector3(0, 0, 4), Vector3(4, 8, 4), Vector3(4, 8, 0));
-         }, "nothing is walkable"},
-        {"a grid too large", [](NavGeometry& g, NavBakeSettings& s) {
-             s.voxelSize = 0.05f;
-             AddSlab(g, Vector3(0, 0, 300), 500, 500);
-         }, "voxels of 0.05 m, more than a bake can hold"},
-    };
-    for (const Case& c : cases) {
-        NavGeometry good;
-        AddSlab(good, Vector3(0), 10, 10);
-        good.AddTriangle(Vector3(-5, 0, 6), Vector3(-5, 0, 9), Vector3(5, 0, 6));  // a strip beyond it
-        good.AddTriangle(Vector3(-5, 0, 9), Vector3(5, 0, 9), Vector3(5, 0, 6));
+    for (const test::BadBakeCase& c : test::BadBakeCases()) {
+        const NavGeometry good = test::GoodBakeGeometry();
         Nav nav;
         if (!nav.Bake(good)) {
             Expect(false, std::string(c.what) + ": the good geometry did not bake: " + nav.error);
