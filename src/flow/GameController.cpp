@@ -13,6 +13,7 @@
 #include "services/Haptics.h"
 #include "ui/CanvasController.h"
 #include "util/A.h"
+#include "util/SaturatingInt.h"
 
 REGISTER_COMPONENT(GameController);
 REGISTER_UI_METHOD(GameController, Retry);
@@ -87,7 +88,7 @@ void GameController::LevelComplete() {
     CC->PanelControl();
     // Together: a game killed between the two would keep the next level without the diamonds
     // multiplied in this one, which could never be earned back.
-    A::SetData(DataTable{{Data::Level, DataValue(Level + 1)}, {Data::Diamond, DataValue(Diamond)}});
+    A::SetData(DataTable{{Data::Level, DataValue(SaturatingAdd(Level, 1))}, {Data::Diamond, DataValue(Diamond)}});
 }
 
 void GameController::GameOver() {

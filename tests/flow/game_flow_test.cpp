@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 
 #include "flow/GameController.h"
@@ -357,6 +358,18 @@ TEST_F(GameFlow, ADiskThatFillsDuringPlayKeepsTheRunsProgressForTheNextLevel) {
     game.Frames(2);
     EXPECT_EQ(GameController::Level, 2) << "the reloaded scene plays the next level";
     EXPECT_EQ(GameController::Diamond, 30);
+}
+
+TEST_F(GameFlow, ADiamondCollectedAtTheLimitOfTheCounterLeavesItThere) {
+    install.store->SetInt("Diamond", std::numeric_limits<int>::max());
+    Launch game;
+    game.Frames(1);
+    GameController::Ins()->earnedDiamond = std::numeric_limits<int>::max();
+    CanvasController::Ins()->SetDiamondAmount();
+    EXPECT_EQ(Launch::Find("Canvas/DiamondCounter/Amount")->GetComponent<platform::Text>()->text(),
+              std::to_string(std::numeric_limits<int>::max()));
+    EXPECT_EQ(install.store->GetInt("Diamond", 0), std::numeric_limits<int>::max());
+    EXPECT_EQ(GameController::Ins()->earnedDiamond, std::numeric_limits<int>::max());
 }
 
 TEST_F(GameFlow, CompletePanelShowsTheEarnedDiamondsWhenItFirstAppears) {
