@@ -86,7 +86,8 @@ private:
                        {"scene_loads", engine.sceneLoadCount()}};
         for (const auto& [name, field] : RunReport::fields()) result[name] = field();
         std::cout << "result " << result.dump() << std::endl;
-        return 0;
+        // Whoever reads the result (a test, a script) must not take a lost line for success.
+        return ReportedOutput("the result line");
     }
 
     PreparedGame game_;

@@ -33,12 +33,18 @@ PreparedGame::~PreparedGame() {
     }
 }
 
+int ReportedOutput(const char* what) {
+    if (std::cout) return 0;
+    std::cerr << "stairrun: cannot write " << what << " to standard output\n";
+    return 1;
+}
+
 std::optional<int> PreparedGame::Prepare() {
     dataFolder_ = ResolveDataFolder(options_.dataDir);
     prefs_ = OpenPreferences(dataFolder_);
     if (options_.printPrefs) {
         std::cout << FormatEntries(*prefs_) << std::flush;
-        return 0;
+        return ReportedOutput("the saved values");
     }
     Prefs::Install(prefs_.get());
     installed_ = true;

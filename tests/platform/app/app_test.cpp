@@ -89,6 +89,12 @@ TEST_F(GameBinary, PrefsPrintsTheSavedValues) {
     EXPECT_THAT(run.out, HasSubstr("Level=4\n"));
 }
 
+TEST_F(GameBinary, OutputThatCannotBeWrittenIsAFailure) {
+    // Standard output (and with it standard error) on a full device: only the status can tell.
+    EXPECT_EQ(RunGame("--headless --frames 1" + Data() + " >/dev/full").status, 1) << "the result line";
+    EXPECT_EQ(RunGame("--prefs" + Data() + " >/dev/full").status, 1) << "the saved values";
+}
+
 TEST_F(GameBinary, BrokenContentFolderIsAClearErrorNotACrash) {
     std::filesystem::create_directories(dataDir / "content");
     std::ofstream(dataDir / "content" / "scene.json") << R"({"objects": [{"name": "a", "components": [{"type": "X"}]}]})";

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/run_game.h"
@@ -11,6 +12,7 @@
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 using test::GameRun;
 using test::RunGame;
@@ -51,6 +53,26 @@ TEST_F(WindowRun, WithNoDisplayAPlainRunGoesOffscreenAndLeavesAScreenshotInTheDa
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_THAT(run.out, HasSubstr("no display; running 120 frames offscreen"));
     EXPECT_EQ(PngSize(dir / "screenshot.png"), std::make_pair(45, 80));
+}
+
+// No file can grow past 512 bytes in the game's process, as on a full disk; the signal that
+// would end it instead is ignored, so its writes fail.
+constexpr const char* kFullDisk = "trap '' XFSZ; ulimit -f 1; ";
+
+TEST_F(WindowRun, AScreenshotThatCannotBeWrittenIsAFailureAndLeavesTheOldFileWhole) {
+    const std::filesystem::path shot = dir / "shot.png";
+    std::ofstream(shot) << "the old picture";
+    const GameRun run = RunGame("--frames 3 --size 90x160 --screenshot " + shot.string() + " --data-dir " + dir.string(),
+                                std::string(kFullDisk) + kNoDisplay);
+    if (run.status != 0 && run.out.find("cannot open a window") != std::string::npos) GTEST_SKIP() << run.out;
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_THAT(run.out, HasSubstr(shot.string() + ": cannot write"));
+    EXPECT_THAT(run.out, Not(HasSubstr("screenshot written")));
+    std::ifstream in(shot);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the old picture");
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "left behind: " << entry.path();
+    }
 }
 
 TEST_F(WindowRun, AScreenshotNeedsAPicture) {
