@@ -33,26 +33,27 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
     // Only a file is replaced: renaming over /dev/full, say, would take the device's place.
     struct stat info {};
     if (stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        *error = Concat(file.string(), ": is ", S_ISDIR(info.st_mode) ? "a folder" : "not a regular file",
-                        ", not a file to write");
+        *error = Concat("cannot write ", file.string(), ": it is ",
+                        S_ISDIR(info.st_mode) ? "a folder" : "not a regular file", ", not a file to replace");
         return false;
     }
     const std::filesystem::path temporary = TemporaryBeside(file);
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        *error = Concat(file.string(), ": cannot write ", temporary.string(), ": ", std::strerror(errno));
+        *error = Concat("cannot write ", file.string(), ": cannot make ", temporary.string(), ": ", std::strerror(errno));
         return false;
     }
     const bool written = WriteAll(fd, bytes) && fsync(fd) == 0;
     const int writeErrno = errno;
     const bool closed = close(fd) == 0;
     if (!written || !closed) {
-        *error = Concat(file.string(), ": cannot write it: ", std::strerror(written ? errno : writeErrno));
+        *error = Concat("cannot write ", file.string(), ": ", std::strerror(written ? errno : writeErrno));
         unlink(temporary.c_str());
         return false;
     }
     if (rename(temporary.c_str(), file.c_str()) != 0) {
-        *error = Concat(file.string(), ": cannot put the new file in place: ", std::strerror(errno));
+        *error = Concat("cannot write ", file.string(), ": cannot rename ", temporary.string(), " to it: ",
+                        std::strerror(errno));
         unlink(temporary.c_str());
         return false;
     }

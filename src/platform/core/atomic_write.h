@@ -8,7 +8,7 @@
 
 namespace platform {
 
-// On failure returns false with *error naming the file and the reason; the file is unchanged.
+// On failure returns false with *error saying "cannot write <file>: <why>"; the file is unchanged.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error);
 
 }  // namespace platform

@@ -66,7 +66,7 @@ TEST_F(WindowRun, AScreenshotThatCannotBeWrittenIsAFailureAndLeavesTheOldFileWho
                                 std::string(kFullDisk) + kNoDisplay);
     if (run.status != 0 && run.out.find("cannot open a window") != std::string::npos) GTEST_SKIP() << run.out;
     EXPECT_EQ(run.status, 1) << run.out;
-    EXPECT_THAT(run.out, HasSubstr(shot.string() + ": cannot write"));
+    EXPECT_THAT(run.out, HasSubstr("cannot write " + shot.string() + ": "));
     EXPECT_THAT(run.out, Not(HasSubstr("screenshot written")));
     std::ifstream in(shot);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the old picture");

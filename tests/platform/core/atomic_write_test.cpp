@@ -41,7 +41,7 @@ TEST(AtomicWrite, AFailedWriteLeavesTheOldFileAndNoTemporary) {
         test::FullDisk full;
         EXPECT_FALSE(platform::WriteFileAtomically(file, std::string(8192, 'n'), &error));
     }
-    EXPECT_THAT(error, HasSubstr(file.string() + ": cannot write"));
+    EXPECT_THAT(error, HasSubstr("cannot write " + file.string() + ": "));
     EXPECT_EQ(ReadBytes(file), "old");
     EXPECT_EQ(Entries(folder.Path()), 1u);
 }
@@ -55,7 +55,7 @@ TEST(AtomicWrite, OnlyARegularFileIsReplaced) {
     EXPECT_THAT(error, HasSubstr("not a regular file"));
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
     EXPECT_FALSE(platform::WriteFileAtomically(folder.Path(), "x", &error));
-    EXPECT_THAT(error, HasSubstr("is a folder"));
+    EXPECT_THAT(error, HasSubstr("it is a folder"));
 }
 
 }  // namespace
