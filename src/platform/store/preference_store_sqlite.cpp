@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "platform/core/bounded_read.h"
 #include "platform/core/log.h"
 #include "platform/store/preference_backend.h"
 #include "platform/store/sqlite_handle.h"
@@ -173,22 +174,6 @@ bool MoveAside(const std::filesystem::path& file, const std::filesystem::path& a
     return !code;
 }
 
-Attempt ReplaceDamaged(const std::filesystem::path& file, Attempt damaged) {
-    damaged.db.reset();  // let go of the file before it moves
-    std::string error = "no free name to keep it under";
-    std::optional<std::filesystem::path> aside = FreeAsideName(file);
-    if (!aside || !MoveAside(file, *aside, &error)) {
-        Log::Error(Concat("preferences: ", file.string(), " is damaged (", damaged.reason,
-                          ") and cannot be moved aside: ", error));
-        Attempt stuck;
-        stuck.reason = "the damaged file is still in the way";
-        return stuck;
-    }
-    Log::Error(Concat("preferences: ", file.string(), " is damaged (", damaged.reason, "); kept it as ",
-                      aside->string(), " and started with empty preferences"));
-    return TryOpen(file);
-}
-
 SqliteDatabase OpenMemory() {
     sqlite3* raw = nullptr;
     int code = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -279,6 +264,105 @@ int BindValue(sqlite3_stmt* statement, int index, const Stored& value) {
     if (const auto* number = std::get_if<std::int64_t>(&value)) return sqlite3_bind_int64(statement, index, *number);
     if (const auto* real = std::get_if<double>(&value)) return sqlite3_bind_double(statement, index, *real);
     return BindText(statement, index, std::get<std::string>(value));
+}
+
+// What a damaged store still holds: the rows that read back whole, key by key, so that
+// damage to some rows does not cost the others.
+struct Salvage {
+    std::vector<StoredEntry> intact;
+    std::vector<std::string> lost;
+};
+
+sqlite3_stmt* PrepareRaw(sqlite3* db, const char* sql) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) == SQLITE_OK) return raw;
+    sqlite3_finalize(raw);
+    return nullptr;
+}
+
+// Nothing from a file that is not our store (another program's, a newer format): its rows
+// may mean something else.
+Salvage SalvageRows(sqlite3* db) {
+    Salvage salvage;
+    if (db == nullptr || CheckOurs(db)) return salvage;
+    std::vector<std::string> keys;
+    SqliteStatement list(PrepareRaw(db, "SELECT key FROM prefs"));
+    if (list == nullptr) return salvage;
+    // A listing that breaks off at a damaged page still gives the keys before it.
+    while (sqlite3_step(list.get()) == SQLITE_ROW) {
+        if (sqlite3_column_type(list.get(), 0) == SQLITE_TEXT) keys.push_back(ColumnText(list.get(), 0));
+    }
+    SqliteStatement lookup(PrepareRaw(db, "SELECT value FROM prefs WHERE key = ?1"));
+    if (lookup == nullptr) return salvage;
+    for (const std::string& key : keys) {
+        StatementUse use(lookup.get());
+        std::optional<Stored> value;
+        if (BindText(lookup.get(), 1, key) == SQLITE_OK && sqlite3_step(lookup.get()) == SQLITE_ROW) {
+            value = ReadValue(lookup.get(), 0);
+        }
+        if (value) {
+            salvage.intact.push_back({key, std::move(*value)});
+        } else {
+            salvage.lost.push_back(key);
+        }
+    }
+    return salvage;
+}
+
+std::optional<std::string> CarryInto(sqlite3* db, const std::vector<StoredEntry>& entries) {
+    if (auto problem = Execute(db, "BEGIN IMMEDIATE")) return problem->reason;
+    SqliteStatement save(PrepareRaw(db, "INSERT OR REPLACE INTO prefs(key, value) VALUES (?1, ?2)"));
+    for (const StoredEntry& entry : entries) {
+        int code = save == nullptr ? SQLITE_ERROR : BindText(save.get(), 1, entry.key);
+        if (code == SQLITE_OK) code = BindValue(save.get(), 2, entry.value);
+        if (code == SQLITE_OK) code = sqlite3_step(save.get());
+        if (code != SQLITE_DONE) {
+            std::string reason = sqlite3_errmsg(db);
+            save.reset();
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return reason;
+        }
+        sqlite3_reset(save.get());
+    }
+    save.reset();
+    if (auto problem = Execute(db, "COMMIT")) return problem->reason;
+    return std::nullopt;
+}
+
+std::string KeyList(const std::vector<std::string>& keys) {
+    std::string list;
+    for (const std::string& key : keys) list += Concat(list.empty() ? "'" : ", '", ClippedText(key), "'");
+    return ClippedText(list, 300);
+}
+
+std::string WhatWasKept(const Salvage& salvage) {
+    std::string kept = Concat("started a new store with its ", salvage.intact.size(), " intact values");
+    if (!salvage.lost.empty()) kept += Concat(" (lost: ", KeyList(salvage.lost), ")");
+    return kept;
+}
+
+Attempt ReplaceDamaged(const std::filesystem::path& file, Attempt damaged) {
+    const Salvage salvage = SalvageRows(damaged.db.get());
+    damaged.db.reset();  // let go of the file before it moves
+    std::string error = "no free name to keep it under";
+    std::optional<std::filesystem::path> aside = FreeAsideName(file);
+    if (!aside || !MoveAside(file, *aside, &error)) {
+        Log::Error(Concat("preferences: ", file.string(), " is damaged (", damaged.reason,
+                          ") and cannot be moved aside: ", error));
+        Attempt stuck;
+        stuck.reason = "the damaged file is still in the way";
+        return stuck;
+    }
+    Attempt fresh = TryOpen(file);
+    std::string kept = "started with empty preferences";
+    if (fresh.verdict == Verdict::Usable && !salvage.intact.empty()) {
+        const std::optional<std::string> failed = CarryInto(fresh.db.get(), salvage.intact);
+        kept = failed ? Concat("cannot carry its intact values over (", *failed, "); started with empty preferences")
+                      : WhatWasKept(salvage);
+    }
+    Log::Error(Concat("preferences: ", file.string(), " is damaged (", damaged.reason, "); kept it as ",
+                      aside->string(), " and ", kept));
+    return fresh;
 }
 
 // Statements are prepared once and kept: every Set is one step of a ready statement.

@@ -43,7 +43,16 @@ void RunSql(const path& file, const char* sql) {
 // A real store several pages long, so that losing part of it loses table pages.
 void WriteBigStore(const path& file) {
     auto store = PreferenceStore::Open(file);
-    for (int i = 0; i < 200; ++i) store->SetString("key." + std::to_string(i), std::string(200, 'a' + i % 26));
+    platform::PreferenceChanges changes;
+    for (int i = 0; i < 200; ++i) changes.SetString("key." + std::to_string(i), std::string(200, 'a' + i % 26));
+    store->Apply(changes);
+}
+
+// What WriteBigStore put under the key; nothing for a key it did not write.
+std::string BigStoreValue(const std::string& key) {
+    if (key.rfind("key.", 0) != 0) return "(not a key it wrote)";
+    const int i = std::stoi(key.substr(4));
+    return std::string(200, static_cast<char>('a' + i % 26));
 }
 
 std::vector<path> KeptAside(const path& folder) {
@@ -57,6 +66,7 @@ std::vector<path> KeptAside(const path& folder) {
 
 struct DamageCase {
     const char* name;
+    bool ours;  // a store of this game, so that rows which read back whole may be kept
     std::function<void(const path& file)> damage;
 };
 
@@ -72,7 +82,11 @@ TEST_P(PreferenceDamagedFileTest, IsKeptAsideAndReplacedByAWorkingStore) {
         auto store = Open();
         EXPECT_TRUE(log.Contains(File().string(), LogLevel::Error)) << log.Text();
         EXPECT_TRUE(store->persistent());
-        EXPECT_TRUE(store->Entries().empty());
+        // Only rows that read back whole from a store of ours are carried over, unchanged.
+        for (const PreferenceStore::Entry& entry : store->Entries()) {
+            EXPECT_TRUE(GetParam().ours) << "carried over from a file that is not our store: " << entry.key;
+            EXPECT_EQ(entry.value, BigStoreValue(entry.key)) << entry.key;
+        }
         store->SetInt("best", 77);
     }
     std::vector<path> kept = KeptAside(folder_.Path());
@@ -88,28 +102,28 @@ TEST_P(PreferenceDamagedFileTest, IsKeptAsideAndReplacedByAWorkingStore) {
 INSTANTIATE_TEST_SUITE_P(
     Damage, PreferenceDamagedFileTest,
     ::testing::Values(
-        DamageCase{"RandomBytes", [](const path& f) { test::store::WriteBytes(f, RandomBytes(1, 8192)); }},
-        DamageCase{"TextFile", [](const path& f) { test::store::WriteBytes(f, "volume=0.5\nbest=10\n"); }},
-        DamageCase{"TruncatedStore",
+        DamageCase{"RandomBytes", false, [](const path& f) { test::store::WriteBytes(f, RandomBytes(1, 8192)); }},
+        DamageCase{"TextFile", false, [](const path& f) { test::store::WriteBytes(f, "volume=0.5\nbest=10\n"); }},
+        DamageCase{"TruncatedStore", true,
                    [](const path& f) {
                        WriteBigStore(f);
                        std::string bytes = test::store::ReadBytes(f);
                        test::store::WriteBytes(f, bytes.substr(0, bytes.size() / 2));
                    }},
-        DamageCase{"OverwrittenPage",
+        DamageCase{"OverwrittenPage", true,
                    [](const path& f) {
                        WriteBigStore(f);
                        std::string bytes = test::store::ReadBytes(f);
                        bytes.replace(bytes.size() / 2, 1000, RandomBytes(2, 1000));
                        test::store::WriteBytes(f, bytes);
                    }},
-        DamageCase{"AnotherProgramsDatabase",
+        DamageCase{"AnotherProgramsDatabase", false,
                    [](const path& f) {
                        RunSql(f, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('Ann', 3)");
                    }},
-        DamageCase{"PrefsTableNotOurs",
+        DamageCase{"PrefsTableNotOurs", false,
                    [](const path& f) { RunSql(f, "CREATE TABLE prefs(key TEXT, value TEXT)"); }},
-        DamageCase{"NewerFormat",
+        DamageCase{"NewerFormat", false,
                    [](const path& f) {
                        PreferenceStore::Open(f)->SetInt("best", 5);
                        RunSql(f, "PRAGMA user_version = 99");
@@ -127,6 +141,37 @@ TEST_F(PreferenceRecoveryTest, EmptyFileIsANewStore) {
     store->SetInt("best", 1);
     EXPECT_TRUE(KeptAside(folder_.Path()).empty());
     EXPECT_EQ(Open()->GetInt("best"), 1);
+}
+
+TEST_F(PreferenceRecoveryTest, DamagedRowsCostOnlyThemselves) {
+    {
+        auto store = Open();
+        store->SetInt("Level", 5);
+        store->SetInt("Diamond", 40);
+        store->SetInt("Vibration", 1);
+        store->SetString("Name", "Ann");
+    }
+    // Two rows lose their values as a damaged page would: NULL where the store never keeps one,
+    // which the integrity check reports.
+    const std::string loose = "UPDATE sqlite_master SET sql = 'CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value) "
+                              "WITHOUT ROWID' WHERE name = 'prefs'";
+    const std::string strict = "UPDATE sqlite_master SET sql = 'CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, "
+                               "value NOT NULL) WITHOUT ROWID' WHERE name = 'prefs'";
+    RunSql(File(), ("PRAGMA writable_schema = ON; " + loose).c_str());
+    RunSql(File(), "UPDATE prefs SET value = NULL WHERE key IN ('Diamond', 'Vibration')");
+    RunSql(File(), ("PRAGMA writable_schema = ON; " + strict).c_str());
+
+    test::LogCapture log;
+    auto store = Open();
+    EXPECT_TRUE(store->persistent());
+    EXPECT_EQ(store->GetInt("Level"), 5);
+    EXPECT_EQ(store->GetString("Name"), "Ann");
+    EXPECT_FALSE(store->HasKey("Diamond"));
+    EXPECT_FALSE(store->HasKey("Vibration"));
+    EXPECT_EQ(KeptAside(folder_.Path()).size(), 1u);
+    EXPECT_TRUE(log.Contains("2 intact values (lost: 'Diamond', 'Vibration')", LogLevel::Error)) << log.Text();
+    store.reset();
+    EXPECT_EQ(Open()->GetInt("Level"), 5) << "the kept rows are on disk";
 }
 
 TEST_F(PreferenceRecoveryTest, SecondDamageDoesNotOverwriteTheFirstKeptFile) {
