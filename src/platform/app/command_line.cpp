@@ -91,7 +91,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (flag == "--levels") {
             long long levels = 0;
             if (value(text) && !ParseInteger(text, 1, 1000000, levels)) {
-                result.error = "--levels needs a number of levels, 1 or more, got '" + text + "'";
+                result.error = "--levels needs a number of levels from 1 to 1000000, got '" + text + "'";
             }
             o.autoplayLevels = static_cast<int>(levels);
         } else if (flag == "--prefs") {
@@ -119,7 +119,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (flag == "--level") {
             long long level = 0;
             if (value(text) && !ParseInteger(text, 1, 1000000, level)) {
-                result.error = "--level needs a level number, 1 or more, got '" + text + "'";
+                result.error = "--level needs a level number from 1 to 1000000, got '" + text + "'";
             }
             o.level = static_cast<int>(level);
         } else if (flag == "--size") {

@@ -250,6 +250,15 @@ std::optional<Stored> ReadValue(sqlite3_stmt* statement, int column) {
     }
 }
 
+// What ReadValue cannot read, for a message.
+std::string Describe(sqlite3_stmt* statement, int column) {
+    if (sqlite3_column_type(statement, column) == SQLITE_BLOB) {
+        return Concat("it holds a blob of ", sqlite3_column_bytes(statement, column),
+                      " bytes, which this game never writes");
+    }
+    return "it holds NULL, which this game never writes";
+}
+
 const char* ErrorOf(sqlite3_stmt* statement) { return sqlite3_errmsg(sqlite3_db_handle(statement)); }
 
 
@@ -381,7 +390,11 @@ public:
         StatementUse use(lookup_.get());
         int code = BindText(lookup_.get(), 1, key);
         if (code == SQLITE_OK) code = sqlite3_step(lookup_.get());
-        if (code == SQLITE_ROW) return ReadValue(lookup_.get(), 0);
+        if (code == SQLITE_ROW) {
+            std::optional<Stored> value = ReadValue(lookup_.get(), 0);
+            if (!value) *error = Describe(lookup_.get(), 0);
+            return value;
+        }
         if (code != SQLITE_DONE) *error = ErrorOf(lookup_.get());
         return std::nullopt;
     }

@@ -53,7 +53,9 @@ INSTANTIATE_TEST_SUITE_P(Flags, BadCommandLine,
                                            BadFlag{"--size 540", "--size needs WIDTHxHEIGHT"},
                                            BadFlag{"--frames 5 --seconds 1", "not both"},
                                            BadFlag{"--levels 2", "--levels is for --autoplay"},
-                                           BadFlag{"--autoplay --levels 0", "--levels needs a number of levels"}));
+                                           BadFlag{"--autoplay --levels 0", "--levels needs a number of levels"},
+                                           BadFlag{"--level 0", "--level needs a level number from 1 to 1000000"},
+                                           BadFlag{"--level 1000001", "from 1 to 1000000, got '1000001'"}));
 
 TEST_F(GameBinary, HeadlessRunEndsWithOneResultLine) {
     const GameRun run = RunGame("--headless --frames 90 --seed 5" + Data());

@@ -1,6 +1,7 @@
 // Opening a store whose file is damaged, foreign or cannot be written: the game must still
 // start, say what happened, and never destroy the player's old file.
 #include <gtest/gtest.h>
+#include <gmock/gmock.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 
 namespace {
 
+using ::testing::HasSubstr;
 using platform::LogLevel;
 using platform::PreferenceStore;
 using std::filesystem::path;
@@ -172,6 +174,34 @@ TEST_F(PreferenceRecoveryTest, DamagedRowsCostOnlyThemselves) {
     EXPECT_TRUE(log.Contains("2 intact values (lost: 'Diamond', 'Vibration')", LogLevel::Error)) << log.Text();
     store.reset();
     EXPECT_EQ(Open()->GetInt("Level"), 5) << "the kept rows are on disk";
+}
+
+// Values only a hand or another program could have put there: each is named with what is
+// read instead, once however often it is read.
+TEST_F(PreferenceRecoveryTest, AValueOfTheWrongKindIsNamedWithTheFallbackReadInstead) {
+    const struct {
+        const char* sql;
+        const char* holds;
+    } cases[] = {
+        {"'abc'", "holds the text \"abc\", not an integer"},
+        {"3.7", "holds the number 3.7"},
+        {"X'0102'", "blob of 2 bytes"},
+        {"99999999999999", "holds the integer 99999999999999, beyond the range of an integer"},
+    };
+    Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        RunSql(File(), (std::string("INSERT OR REPLACE INTO prefs VALUES ('Level', ") + c.sql + ")").c_str());
+        test::LogCapture log;
+        auto store = Open();
+        EXPECT_EQ(store->GetInt("Level", 1), 1);
+        EXPECT_EQ(store->GetInt("Level", 1), 1);
+        ASSERT_EQ(log.lines().size(), 1u) << log.Text();
+        EXPECT_THAT(log.lines()[0].message, HasSubstr("'Level'"));
+        EXPECT_THAT(log.lines()[0].message, HasSubstr(File().string()));
+        EXPECT_THAT(log.lines()[0].message, HasSubstr(c.holds));
+        EXPECT_THAT(log.lines()[0].message, HasSubstr("reading 1 instead"));
+    }
 }
 
 TEST_F(PreferenceRecoveryTest, SecondDamageDoesNotOverwriteTheFirstKeptFile) {
