@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <ctime>
+#include <map>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -380,6 +381,9 @@ public:
     SqlitePreferences(const std::filesystem::path& file, SqliteDatabase db, bool persistent)
         : where_(file.string()), db_(std::move(db)), persistent_(persistent) {
         PrepareAll();
+        if (!persistent_) return;
+        std::string error;
+        for (StoredEntry& entry : List(&error)) saved_[entry.key] = std::move(entry.value);
     }
 
     std::string Where() const override { return where_; }
@@ -405,7 +409,10 @@ public:
 
     std::optional<std::string> SaveAll(const std::vector<StoredEntry>& entries) override {
         const std::string what = entries.size() == 1 ? Concat("save '", entries[0].key, "' to") : "save to";
-        return Write(what, [&] { return SaveInTransaction(entries); });
+        return Write(what, [&] { return SaveInTransaction(entries); },
+                     [&] {
+                         for (const StoredEntry& entry : entries) saved_[entry.key] = entry.value;
+                     });
     }
 
     std::optional<std::string> Erase(std::string_view key) override {
@@ -413,7 +420,7 @@ public:
             if (erase_ == nullptr) return std::nullopt;
             StatementUse use(erase_.get());
             return Step(erase_.get(), BindText(erase_.get(), 1, key));
-        });
+        }, [&] { saved_.erase(std::string(key)); });
     }
 
     std::optional<std::string> EraseAll() override {
@@ -421,7 +428,7 @@ public:
             if (eraseAll_ == nullptr) return std::nullopt;
             StatementUse use(eraseAll_.get());
             return Step(eraseAll_.get(), SQLITE_OK);
-        });
+        }, [&] { saved_.clear(); });
     }
 
     std::vector<StoredEntry> List(std::string* error) const override {
@@ -437,10 +444,15 @@ public:
     }
 
 private:
-    template <class Change>
-    std::optional<std::string> Write(const std::string& what, Change change) {
+    // `remember` keeps saved_ the same as the file after a change the file took.
+    template <class Change, class Remember>
+    std::optional<std::string> Write(const std::string& what, Change change, Remember remember) {
         std::optional<std::string> error = change();
-        if (!error || !persistent_) return error;
+        if (!persistent_) return error;
+        if (!error) {
+            remember();
+            return error;
+        }
         // The file stopped taking writes mid-session (a full disk, a removed folder): what was
         // saved so far and this change live on in memory, as when the file is unusable at open.
         GoSessionOnly(what, *error);
@@ -468,13 +480,18 @@ private:
         Log::Error(Concat("preferences: cannot ", what, " ", where_, " (", error,
                           "); changes will last only until the game closes"));
         FinalizeAll();
-        SqliteDatabase memory = CopyIntoMemory(db_.get());
-        if (memory == nullptr) {
-            Log::Error(Concat("preferences: cannot read the saved values back from ", where_,
-                              "; the session starts from empty preferences"));
-            memory = EmptyInMemory();
+        // From what the file took, kept beside it: after a failed write the file may no longer
+        // read back either (its rollback can fail on the same full disk).
+        db_ = EmptyInMemory();
+        std::vector<StoredEntry> entries;
+        for (const auto& [key, value] : saved_) entries.push_back({key, value});
+        if (db_ != nullptr) {
+            if (auto failed = CarryInto(db_.get(), entries)) {
+                Log::Error(Concat("preferences: cannot keep the saved values in memory (", *failed,
+                                  "); the session goes on from empty preferences"));
+            }
         }
-        db_ = std::move(memory);
+        saved_.clear();
         PrepareAll();
     }
 
@@ -506,6 +523,8 @@ private:
     std::string where_;
     SqliteDatabase db_;
     bool persistent_;
+    // While the file takes writes: every value it holds, to go on from should it stop.
+    std::map<std::string, Stored> saved_;
     SqliteStatement lookup_;
     SqliteStatement save_;
     SqliteStatement erase_;

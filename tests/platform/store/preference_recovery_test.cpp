@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <random>
@@ -143,6 +144,28 @@ TEST_F(PreferenceRecoveryTest, EmptyFileIsANewStore) {
     store->SetInt("best", 1);
     EXPECT_TRUE(KeptAside(folder_.Path()).empty());
     EXPECT_EQ(Open()->GetInt("best"), 1);
+}
+
+// After a failed write the file may not read back either (a rollback that fails on the same
+// full disk, another program writing over it): the session goes on from what the file took.
+TEST_F(PreferenceRecoveryTest, AStoreThatBreaksDuringTheSessionGoesOnFromTheValuesItTook) {
+    auto store = Open();
+    store->SetInt("Vibration", 0);
+    store->SetInt("Level", 2);
+    {
+        std::fstream file(File(), std::ios::in | std::ios::out | std::ios::binary);
+        file.write(RandomBytes(9, 4096).data(), 4096);
+    }
+    test::LogCapture log;
+    platform::PreferenceChanges changes;
+    changes.SetInt("Level", 3);
+    changes.SetInt("Diamond", 21);
+    store->Apply(changes);
+    EXPECT_FALSE(store->persistent());
+    EXPECT_EQ(store->GetInt("Level"), 3);
+    EXPECT_EQ(store->GetInt("Diamond"), 21);
+    EXPECT_EQ(store->GetInt("Vibration", 1), 0) << "a value saved before the failure";
+    EXPECT_TRUE(log.Contains(File().string(), LogLevel::Error)) << log.Text();
 }
 
 TEST_F(PreferenceRecoveryTest, DamagedRowsCostOnlyThemselves) {
