@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/core/bounded_read.h"
+
 namespace platform {
 namespace {
 
@@ -140,6 +142,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     if (result.ok() && o.autoplay && o.inputScript) result.error = "give --autoplay or --input, not both";
     if (result.ok() && o.autoplayLevels && !o.autoplay) result.error = "--levels is for --autoplay";
     if (result.ok() && o.headless && o.screenshot) result.error = "--screenshot needs a picture: drop --headless";
+    // The message quotes what was given, which may be megabytes long.
+    if (!result.ok()) result.error = ClippedText(result.error, 300);
     return result;
 }
 
