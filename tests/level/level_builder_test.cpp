@@ -232,6 +232,48 @@ TEST_F(LevelBuilder, TwoBuildingKindsAlternateAndTheFirstRowStandsNear) {
     }
 }
 
+TEST_F(LevelBuilder, EveryBuildingDrawsItsOwnPlaceAndTheRowsAdvanceInTwoSteps) {
+    GameController::Level = 1;
+    platform::Random::InitState(77);
+    LevelManager* builder = Builder({1}, 3);
+    builder->gameObject()->SetActive(true);
+    Frames(1);
+    auto buildings = Named("Building");
+    ASSERT_EQ(buildings.size(), 20u);
+    // Placement order: z, then right before left within the first row, whose pair shares a z.
+    std::stable_sort(buildings.begin(), buildings.end(), [](GameObject* a, GameObject* b) {
+        const float za = a->transform()->position().z, zb = b->transform()->position().z;
+        return za != zb ? za < zb : a->transform()->position().x > b->transform()->position().x;
+    });
+    float farthest = 0;
+    for (size_t row = 0; row < 10; ++row) {
+        const Vector3 right = buildings[2 * row]->transform()->position();
+        const Vector3 left = buildings[2 * row + 1]->transform()->position();
+        EXPECT_GT(right.x, 0) << "row " << row << " places its right building first";
+        EXPECT_LT(left.x, 0) << "row " << row;
+        EXPECT_NE(right.x, -left.x) << "row " << row << ": the two sides are not mirror images";
+        for (const float x : {right.x, -left.x}) {
+            EXPECT_GE(x, 53.43f) << "row " << row;
+            EXPECT_LE(x, row == 0 ? 63.0f : 119.0f) << "row " << row;
+            if (row > 0) farthest = std::max(farthest, x);
+        }
+        if (row == 0) {
+            EXPECT_FLOAT_EQ(right.z, 233.0f);
+            EXPECT_FLOAT_EQ(left.z, 233.0f);
+            continue;
+        }
+        // Between rows: the row's advance (98 to 176) and the building's own (10 to 52).
+        const float rowGap = right.z - buildings[2 * row - 1]->transform()->position().z;
+        EXPECT_GE(rowGap, 108.0f) << "row " << row;
+        EXPECT_LE(rowGap, 228.0f) << "row " << row;
+        const float pairGap = left.z - right.z;
+        EXPECT_GE(pairGap, 10.0f) << "row " << row;
+        EXPECT_LE(pairGap, 52.0f) << "row " << row;
+    }
+    // Eighteen draws from 53.43 to 119 that all stay within the first row's 63 would be a fault.
+    EXPECT_GT(farthest, 63.0f) << "later rows reach out beyond the first row's range";
+}
+
 TEST_F(LevelBuilder, TwoLoadsOfALevelDifferButKeepTheirSegments) {
     std::vector<float> firstObstacleZ;
     for (int load = 0; load < 2; ++load) {
