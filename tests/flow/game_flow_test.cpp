@@ -21,6 +21,7 @@
 #include "services/AnalyticsManager.h"
 #include "support/engine_fixture.h"
 #include "ui/CanvasController.h"
+#include "ui/Pointer.h"
 #include "ui/ProgressBar.h"
 
 namespace {
@@ -157,6 +158,21 @@ TEST_F(GameFlow, TapOnTheSceneStartsPlayButATapOnSettingsFlipsVibrationOnly) {
     EXPECT_TRUE(GameController::IsPlaying());
     EXPECT_TRUE(Launch::Shown("Canvas/PanelHUD"));
     EXPECT_FALSE(Launch::Shown("Canvas/PanelMenu"));
+}
+
+TEST_F(GameFlow, TheMenuPointerSlidesOnTheMenuPanelUntilPlayBegins) {
+    Launch game;
+    const std::vector<Pointer*> pointers = platform::FindObjectsOfType<Pointer>();
+    ASSERT_EQ(pointers.size(), 1u) << "the menu shows one pointer hint";
+    Pointer* pointer = pointers.front();
+    const platform::Transform* panel = pointer->transform();
+    while (panel && panel->gameObject()->name() != "PanelMenu") panel = panel->parent();
+    ASSERT_NE(panel, nullptr) << "the pointer sits on the menu panel";
+    game.Frames(36);  // 0.6 s: half a slide, out to one side
+    EXPECT_GT(std::abs(pointer->transform()->localPosition().x), 150.0f);
+    game.Tap({0.5f, 0.5f});
+    ASSERT_TRUE(GameController::IsPlaying());
+    EXPECT_FALSE(pointer->gameObject()->activeInHierarchy()) << "it goes with the menu";
 }
 
 TEST_F(GameFlow, HoldingFromTheMenuStartsOnlyOnThePressFrame) {
