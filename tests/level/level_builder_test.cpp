@@ -136,6 +136,55 @@ TEST_F(LevelBuilder, EverySegmentGetsSixGroupsAndTwoObstaclesInTheirRhythm) {
     EXPECT_LE(enemies, 12u * 5 + 2 * 6);
 }
 
+TEST_F(LevelBuilder, OneGroupInTenGetsARowOfDiamonds) {
+    // Ten builds of four segments: 240 groups, about 24 rows of 3 or 4 diamonds.
+    size_t diamonds = 0;
+    for (int build = 0; build < 10; ++build) {
+        GameController::Level = 2;
+        platform::Random::InitState(500 + build);
+        Builder({1})->gameObject()->SetActive(true);
+        Frames(1);
+        diamonds += Named("Diamond").size();
+        for (GameObject* root : std::vector<GameObject*>(engine.scene().roots())) platform::Destroy(root);
+        Frames(1);
+    }
+    EXPECT_GE(diamonds, 8u * 3);
+    EXPECT_LE(diamonds, 45u * 4) << "rows in far more than one group in ten";
+}
+
+TEST_F(LevelBuilder, ADiamondRowStartsBehindItsGroupAndRunsStraightOrLeansInward) {
+    LevelManager* builder = Builder({1});
+    platform::Random::InitState(31);
+    int straight = 0, leaning = 0;
+    for (int row = 0; row < 60; ++row) {
+        const float side = row % 2 == 0 ? -1.0f : 1.0f;
+        GameObject* group = GameObject::Create("Group");
+        group->transform()->SetPosition({side * 8.6f, -10, 40});
+        builder->DiamonSpawn(group->transform());
+        const auto gems = Named("Diamond");  // ordered by z: the order they were laid
+        ASSERT_GE(gems.size(), 3u);
+        ASSERT_LE(gems.size(), 4u);
+        // Measured toward the middle of the course from the group.
+        auto inward = [&](GameObject* gem) { return side * (gem->transform()->position().x - side * 8.6f) * -1; };
+        EXPECT_GE(inward(gems[0]), 4.0f) << "row " << row;
+        EXPECT_LE(inward(gems[0]), 5.5f) << "row " << row;
+        const float step = inward(gems[1]) - inward(gems[0]);
+        EXPECT_TRUE(step == 0.0f || step == 0.5f) << "row " << row << " steps " << step << " toward the middle";
+        (step == 0 ? straight : leaning) += 1;
+        for (size_t i = 0; i < gems.size(); ++i) {
+            const Vector3 p = gems[i]->transform()->position();
+            EXPECT_FLOAT_EQ(p.z, 40 - 2 + 1.5f * i) << "row " << row << " diamond " << i;
+            EXPECT_FLOAT_EQ(p.y, -10) << "row " << row;
+            if (i > 0) EXPECT_FLOAT_EQ(inward(gems[i]) - inward(gems[i - 1]), step) << "row " << row;
+        }
+        for (GameObject* gem : gems) platform::Destroy(gem);
+        platform::Destroy(group);
+        Frames(1);
+    }
+    EXPECT_GT(straight, 10);
+    EXPECT_GT(leaning, 10);
+}
+
 TEST_F(LevelBuilder, FinishRowsStartAtTheThirdChild) {
     for (int children : {2, 5}) {
         GameController::Level = 1;
