@@ -15,6 +15,7 @@
 #include "platform/device/social.h"
 #include "platform/store/preference_store.h"
 #include "platform/store/prefs.h"
+#include "platform/render/camera.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "player/Player.h"
@@ -236,6 +237,15 @@ TEST_F(GameFlow, CompletionSavesTheNextLevelOnceAndGameOverOnlyActsInPlay) {
     EXPECT_EQ(install.store->GetInt("Diamond", 0), 25);
     EXPECT_TRUE(LevelManager::Ins()->showerConfetti->activeSelf());
     EXPECT_THAT(Progressions(install.analytics), ElementsAre("Start 1", "Complete 1"));
+    // The shower stands over the runner, as high as the view's top-left corner reaches ten
+    // units ahead of him.
+    const platform::Vector3 runner = controller->PC->transform()->position();
+    const platform::Ray corner = platform::Camera::main()->ViewportPointToRay({0, 1});
+    const float reach = (runner.z + 10 - corner.origin.z) / corner.direction.z;
+    const platform::Vector3 shower = LevelManager::Ins()->showerConfetti->transform()->position();
+    EXPECT_FLOAT_EQ(shower.x, runner.x);
+    EXPECT_FLOAT_EQ(shower.z, runner.z);
+    EXPECT_NEAR(shower.y, corner.origin.y + corner.direction.y * reach, 1e-3f);
 }
 
 TEST_F(GameFlow, GameOverInPlayReportsFailAndShowsItsPanel) {
