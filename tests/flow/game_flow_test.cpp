@@ -15,6 +15,7 @@
 #include "platform/device/social.h"
 #include "platform/store/preference_store.h"
 #include "platform/store/prefs.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -287,6 +288,13 @@ TEST_P(HealthBar, FillsAndReactsToAnEmptyBarByState) {
     EXPECT_FLOAT_EQ(CanvasController::Ins()->healthBar->fillAmount(), c.fill);
     EXPECT_EQ(GameController::State, c.after);
     EXPECT_EQ(player->isDead, c.playerOut);
+    if (c.playerOut && !c.dances) {
+        // He falls as a ragdoll, every bone given a push down.
+        ASSERT_FALSE(player->_rigids.empty());
+        for (const RigidComponent& part : player->_rigids) {
+            EXPECT_LT(part.RigidBody->velocity().y, -0.5f) << part.RigidBody->gameObject()->name();
+        }
+    }
     if (c.dances) {
         game.Frames(60);
         EXPECT_NEAR(std::abs(glm::dot(player->transform()->rotation(), platform::Euler(0, 180, 0))), 1.0f, 1e-5f)
