@@ -103,6 +103,11 @@ hints = [
                     {"type": "XDragInstruct", "fields": {"left": -STEER_HALF, "right": STEER_HALF}}], [
             obj("Runner", [centered(0.5, [26, 26]), image(RUNNER_BLUE, "circle", raycast=False)]),
         ]),
+        # Over the strip, pointing down at it: slides 200 to either side on the clock, the whole
+        # width the finger may use, and stops where it is when play begins.
+        dict(obj("Pointer", [centered(0.5, [24, 24], (0, 34)), image(DARK, "arrow", raycast=False),
+                             {"type": "Pointer"}]),
+             rotation=[0, 0, -90]),
     ]),
     # Centred on its start point; the figure reaches 60 to either side and 16 up and down.
     obj("Finger", [bottom([84, 84], FINGER_Y), image(DARK, "finger", raycast=False),
