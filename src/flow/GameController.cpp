@@ -6,8 +6,8 @@
 #include "level/LevelManager.h"
 #include "platform/app/run_report.h"
 #include "platform/core/engine.h"
+#include "platform/core/method_registry.h"
 #include "platform/core/registry.h"
-#include "platform/ui/ui_method.h"
 #include "player/Player.h"
 #include "services/AnalyticsManager.h"
 #include "services/Haptics.h"
@@ -15,7 +15,7 @@
 #include "util/A.h"
 
 REGISTER_COMPONENT(GameController);
-REGISTER_UI_METHOD(GameController, Retry);
+REGISTER_METHOD(GameController, Retry);
 
 namespace {
 const char* StateName(GameState state) {

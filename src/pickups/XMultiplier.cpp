@@ -1,15 +1,15 @@
 #include "pickups/XMultiplier.h"
 
 #include "flow/GameController.h"
+#include "platform/core/method_registry.h"
 #include "platform/core/registry.h"
 #include "platform/core/time.h"
 #include "platform/physics/collider.h"
 #include "platform/render/renderer.h"
-#include "platform/ui/ui_method.h"
 #include "player/Player.h"
 
 REGISTER_COMPONENT(XMultiplier);
-REGISTER_UI_METHOD(XMultiplier, Effect);
+REGISTER_METHOD(XMultiplier, Effect);
 
 void XMultiplier::Fields(platform::FieldVisitor& f) { f("Multiplier", Multiplier); }
 
