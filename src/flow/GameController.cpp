@@ -13,6 +13,7 @@
 #include "services/Haptics.h"
 #include "ui/CanvasController.h"
 #include "util/A.h"
+#include "util/SaturatingInt.h"
 
 REGISTER_COMPONENT(GameController);
 REGISTER_METHOD(GameController, Retry);
@@ -85,8 +86,9 @@ void GameController::LevelComplete() {
     if (haptics) haptics->SuccessVibration(3);
     State = COMPLETE;
     CC->PanelControl();
-    A::SetData(Data::Level, Level + 1);
-    A::SetData(Data::Diamond, Diamond);
+    // Together: a game killed between the two would keep the next level without the diamonds
+    // multiplied in this one, which could never be earned back.
+    A::SetData(DataTable{{Data::Level, DataValue(SaturatingAdd(Level, 1))}, {Data::Diamond, DataValue(Diamond)}});
 }
 
 void GameController::GameOver() {

@@ -7,6 +7,7 @@
 #include "platform/physics/collider.h"
 #include "platform/render/renderer.h"
 #include "player/Player.h"
+#include "util/SaturatingInt.h"
 
 REGISTER_COMPONENT(XMultiplier);
 REGISTER_METHOD(XMultiplier, Effect);
@@ -21,8 +22,8 @@ void XMultiplier::OnTriggerStay(platform::Collider& other) {
     // The state is the only guard: the first tile to act moves the game to COMPLETE.
     if (!GameController::IsLevelEnd()) return;
     StartCoroutine(EffectOverTime());
-    GC->earnedDiamond = GC->earnedDiamond * Multiplier;
-    GameController::Diamond = GameController::Diamond + GC->earnedDiamond;
+    GC->earnedDiamond = SaturatingMultiply(GC->earnedDiamond, Multiplier);
+    GameController::Diamond = SaturatingAdd(GameController::Diamond, GC->earnedDiamond);
     GC->LevelComplete();
 }
 
