@@ -5,11 +5,14 @@
 #include "flow/GameEvents.h"
 #include "level/LevelManager.h"
 #include "platform/app/run_report.h"
+#include "platform/audio/audio.h"
+#include "platform/store/prefs.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
 #include "platform/ui/ui_method.h"
 #include "player/Player.h"
 #include "services/AnalyticsManager.h"
+#include "services/GameSound.h"
 #include "services/Haptics.h"
 #include "ui/CanvasController.h"
 #include "util/A.h"
@@ -61,7 +64,15 @@ void GameController::StartingGame() {
     Diamond = A::GetData<int>(Data::Diamond).value_or(0);
     if (CC->diamonAmount) CC->diamonAmount->SetText(std::to_string(Diamond));
     Vibration = A::GetData<bool>(Data::Vibration).value_or(true);
+    LoadSound();
     if (A::GetData<bool>(Data::FirstLaunch).value_or(true)) A::SetData(Data::FirstLaunch, false);
+}
+
+// Stored once when missing, so the saved values always show the switch's state.
+void GameController::LoadSound() {
+    Sound = A::GetData<bool>(Data::Sound).value_or(true);
+    if (!platform::Prefs::HasKey(DataKey(Data::Sound))) A::SetData(Data::Sound, Sound);
+    platform::Audio::SetEnabled(Sound);
 }
 
 void GameController::Start() {
@@ -74,6 +85,7 @@ void GameController::Update() {
 }
 
 void GameController::PlayingGame() {
+    GameSound::Play("tap");
     State = PLAYING;
     CC->PanelControl();
 }
@@ -83,6 +95,7 @@ void GameController::LevelComplete() {
     if (AnalyticsManager::inst) AnalyticsManager::inst->GameFinished(true, Level);
     ShowConfetti();
     if (haptics) haptics->SuccessVibration(3);
+    GameSound::Play("complete");
     State = COMPLETE;
     CC->PanelControl();
     A::SetData(Data::Level, Level + 1);
@@ -93,6 +106,7 @@ void GameController::GameOver() {
     if (!IsPlaying()) return;
     if (AnalyticsManager::inst) AnalyticsManager::inst->GameFinished(false, Level);
     if (haptics) haptics->HapticVibrate(2);
+    GameSound::Play("gameover");
     State = GAMEOVER;
     CC->PanelControl();
 }
@@ -106,4 +120,7 @@ void GameController::ShowConfetti() {
     LM->showerConfetti->SetActive(true);
 }
 
-void GameController::Retry() { platform::SceneManager::LoadScene(0); }
+void GameController::Retry() {
+    GameSound::Play("tap");
+    platform::SceneManager::LoadScene(0);
+}

@@ -7,6 +7,7 @@
 #include "platform/render/renderer.h"
 #include "platform/ui/ui_method.h"
 #include "player/Player.h"
+#include "services/GameSound.h"
 
 REGISTER_COMPONENT(XMultiplier);
 REGISTER_UI_METHOD(XMultiplier, Effect);
@@ -14,6 +15,12 @@ REGISTER_UI_METHOD(XMultiplier, Effect);
 void XMultiplier::Fields(platform::FieldVisitor& f) { f("Multiplier", Multiplier); }
 
 void XMultiplier::Start() { GC = GameController::Ins(); }
+
+// A tick for each tile the runner crosses, a little higher up the row.
+void XMultiplier::OnTriggerEnter(platform::Collider& other) {
+    if (!other.gameObject()->CompareTag("Player") || !GameController::IsLevelEnd()) return;
+    GameSound::Play("tile", 0.6f, 1.0f + 0.06f * static_cast<float>(Multiplier - 1));
+}
 
 void XMultiplier::OnTriggerStay(platform::Collider& other) {
     if (!other.gameObject()->CompareTag("Player")) return;
