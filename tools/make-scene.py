@@ -133,6 +133,13 @@ menu = obj("PanelMenu", [stretch()], [
                            {"type": "GameSettings", "fields": {"VibrationOff": "Canvas/PanelMenu/SettingsButton/Off"}}],
         [obj("Icon", [centered(0.5, [60, 60]), image(DARK, "vibration", raycast=False)]),
          obj("Off", [centered(0.5, [70, 70]), image(RED, "cross", raycast=False)])], tag="Settings"),
+    # Beside it and like it, the sound switch; its own tag keeps a tap on it from starting play.
+    obj("SoundButton", [top(0, [96, 96], [MARGIN + 96 + 18, -MARGIN], [0, 1]), image("#FFFFFFE6", "circle"),
+                        {"type": "Button", "fields": {"onClick": [
+                            {"target": "Canvas/PanelMenu/SoundButton", "method": "SoundSettings.SoundToggle"}]}},
+                        {"type": "SoundSettings", "fields": {"SoundOff": "Canvas/PanelMenu/SoundButton/Off"}}],
+        [obj("Icon", [centered(0.5, [60, 60]), image(DARK, "speaker", raycast=False)]),
+         obj("Off", [centered(0.5, [70, 70]), image(RED, "cross", raycast=False)])], tag="Sound"),
 ])
 
 hud = obj("PanelHUD", [stretch()], [
@@ -206,6 +213,7 @@ def player():
     # The rig brings the runner's capsule and kinematic body; the player's own component joins them.
     rig["components"] = rig.get("components", []) + [
         {"type": "Player", "fields": {"HangPoints": hang_points, "jumpCurve": JUMP_CURVE}},
+        {"type": "Footsteps"},
     ]
     return rig
 
