@@ -7,8 +7,10 @@
 #include <memory>
 
 #include "platform/app/command_line.h"
+#include "platform/app/crash_report.h"
 #include "platform/app/prepared_game.h"
-#include "platform/app/run_report.h"
+#include "platform/app/replay_io.h"
+#include "platform/app/run_result.h"
 #include "platform/app/window.h"
 #include "platform/app/window_loop.h"
 #include "platform/core/engine.h"
@@ -30,8 +32,9 @@ std::filesystem::path DefaultContentDir(const char* argv0) {
     return STAIRRUN_SOURCE_CONTENT_DIR;
 }
 
-int FrameBudget(const CommandLine& options, const ScriptedInput* script) {
+int FrameBudget(const CommandLine& options, const ScriptedInput* script, int replayFrames = 0) {
     if (options.frames) return *options.frames;
+    if (options.replayFile) return replayFrames;
     if (options.seconds) return static_cast<int>(std::ceil(*options.seconds / kHeadlessFrameTime - 1e-9));
     if (script && script->LastFrame() >= 0) return script->LastFrame() + 1;
     return kDefaultHeadlessFrames;
@@ -43,17 +46,30 @@ public:
         : game_(options, DefaultContentDir(argv0), InstallLocalDeviceBackends) {}
 
     int Run() {
+        if (game_.options().dumpReplayFile) return PrintReplay(*game_.options().dumpReplayFile);
         if (const std::optional<int> status = game_.Prepare()) return *status;
+        CrashReport crash(game_.replay(), game_.dataFolder());
+        try {
+            return RunPrepared();
+        } catch (const std::exception& e) {
+            // Say what went wrong instead of dying with a raw abort, and keep the run that led here.
+            std::cerr << "stairrun: stopped by an internal error: " << e.what() << "\n";
+            crash.Write(std::string("internal error: ") + e.what());
+            return 1;
+        }
+    }
+
+private:
+    int RunPrepared() {
         const CommandLine& options = game_.options();
         if (!options.headless) return RunInWindow(game_.engine());
-        const int frames = FrameBudget(options, game_.script());
-        if (!options.frames && !options.seconds && !game_.script()) {
+        const int frames = FrameBudget(options, game_.script(), game_.replay().playbackFrames());
+        if (!options.frames && !options.seconds && !game_.script() && !options.replayFile) {
             std::cerr << "stairrun: headless run of " << frames << " frames (use --frames or --seconds)\n";
         }
         return RunHeadless(game_.engine(), frames, game_.seed());
     }
 
-private:
     // With no display the game runs offscreen and leaves a screenshot, so a run on a server
     // still shows what it drew.
     int RunInWindow(Engine& engine) {
@@ -63,30 +79,29 @@ private:
         run.height = options.height;
         run.screenshot = options.screenshot;
         run.offscreen = Window::UseOffscreenWithoutDisplay();
-        if (options.frames || options.seconds || game_.script()) {
-            run.frames = FrameBudget(options, game_.script());
+        if (options.frames || options.seconds || game_.script() || options.replayFile) {
+            run.frames = FrameBudget(options, game_.script(), game_.replay().playbackFrames());
         }
         if (run.offscreen) {
             if (!run.screenshot) run.screenshot = game_.dataFolder() / kDefaultScreenshot;
             if (!run.frames) run.frames = kDefaultOffscreenFrames;
             std::cerr << "stairrun: no display; running " << *run.frames << " frames offscreen\n";
         }
-        return RunWindowed(engine, run);
+        if (const Replay* replay = game_.replay().playback()) run.pace = RecordedPace(*replay);
+        const auto start = std::chrono::steady_clock::now();
+        const int status = RunWindowed(engine, run);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const int replayStatus = FinishReplay(game_, RunResult(engine, game_.seed(), wall));
+        return status != 0 ? status : replayStatus;
     }
 
     int RunHeadless(Engine& engine, int frames, uint64_t seed) {
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < frames; ++i) engine.RunFrame(kHeadlessFrameTime);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        Json result = {{"frames", frames},
-                       {"seconds", engine.time().time()},
-                       {"wall_seconds", wall},
-                       {"seed", seed},
-                       {"objects", engine.scene().objectCount()},
-                       {"scene_loads", engine.sceneLoadCount()}};
-        for (const auto& [name, field] : RunReport::fields()) result[name] = field();
+        const Json result = RunResult(engine, seed, wall);
         std::cout << "result " << result.dump() << std::endl;
-        return 0;
+        return FinishReplay(game_, result);
     }
 
     PreparedGame game_;
@@ -109,7 +124,7 @@ int RunApp(int argc, char** argv) {
         App app(parsed.options, argc > 0 ? argv[0] : "stairrun");
         return app.Run();
     } catch (const std::exception& e) {
-        // A last line of defence: say what went wrong instead of dying with a raw abort.
+        // A last line of defence, for what fails before the run starts or after it ended.
         std::cerr << "stairrun: stopped by an internal error: " << e.what() << "\n";
         return 1;
     }

@@ -23,6 +23,14 @@ struct CommandLine {
     std::optional<std::filesystem::path> contentDir;
     // A PNG of the last frame, written when the run ends (after --frames or --seconds).
     std::optional<std::filesystem::path> screenshot;
+    // Save the run as a replay when it ends.
+    std::optional<std::filesystem::path> recordFile;
+    // Play a recorded run back: its frame times, input, seed, saved values and size.
+    std::optional<std::filesystem::path> replayFile;
+    // Play it even when it was recorded by another game version or with other content.
+    bool replayAnyway = false;
+    // Print a replay as text and exit.
+    std::optional<std::filesystem::path> dumpReplayFile;
     int width = 540;  // [Units: pixels]
     int height = 960;
 };
