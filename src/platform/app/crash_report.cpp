@@ -176,10 +176,12 @@ void ArmTestFailure(ReplaySession& session) {
 
 CrashReport::CrashReport(ReplaySession& session, const std::filesystem::path& dataFolder) : session_(session) {
     const std::string stem = CrashStem();
-    reportFile_ = dataFolder / (stem + ".txt");
-    replayFile_ = dataFolder / (stem + ".replay");
     std::error_code ec;
     std::filesystem::create_directories(dataFolder, ec);
+    // Absolute, so the message on standard error names the file wherever it is read.
+    const std::filesystem::path folder = std::filesystem::absolute(dataFolder, ec);
+    reportFile_ = (ec ? dataFolder : folder) / (stem + ".txt");
+    replayFile_ = (ec ? dataFolder : folder) / (stem + ".replay");
     crashState.session = &session;
     CopyPath(crashState.replayPath, replayFile_);
     CopyPath(crashState.reportPath, reportFile_);
