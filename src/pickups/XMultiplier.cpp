@@ -7,6 +7,7 @@
 #include "platform/physics/collider.h"
 #include "platform/render/renderer.h"
 #include "player/Player.h"
+#include "services/GameSound.h"
 #include "util/SaturatingInt.h"
 
 REGISTER_COMPONENT(XMultiplier);
@@ -15,6 +16,12 @@ REGISTER_METHOD(XMultiplier, Effect);
 void XMultiplier::Fields(platform::FieldVisitor& f) { f("Multiplier", Multiplier); }
 
 void XMultiplier::Start() { GC = GameController::Ins(); }
+
+// A tick for each tile the runner crosses, a little higher up the row.
+void XMultiplier::OnTriggerEnter(platform::Collider& other) {
+    if (!other.gameObject()->CompareTag("Player") || !GameController::IsLevelEnd()) return;
+    GameSound::Play("tile", 0.6f, 1.0f + 0.06f * static_cast<float>(Multiplier - 1));
+}
 
 void XMultiplier::OnTriggerStay(platform::Collider& other) {
     if (!other.gameObject()->CompareTag("Player")) return;

@@ -17,6 +17,8 @@
 #include "platform/store/preference_backend.h"
 #include "platform/store/preference_store.h"
 #include "platform/store/prefs.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "player/Player.h"
@@ -25,6 +27,7 @@
 #include "support/full_disk.h"
 #include "support/log_capture.h"
 #include "ui/CanvasController.h"
+#include "ui/Pointer.h"
 #include "ui/ProgressBar.h"
 
 namespace {
@@ -164,6 +167,21 @@ TEST_F(GameFlow, TapOnTheSceneStartsPlayButATapOnSettingsFlipsVibrationOnly) {
     EXPECT_FALSE(Launch::Shown("Canvas/PanelMenu"));
 }
 
+TEST_F(GameFlow, TheMenuPointerSlidesOnTheMenuPanelUntilPlayBegins) {
+    Launch game;
+    const std::vector<Pointer*> pointers = platform::FindObjectsOfType<Pointer>();
+    ASSERT_EQ(pointers.size(), 1u) << "the menu shows one pointer hint";
+    Pointer* pointer = pointers.front();
+    const platform::Transform* panel = pointer->transform();
+    while (panel && panel->gameObject()->name() != "PanelMenu") panel = panel->parent();
+    ASSERT_NE(panel, nullptr) << "the pointer sits on the menu panel";
+    game.Frames(36);  // 0.6 s: half a slide, out to one side
+    EXPECT_GT(std::abs(pointer->transform()->localPosition().x), 150.0f);
+    game.Tap({0.5f, 0.5f});
+    ASSERT_TRUE(GameController::IsPlaying());
+    EXPECT_FALSE(pointer->gameObject()->activeInHierarchy()) << "it goes with the menu";
+}
+
 TEST_F(GameFlow, HoldingFromTheMenuStartsOnlyOnThePressFrame) {
     Launch game;
     game.Frames(1);
@@ -225,6 +243,15 @@ TEST_F(GameFlow, CompletionSavesTheNextLevelOnceAndGameOverOnlyActsInPlay) {
     EXPECT_EQ(install.store->GetInt("Diamond", 0), 25);
     EXPECT_TRUE(LevelManager::Ins()->showerConfetti->activeSelf());
     EXPECT_THAT(Progressions(install.analytics), ElementsAre("Start 1", "Complete 1"));
+    // The shower stands over the runner, as high as the view's top-left corner reaches ten
+    // units ahead of him.
+    const platform::Vector3 runner = controller->PC->transform()->position();
+    const platform::Ray corner = platform::Camera::main()->ViewportPointToRay({0, 1});
+    const float reach = (runner.z + 10 - corner.origin.z) / corner.direction.z;
+    const platform::Vector3 shower = LevelManager::Ins()->showerConfetti->transform()->position();
+    EXPECT_FLOAT_EQ(shower.x, runner.x);
+    EXPECT_FLOAT_EQ(shower.z, runner.z);
+    EXPECT_NEAR(shower.y, corner.origin.y + corner.direction.y * reach, 1e-3f);
 }
 
 TEST_F(GameFlow, GameOverInPlayReportsFailAndShowsItsPanel) {
@@ -266,6 +293,13 @@ TEST_P(HealthBar, FillsAndReactsToAnEmptyBarByState) {
     EXPECT_FLOAT_EQ(CanvasController::Ins()->healthBar->fillAmount(), c.fill);
     EXPECT_EQ(GameController::State, c.after);
     EXPECT_EQ(player->isDead, c.playerOut);
+    if (c.playerOut && !c.dances) {
+        // He falls as a ragdoll, every bone given a push down.
+        ASSERT_FALSE(player->_rigids.empty());
+        for (const RigidComponent& part : player->_rigids) {
+            EXPECT_LT(part.RigidBody->velocity().y, -0.5f) << part.RigidBody->gameObject()->name();
+        }
+    }
     if (c.dances) {
         game.Frames(60);
         EXPECT_NEAR(std::abs(glm::dot(player->transform()->rotation(), platform::Euler(0, 180, 0))), 1.0f, 1e-5f)

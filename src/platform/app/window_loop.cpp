@@ -12,6 +12,7 @@
 #include "platform/device/device.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/render_system.h"
+#include "platform/ui/ui_layout.h"
 
 namespace platform {
 namespace {
@@ -41,9 +42,9 @@ public:
             engine_.RunFrame(dt);
             if (run_.frames && frame + 1 >= *run_.frames) return Finish();
             window_->Swap();
-            if (!run_.offscreen) Pace(start);
+            if (!run_.offscreen) Pace(start, frame + 1);
         }
-        return run_.screenshot ? Finish() : 0;
+        return run_.screenshot || run_.uiLayout ? Finish() : 0;
     }
 
 private:
@@ -81,17 +82,22 @@ private:
         quit_ = changes.quit;
     }
 
-    void Pace(Clock::time_point frameStart) const {
-        const double wait = FrameWaitSeconds(SecondsBetween(frameStart, Clock::now()), engine_.time().targetFrameRate());
+    void Pace(Clock::time_point frameStart, int nextFrame) const {
+        const double elapsed = SecondsBetween(frameStart, Clock::now());
+        const double wait = run_.pace ? run_.pace(nextFrame) - elapsed : FrameWaitSeconds(elapsed, engine_.time().targetFrameRate());
         if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
 
     // The picture of the last frame, still in the back buffer, goes to the screenshot file.
     int Finish() {
+        std::string error;
+        if (run_.uiLayout && !WriteUiLayout(*run_.uiLayout, error)) {
+            std::cerr << "stairrun: " << error << "\n";
+            return 1;
+        }
         if (!run_.screenshot) return 0;
         const Vector2 size = window_->drawableSize();
         const Pixels pixels = ReadPixels(static_cast<int>(size.x), static_cast<int>(size.y));
-        std::string error;
         if (!WritePng(*run_.screenshot, pixels, error)) {
             std::cerr << "stairrun: " << error << "\n";
             return 1;
