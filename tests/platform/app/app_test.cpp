@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -127,6 +128,22 @@ TEST(CommandLineParse, GoodFlagsLandInTheOptions) {
     EXPECT_EQ(parsed.options.height, 1280);
     EXPECT_EQ(*parsed.options.level, 3);
     EXPECT_EQ(parsed.options.autoplayLevels, 2);
+}
+
+// A huge value (or unknown flag) is quoted clipped: the message still names the flag and
+// shows how the value starts, but a 10 MB argument never floods the terminal.
+TEST(CommandLineParse, AHugeValueIsQuotedClipped) {
+    const std::string huge(100000, '9');
+    const std::vector<std::vector<std::string>> lines = {
+        {"--frames", huge + "x"}, {"--seconds", huge + "x"}, {"--seed", huge + "x"}, {"--level", huge},
+        {"--size", huge},         {"--autoplay", "--levels", huge}, {"--" + huge}};
+    for (const std::vector<std::string>& line : lines) {
+        const platform::CommandLineResult parsed = platform::ParseCommandLine(line);
+        ASSERT_FALSE(parsed.ok()) << line.front();
+        EXPECT_LT(parsed.error.size(), 200u) << line.front();
+        EXPECT_THAT(parsed.error, HasSubstr("9999999999")) << line.front();
+        EXPECT_THAT(parsed.error, HasSubstr(std::to_string(line.back().size()) + " bytes")) << line.front();
+    }
 }
 
 }  // namespace
