@@ -40,7 +40,8 @@ int FrameBudget(const CommandLine& options, const ScriptedInput* script) {
 class App {
 public:
     explicit App(const CommandLine& options, const char* argv0)
-        : game_(options, DefaultContentDir(argv0), InstallLocalDeviceBackends) {}
+        : started_(std::chrono::steady_clock::now()),
+          game_(options, DefaultContentDir(argv0), InstallLocalDeviceBackends) {}
 
     int Run() {
         if (const std::optional<int> status = game_.Prepare()) return *status;
@@ -63,6 +64,9 @@ private:
         run.height = options.height;
         run.screenshot = options.screenshot;
         run.offscreen = Window::UseOffscreenWithoutDisplay();
+        run.started = started_;
+        run.bot = game_.bot();
+        run.seed = game_.seed();
         if (options.frames || options.seconds || game_.script()) {
             run.frames = FrameBudget(options, game_.script());
         }
@@ -76,19 +80,20 @@ private:
 
     int RunHeadless(Engine& engine, int frames, uint64_t seed) {
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < frames; ++i) engine.RunFrame(kHeadlessFrameTime);
+        int ran = 0;
+        while (ran < frames && !BotFinished()) {
+            engine.RunFrame(kHeadlessFrameTime);
+            ++ran;
+        }
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        Json result = {{"frames", frames},
-                       {"seconds", engine.time().time()},
-                       {"wall_seconds", wall},
-                       {"seed", seed},
-                       {"objects", engine.scene().objectCount()},
-                       {"scene_loads", engine.sceneLoadCount()}};
-        for (const auto& [name, field] : RunReport::fields()) result[name] = field();
-        std::cout << "result " << result.dump() << std::endl;
+        PrintRunResult(RunResult(engine, ran, wall, seed));
         return 0;
     }
 
+    // With --levels the run ends once the bot has played them.
+    bool BotFinished() const { return game_.bot() && game_.bot()->Finished(); }
+
+    std::chrono::steady_clock::time_point started_;
     PreparedGame game_;
 };
 

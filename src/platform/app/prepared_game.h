@@ -38,6 +38,8 @@ public:
     uint64_t seed() const { return seed_; }
     // The input script, when --input gave one.
     const ScriptedInput* script() const { return script_ ? &*script_ : nullptr; }
+    // The bot, when --autoplay asked for one.
+    const InputSource* bot() const { return bot_.get(); }
 
 private:
     bool LoadScript();
