@@ -8,12 +8,13 @@
 
 #include "platform/app/frame_clock.h"
 #include "platform/app/frame_times.h"
-#include "platform/app/run_report.h"
+#include "platform/app/run_result.h"
 #include "platform/app/sdl_input.h"
 #include "platform/app/window.h"
 #include "platform/device/device.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/render_system.h"
+#include "platform/ui/ui_layout.h"
 
 namespace platform {
 namespace {
@@ -39,7 +40,7 @@ public:
             const Clock::time_point start = Clock::now();
             Pump();
             if (quit_) {
-                status = run_.screenshot ? Finish() : 0;
+                status = run_.screenshot || run_.uiLayout ? Finish() : 0;
                 break;
             }
             const float dt = run_.offscreen ? kOffscreenFrameTime
@@ -54,7 +55,7 @@ public:
             }
             window_->Swap();
             Presented();
-            if (!run_.offscreen) Pace(start);
+            if (!run_.offscreen) Pace(start, frame + 1);
         }
         Report(SecondsBetween(begun, Clock::now()));
         return status;
@@ -95,17 +96,22 @@ private:
         quit_ = changes.quit;
     }
 
-    void Pace(Clock::time_point frameStart) const {
-        const double wait = FrameWaitSeconds(SecondsBetween(frameStart, Clock::now()), engine_.time().targetFrameRate());
+    void Pace(Clock::time_point frameStart, int nextFrame) const {
+        const double elapsed = SecondsBetween(frameStart, Clock::now());
+        const double wait = run_.pace ? run_.pace(nextFrame) - elapsed : FrameWaitSeconds(elapsed, engine_.time().targetFrameRate());
         if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
 
     // The picture of the last frame, still in the back buffer, goes to the screenshot file.
     int Finish() {
+        std::string error;
+        if (run_.uiLayout && !WriteUiLayout(*run_.uiLayout, error)) {
+            std::cerr << "stairrun: " << error << "\n";
+            return 1;
+        }
         if (!run_.screenshot) return 0;
         const Vector2 size = window_->drawableSize();
         const Pixels pixels = ReadPixels(static_cast<int>(size.x), static_cast<int>(size.y));
-        std::string error;
         if (!WritePng(*run_.screenshot, pixels, error)) {
             std::cerr << "stairrun: " << error << "\n";
             return 1;
@@ -125,10 +131,10 @@ private:
     }
 
     void Report(double wallSeconds) {
-        nlohmann::json result = RunResult(engine_, frames_, wallSeconds, run_.seed);
+        nlohmann::json result = RunResult(engine_, run_.seed, wallSeconds);
         result["frame_ms"] = times_.Summary();
         result["first_frame_seconds"] = frames_ > 0 ? nlohmann::json(firstPresented_) : nlohmann::json(nullptr);
-        PrintRunResult(result);
+        std::cout << "result " << result.dump() << std::endl;
     }
 
     Engine& engine_;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "platform/core/engine.h"
@@ -16,6 +17,8 @@ struct WindowRun {
     // Stop after this many frames; none: until the window is closed.
     std::optional<int> frames;
     std::optional<std::filesystem::path> screenshot;
+    // The UI elements' screen rectangles, written beside the screenshot when the run ends.
+    std::optional<std::filesystem::path> uiLayout;
     // Offscreen (no display): frames of a fixed 1/60 s as fast as they come, as headless runs.
     bool offscreen = false;
     // The bot driving the run, if any: the run ends once it has finished.
@@ -23,6 +26,9 @@ struct WindowRun {
     uint64_t seed = 0;  // for the result line
     // When the process began its work: the first frame's presentation is timed from here.
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    // How long frame N should last on the clock (a replay's own pace); none: the game's target
+    // frame rate. [Units: s]
+    std::function<double(int frame)> pace;
 };
 
 // Ends, once a window was open, by printing the result line of a headless run, with the frame
