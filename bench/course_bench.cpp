@@ -82,11 +82,16 @@ void BM_HeadlessFrameOfPlay(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessFrameOfPlay)->Unit(benchmark::kMicrosecond);
 
-// Copies of the course's own enemies, each beside its original, until `total` stand on the course.
-std::vector<Enemy*> FilledTo(std::vector<Enemy*> enemies, size_t total) {
-    const size_t originals = enemies.size();
-    for (size_t i = 0; enemies.size() < total; ++i) {
-        const Enemy* original = enemies[i % originals];
+// Copies of the course's own enemies, each beside its original, until `total` stand on the
+// course; only of those out of the runner's sight, so that the copies stand idle.
+std::vector<Enemy*> FilledTo(std::vector<Enemy*> enemies, size_t total, const platform::Vector3& runner) {
+    std::vector<const Enemy*> models;
+    for (const Enemy* enemy : enemies) {
+        if (glm::distance(enemy->transform()->position(), runner) > 40) models.push_back(enemy);
+    }
+    const size_t originals = models.size();
+    for (size_t i = 0; originals > 0 && enemies.size() < total; ++i) {
+        const Enemy* original = models[i % originals];
         const int round = static_cast<int>(i / originals);
         const platform::Vector3 beside(0.9f * static_cast<float>(round % 3 - 1), 0, 0.8f * static_cast<float>(round / 3 + 1));
         platform::GameObject* copy = platform::Instantiate(original->gameObject());
@@ -110,7 +115,7 @@ void RunBusiestFrames(benchmark::State& state, size_t total, int chasing) {
     Player* runner = platform::FindObjectOfType<Player>();
     std::vector<Enemy*> enemies = platform::FindObjectsOfType<Enemy>();
     const size_t wanted = std::max(total, static_cast<size_t>(30 + chasing));
-    if (enemies.size() < wanted) enemies = FilledTo(enemies, wanted);
+    if (runner && enemies.size() < wanted) enemies = FilledTo(enemies, wanted, runner->transform()->position());
     if (!runner || enemies.size() < wanted) {
         state.SkipWithError("the course has too few enemies");
         return;
