@@ -103,6 +103,9 @@ public:
 private:
     const Mesh* mesh_ = nullptr;
     Matrix4 world_{1.0f};
+    // What the prepared bounds were made from.
+    const Mesh* preparedMesh_ = nullptr;
+    uint32_t preparedVersion_ = 0;
 };
 
 // One primitive on a bone of a character, placed in the bone's space: its centre, a turn and
@@ -118,9 +121,12 @@ public:
         center_ = center;
         rotation_ = rotation;
         size_ = size;
+        PlacementChanged();
     }
     // The part's placement in its bone's space.
-    Matrix4 LocalMatrix() const;
+    const Matrix4& LocalMatrix() const;
+    // Grows with every change of the placement.
+    uint32_t placementRevision() const { return placementRevision_; }
 
     void Fields(FieldVisitor& f) override;
     void Start() override;
@@ -131,6 +137,14 @@ private:
     Quaternion rotation_{1, 0, 0, 0};
     Vector3 size_{1, 1, 1};
     int materialIndex_ = 0;
+    uint32_t placementRevision_ = 0;
+    mutable Matrix4 localMatrix_{1.0f};
+    mutable bool localMatrixValid_ = false;
+
+    void PlacementChanged() {
+        ++placementRevision_;
+        localMatrixValid_ = false;
+    }
 };
 
 class SkinnedMeshRenderer final : public Renderer {
@@ -151,8 +165,22 @@ private:
         int materialIndex;
         Matrix4 world;
     };
+    // What the prepared bounds were made from, one per part: the same stamps again mean the
+    // same matrices and bounds, and the work is skipped.
+    struct PartStamp {
+        const Mesh* mesh = nullptr;  // null: the part is not drawn
+        int materialIndex = 0;
+        uint32_t placementRevision = 0;
+        uint32_t worldVersion = 0;
+        friend bool operator==(const PartStamp&, const PartStamp&) = default;
+    };
+    static PartStamp StampOf(const MeshPart* part);
+    bool PartsUnchanged() const;
+
     std::vector<Ref<MeshPart>> parts_;
     std::vector<PreparedPart> prepared_;
+    std::vector<PartStamp> stamps_;
+    uint32_t preparedOwnVersion_ = 0;
 };
 
 }  // namespace platform

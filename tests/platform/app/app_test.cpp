@@ -71,6 +71,18 @@ TEST_F(GameBinary, HeadlessRunEndsWithOneResultLine) {
     EXPECT_EQ(result["seed"], 5);
 }
 
+TEST_F(GameBinary, AutoplayedRunEndsOnceTheBotHasCompletedItsLevels) {
+    const GameRun run = RunGame("--headless --seconds 120 --autoplay --levels 1 --seed 1 --level 1" + Data());
+    ASSERT_EQ(run.status, 0) << run.out;
+    const size_t last = run.out.rfind("result ");
+    ASSERT_NE(last, std::string::npos) << run.out;
+    const auto result = nlohmann::json::parse(run.out.substr(last + 7));
+    ASSERT_EQ(result["levels"].size(), 1u) << run.out;
+    EXPECT_TRUE(result["levels"][0]["completed"].get<bool>());
+    EXPECT_LT(result["frames"].get<int>(), 120 * 60) << "not the whole budget";
+    EXPECT_NEAR(result["seconds"].get<double>(), result["frames"].get<int>() / 60.0, 1e-3);
+}
+
 TEST_F(GameBinary, SecondsAreTurnedIntoFrames) {
     const GameRun run = RunGame("--headless --seconds 0.5" + Data());
     ASSERT_EQ(run.status, 0) << run.out;

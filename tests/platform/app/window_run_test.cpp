@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "support/run_game.h"
 
 namespace {
@@ -73,6 +75,22 @@ TEST_F(WindowRun, AScreenshotThatCannotBeWrittenIsAFailureAndLeavesTheOldFileWho
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "left behind: " << entry.path();
     }
+}
+
+TEST_F(WindowRun, EndsWithTheResultLineOfAHeadlessRunAndItsFrameTimes) {
+    const GameRun run = RunGame("--frames 4 --size 45x80 --seed 3 --data-dir " + dir.string(), kNoDisplay);
+    if (run.status != 0 && run.out.find("cannot open a window") != std::string::npos) GTEST_SKIP() << run.out;
+    ASSERT_EQ(run.status, 0) << run.out;
+    const size_t last = run.out.rfind("result ");
+    ASSERT_NE(last, std::string::npos) << run.out;
+    const size_t end = run.out.find('\n', last);
+    const auto result = nlohmann::json::parse(run.out.substr(last + 7, end - last - 7));
+    EXPECT_EQ(result["frames"], 4);
+    EXPECT_EQ(result["seed"], 3);
+    EXPECT_GT(result["first_frame_seconds"].get<double>(), 0);
+    EXPECT_GT(result["frame_ms"]["median"].get<double>(), 0) << "three frames followed the first";
+    EXPECT_LE(result["frame_ms"]["median"].get<double>(), result["frame_ms"]["p99"].get<double>());
+    EXPECT_GE(result["frame_ms"]["over_16_7"].get<int>(), result["frame_ms"]["over_33_3"].get<int>());
 }
 
 TEST_F(WindowRun, AScreenshotNeedsAPicture) {
