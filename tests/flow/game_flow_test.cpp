@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 
 #include "flow/GameController.h"
@@ -13,6 +14,7 @@
 #include "platform/device/device.h"
 #include "platform/device/haptics.h"
 #include "platform/device/social.h"
+#include "platform/store/preference_backend.h"
 #include "platform/store/preference_store.h"
 #include "platform/store/prefs.h"
 #include "platform/physics/rigidbody.h"
@@ -22,6 +24,8 @@
 #include "player/Player.h"
 #include "services/AnalyticsManager.h"
 #include "support/engine_fixture.h"
+#include "support/full_disk.h"
+#include "support/log_capture.h"
 #include "ui/CanvasController.h"
 #include "ui/Pointer.h"
 #include "ui/ProgressBar.h"
@@ -30,6 +34,7 @@ namespace {
 
 using platform::GameObject;
 using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
 
 // Saved data in a temporary folder; recording device services. Kept across "launches".
 class Install {
@@ -324,6 +329,81 @@ TEST_F(GameFlow, CollectedDiamondCountsOnTheCounterTheSaveAndTheLevel) {
     EXPECT_EQ(Launch::Find("Canvas/DiamondCounter/Amount")->GetComponent<platform::Text>()->text(), "42");
     EXPECT_EQ(install.store->GetInt("Diamond", 0), 42);
     EXPECT_EQ(GameController::Ins()->earnedDiamond, 1);
+}
+
+// Passes every change on to the real store and notes the keys of each write to the file.
+class WriteLog final : public platform::PreferenceBackend {
+public:
+    explicit WriteLog(const std::filesystem::path& file) : real_(platform::OpenPlatformPreferences(file)) {}
+    std::vector<std::vector<std::string>> writes;
+
+    std::string Where() const override { return real_->Where(); }
+    bool persistent() const override { return real_->persistent(); }
+    std::optional<platform::StoredPreference> Find(std::string_view key, std::string* error) const override {
+        return real_->Find(key, error);
+    }
+    std::optional<std::string> Save(std::string_view key, const platform::StoredPreference& value) override {
+        writes.push_back({std::string(key)});
+        return real_->Save(key, value);
+    }
+    std::optional<std::string> SaveAll(const std::vector<platform::StoredEntry>& entries) override {
+        std::vector<std::string> keys;
+        for (const auto& entry : entries) keys.push_back(entry.key);
+        writes.push_back(keys);
+        return real_->SaveAll(entries);
+    }
+    std::optional<std::string> Erase(std::string_view key) override { return real_->Erase(key); }
+    std::optional<std::string> EraseAll() override { return real_->EraseAll(); }
+    std::vector<platform::StoredEntry> List(std::string* error) const override { return real_->List(error); }
+
+private:
+    std::unique_ptr<platform::PreferenceBackend> real_;
+};
+
+TEST_F(GameFlow, CompletionSavesTheNextLevelAndTheDiamondTotalInOneWrite) {
+    auto backend = std::make_unique<WriteLog>(install.folder / "prefs.sqlite");
+    WriteLog* log = backend.get();
+    auto store = platform::PreferenceStore::OpenOn(install.folder / "prefs.sqlite", std::move(backend));
+    platform::Prefs::Install(store.get());
+    Launch game;
+    game.Frames(1);
+    log->writes.clear();
+    GameController::State = LEVELEND;
+    GameController::Diamond = 21;
+    GameController::Ins()->LevelComplete();
+    EXPECT_THAT(log->writes, ElementsAre(UnorderedElementsAre("Level", "Diamond")));
+    EXPECT_EQ(store->GetInt("Level"), 2);
+    EXPECT_EQ(store->GetInt("Diamond"), 21);
+    platform::Prefs::Install(install.store.get());
+}
+
+TEST_F(GameFlow, ADiskThatFillsDuringPlayKeepsTheRunsProgressForTheNextLevel) {
+    Launch game;
+    game.Frames(1);
+    GameController::State = LEVELEND;
+    GameController::Diamond = 30;
+    {
+        test::FullDisk full;
+        test::LogCapture log;
+        GameController::Ins()->LevelComplete();
+        EXPECT_TRUE(log.Contains("only until the game closes", platform::LogLevel::Error)) << log.Text();
+    }
+    GameController::Ins()->Retry();
+    game.Frames(2);
+    EXPECT_EQ(GameController::Level, 2) << "the reloaded scene plays the next level";
+    EXPECT_EQ(GameController::Diamond, 30);
+}
+
+TEST_F(GameFlow, ADiamondCollectedAtTheLimitOfTheCounterLeavesItThere) {
+    install.store->SetInt("Diamond", std::numeric_limits<int>::max());
+    Launch game;
+    game.Frames(1);
+    GameController::Ins()->earnedDiamond = std::numeric_limits<int>::max();
+    CanvasController::Ins()->SetDiamondAmount();
+    EXPECT_EQ(Launch::Find("Canvas/DiamondCounter/Amount")->GetComponent<platform::Text>()->text(),
+              std::to_string(std::numeric_limits<int>::max()));
+    EXPECT_EQ(install.store->GetInt("Diamond", 0), std::numeric_limits<int>::max());
+    EXPECT_EQ(GameController::Ins()->earnedDiamond, std::numeric_limits<int>::max());
 }
 
 TEST_F(GameFlow, CompletePanelShowsTheEarnedDiamondsWhenItFirstAppears) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "flow/GameController.h"
 #include "pickups/XMultiplier.h"
@@ -9,6 +10,7 @@
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/render/renderer.h"
+#include "platform/store/prefs.h"
 #include "player/Player.h"
 #include "support/game_fixture.h"
 
@@ -79,6 +81,20 @@ INSTANTIATE_TEST_SUITE_P(
                       TileCase{"StillRunning", LEVELEND, false, 3, 4, 10, LEVELEND},
                       TileCase{"StoppedWhilePlaying", PLAYING, true, 3, 4, 10, PLAYING}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MultiplierTiles, AtTheLimitOfTheCountsTheTotalStopsThere) {
+    Tile(4, 0, 0);
+    GameController::Diamond = std::numeric_limits<int>::max() - 5;
+    GameController::Ins()->earnedDiamond = 1'000'000'000;  // times 4 is past the int range too
+    GameController::Level = std::numeric_limits<int>::max();
+    GameController::State = LEVELEND;
+    player->isDead = true;
+    Frames(3);
+    EXPECT_EQ(GameController::State, COMPLETE);
+    EXPECT_EQ(GameController::Diamond, std::numeric_limits<int>::max());
+    EXPECT_EQ(platform::Prefs::GetInt("Diamond"), std::numeric_limits<int>::max());
+    EXPECT_EQ(platform::Prefs::GetInt("Level"), std::numeric_limits<int>::max()) << "the last level is played again";
+}
 
 TEST_F(MultiplierTiles, AcrossTwoTilesTheDiamondsAreMultipliedOnce) {
     Tile(2, -1.5f, 0);
