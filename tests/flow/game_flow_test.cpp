@@ -24,6 +24,7 @@
 #include "player/Player.h"
 #include "services/AnalyticsManager.h"
 #include "support/engine_fixture.h"
+#include "support/temp_folder.h"
 #include "support/full_disk.h"
 #include "support/log_capture.h"
 #include "ui/CanvasController.h"
@@ -40,8 +41,6 @@ using ::testing::UnorderedElementsAre;
 class Install {
 public:
     Install() {
-        char pattern[] = "/tmp/stairrun-flow-XXXXXX";
-        folder = mkdtemp(pattern);
         Reopen();
         platform::Device::InstallHaptics(&haptics);
         platform::Device::InstallAnalytics(&analytics);
@@ -50,14 +49,13 @@ public:
     ~Install() {
         platform::Prefs::Install(nullptr);
         platform::UninstallDeviceBackends();
-        std::filesystem::remove_all(folder);
     }
     void Reopen() {
         platform::Prefs::Install(nullptr);
-        store = platform::PreferenceStore::Open(folder / "prefs.sqlite");
+        store = platform::PreferenceStore::Open(temp.Path() / "prefs.sqlite");
         platform::Prefs::Install(store.get());
     }
-    std::filesystem::path folder;
+    test::TempFolder temp{"flow"};
     std::unique_ptr<platform::PreferenceStore> store;
     platform::RecordingHaptics haptics;
     platform::RecordingAnalytics analytics;
@@ -361,9 +359,9 @@ private:
 };
 
 TEST_F(GameFlow, CompletionSavesTheNextLevelAndTheDiamondTotalInOneWrite) {
-    auto backend = std::make_unique<WriteLog>(install.folder / "prefs.sqlite");
+    auto backend = std::make_unique<WriteLog>(install.temp.Path() / "prefs.sqlite");
     WriteLog* log = backend.get();
-    auto store = platform::PreferenceStore::OpenOn(install.folder / "prefs.sqlite", std::move(backend));
+    auto store = platform::PreferenceStore::OpenOn(install.temp.Path() / "prefs.sqlite", std::move(backend));
     platform::Prefs::Install(store.get());
     Launch game;
     game.Frames(1);

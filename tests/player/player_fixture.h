@@ -22,6 +22,7 @@
 #include "player/HangPoint.h"
 #include "player/Player.h"
 #include "support/engine_fixture.h"
+#include "support/temp_folder.h"
 #include "ui/CanvasController.h"
 
 namespace test {
@@ -40,9 +41,7 @@ inline float Yaw(const platform::Transform* t) {
 class PlayerStage : public ::testing::Test {
 protected:
     PlayerStage() {
-        char pattern[] = "/tmp/stairrun-player-XXXXXX";
-        folder_ = mkdtemp(pattern);
-        store_ = platform::PreferenceStore::Open(folder_ / "prefs.sqlite");
+        store_ = platform::PreferenceStore::Open(folder_.Path() / "prefs.sqlite");
         platform::Prefs::Install(store_.get());
         platform::Device::InstallHaptics(&haptics);
     }
@@ -51,7 +50,6 @@ protected:
         platform::Prefs::Install(nullptr);
         GameController::State = STARTING;
         GameController::Vibration = true;
-        std::filesystem::remove_all(folder_);
     }
 
     void SetUp() override {
@@ -123,7 +121,7 @@ private:
         return player;
     }
 
-    std::filesystem::path folder_;
+    TempFolder folder_{"player"};
     std::unique_ptr<platform::PreferenceStore> store_;
 };
 

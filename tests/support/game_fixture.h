@@ -11,21 +11,19 @@
 #include "platform/store/preference_store.h"
 #include "platform/store/prefs.h"
 #include "services/AnalyticsManager.h"
+#include "support/temp_folder.h"
 
 namespace test {
 
 class TempPrefs {
 public:
     TempPrefs() {
-        char pattern[] = "/tmp/stairrun-game-XXXXXX";
-        folder_ = mkdtemp(pattern);
-        store_ = platform::PreferenceStore::Open(folder_ / "prefs.sqlite");
+        store_ = platform::PreferenceStore::Open(folder_.Path() / "prefs.sqlite");
         platform::Prefs::Install(store_.get());
     }
     ~TempPrefs() {
         platform::Prefs::Install(nullptr);
         store_.reset();
-        std::filesystem::remove_all(folder_);
     }
     TempPrefs(const TempPrefs&) = delete;
     TempPrefs& operator=(const TempPrefs&) = delete;
@@ -33,7 +31,7 @@ public:
     platform::PreferenceStore& store() { return *store_; }
 
 private:
-    std::filesystem::path folder_;
+    TempFolder folder_{"game"};
     std::unique_ptr<platform::PreferenceStore> store_;
 };
 
