@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "flow/GameController.h"
+#include "flow/StaticState.h"
 #include "level/LevelManager.h"
 #include "platform/core/clone.h"
 #include "platform/device/analytics.h"
@@ -66,9 +67,7 @@ public:
 class Launch {
 public:
     Launch() : engine(Options()) {
-        // The analytics component lives once per process; a new "process" starts without it.
-        AnalyticsManager::inst = nullptr;
-        GameController::State = STARTING;
+        ResetStaticGameState();
         std::string error;
         loaded = engine.LoadContent(error);
         // Nothing below makes sense without the scene; stop the test here with the reason.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "flow/GameController.h"
+#include "flow/StaticState.h"
 #include "level/LevelManager.h"
 #include "platform/core/content.h"
 #include "platform/core/engine.h"
@@ -44,12 +45,12 @@ protected:
         store_ = platform::PreferenceStore::Open(folder_.Path() / "prefs.sqlite");
         platform::Prefs::Install(store_.get());
         platform::Device::InstallHaptics(&haptics);
+        ResetStaticGameState();
     }
     ~PlayerStage() override {
         platform::Device::InstallHaptics(nullptr);
         platform::Prefs::Install(nullptr);
-        GameController::State = STARTING;
-        GameController::Vibration = true;
+        ResetStaticGameState();
     }
 
     void SetUp() override {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "flow/GameController.h"
+#include "flow/StaticState.h"
 #include "platform/core/engine.h"
 #include "platform/store/preference_store.h"
 #include "platform/store/prefs.h"
@@ -37,9 +38,7 @@ private:
 
 // A new engine with the game's scene loaded; throws (failing the test) when it does not load.
 inline std::unique_ptr<platform::Engine> GameEngine() {
-    // The analytics component lives once per process; a new "process" starts without it.
-    AnalyticsManager::inst = nullptr;
-    GameController::State = STARTING;
+    ResetStaticGameState();
     platform::EngineOptions options;
     options.contentDir = STAIRRUN_SOURCE_CONTENT_DIR;
     auto engine = std::make_unique<platform::Engine>(options);
