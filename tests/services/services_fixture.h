@@ -5,7 +5,6 @@
 #include "flow/GameController.h"
 #include "flow/StaticState.h"
 #include "platform/device/device.h"
-#include "services/AnalyticsManager.h"
 #include "support/engine_fixture.h"
 
 namespace test {

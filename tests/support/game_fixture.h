@@ -11,7 +11,6 @@
 #include "platform/core/engine.h"
 #include "platform/store/preference_store.h"
 #include "platform/store/prefs.h"
-#include "services/AnalyticsManager.h"
 #include "support/temp_folder.h"
 
 namespace test {
