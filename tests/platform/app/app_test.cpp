@@ -11,6 +11,7 @@
 
 #include "platform/app/command_line.h"
 #include "support/run_game.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -21,13 +22,9 @@ using test::RunGame;
 
 class GameBinary : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/stairrun-app-XXXXXX";
-        dataDir = mkdtemp(pattern);
-    }
-    void TearDown() override { std::filesystem::remove_all(dataDir); }
     std::string Data() const { return " --data-dir " + dataDir.string(); }
-    std::filesystem::path dataDir;
+    test::TempFolder temp_{"app"};
+    const std::filesystem::path dataDir = temp_.Path();
 };
 
 struct BadFlag {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/run_game.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -21,11 +22,6 @@ using test::RunGame;
 
 class WindowRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/stairrun-window-XXXXXX";
-        dir = mkdtemp(pattern);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     // Reads the width and height of a PNG from its header.
     static std::pair<int, int> PngSize(const std::filesystem::path& file) {
         std::ifstream in(file, std::ios::binary);
@@ -35,7 +31,8 @@ protected:
         auto be32 = [&](int at) { return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
         return {be32(16), be32(20)};
     }
-    std::filesystem::path dir;
+    test::TempFolder temp_{"window"};
+    const std::filesystem::path dir = temp_.Path();
 };
 
 constexpr const char* kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER MESA_SHADER_CACHE_DISABLE=true";
