@@ -86,6 +86,7 @@ def bottom(size, y, x=0):
 
 
 RUNNER_BLUE = "#2F80ED"
+HINT_FLOOR = "#FFFFFF66"  # the blinking hint's lowest alpha, 40 %
 # The hints under the runner, bottom up: a strip with a runner dot sliding from side to side
 # (steering), a finger tracing a figure of eight (hold and move), and the blinking words with
 # two chevrons bobbing ahead (run forward). They are the menu panel's children, so they go
@@ -107,19 +108,23 @@ hints = [
     # Centred on its start point; the figure reaches 60 to either side and 16 up and down.
     obj("Finger", [bottom([84, 84], FINGER_Y), image(DARK, "finger", raycast=False),
                    {"type": "FingerPath", "fields": {"xLength": 60, "yLength": 16}}]),
-    # The words blink on a steady pill, which keeps them legible over the pale ground.
-    obj("HintBack", [bottom([380, 80], WORDS_Y), image(SHADE, "pill", raycast=False)]),
-    obj("HoldToRun", [bottom([440, 76], WORDS_Y), text("Hold to run", 52), {"type": "TextReminderScript"}], [
-        # Pointing up the course, bobbing 8 units: run forward.
-        dict(obj(f"Chevron{side}", [centered(0.5, [48, 48], (x, 0)), image(DARK, "arrow", raycast=False),
-                                    {"type": "ArrowScript", "fields": {"margin": 8}}]),
-             rotation=[0, 0, 90])
-        for side, x in (("Left", -222), ("Right", 222))
+    # The words blink on a steady pill, which keeps them legible over the pale ground, above a
+    # steady copy at 40 %: however far the blink fades, the hint never goes below that.
+    obj("HintBack", [bottom([380, 80], WORDS_Y), image(SHADE, "pill", raycast=False)], [
+        obj("Steady", [centered(0.5, [440, 76]), text("Hold to run", 52, color=HINT_FLOOR)]),
+        obj("HoldToRun", [centered(0.5, [440, 76]), text("Hold to run", 52), {"type": "TextReminderScript"}], [
+            # Pointing up the course, bobbing 8 units: run forward.
+            dict(obj(f"Chevron{side}", [centered(0.5, [48, 48], (x, 0)), image(DARK, "arrow", raycast=False),
+                                        {"type": "ArrowScript", "fields": {"margin": 8}}]),
+                 rotation=[0, 0, 90])
+            for side, x in (("Left", -222), ("Right", 222))
+        ]),
     ]),
 ]
 
 menu = obj("PanelMenu", [stretch()], [
-    obj("LevelText", [top(0.5, [400, 76], [0, -MARGIN - 84]), text("", 60),
+    # Below the settings button's row (96 high), so a long "Level 1234" never runs under it.
+    obj("LevelText", [top(0.5, [400, 76], [0, -MARGIN - 108]), text("", 60),
                       {"type": "LevelText", "fields": {"beforeString": "Level "}}]),
     *hints,
     obj("SettingsButton", [top(0, [96, 96], [MARGIN, -MARGIN], [0, 1]), image("#FFFFFFE6", "circle"),
@@ -150,7 +155,9 @@ game_over = obj("PanelGameOver", [stretch(), image(PANEL_DIM, raycast=False)], [
 ], active=False)
 
 counter = obj("DiamondCounter", [top(1, [150, 64], [-MARGIN, -MARGIN], [1, 1]), image(SHADE, "pill", raycast=False)], [
-    obj("Icon", [rect([1, 0.5], [1, 0.5], [1, 0.5], [54, 54], [-8, 0]), image(DIAMOND, "diamond", raycast=False)]),
+    # Centred pivot, so the pulse as a diamond lands swells it about its middle.
+    obj("Icon", [rect([1, 0.5], [1, 0.5], [0.5, 0.5], [54, 54], [-35, 0]), image(DIAMOND, "diamond", raycast=False),
+                 {"type": "CounterPulse", "fields": {"counter": "Canvas/DiamondCounter/Amount"}}]),
     obj("Amount", [rect([0, 0], [1, 1], [0, 0.5], [-74, 0], [12, 0]), text("0", 42, align="MiddleRight")]),
 ])
 
