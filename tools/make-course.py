@@ -91,13 +91,16 @@ templates = {
         obj("Right", position=[5, 0, 0], scale=[0.5, 1, 1], children=[block("Wall", (1, 3, 1.5), (-0.5, 0, 0))]),
     ]),
     # A wall of loose bricks over the left two thirds: standing bricks kill, fallen ones do not.
+    # Each brick draws itself: the notice that no camera sees it any more goes to the components
+    # beside its renderer, and a fallen brick is put away on that notice. The object's scale is
+    # the drawn size; its collider, in that scaled frame, is a little larger (1.6 by 0.8 by 0.8).
     "ObstacleBricks": obstacle("ObstacleBricks", 1, children=[
-        obj(f"Brick{row}{col}", [box((1.6, 0.8, 0.8), (0, 0.4, 0)),
+        obj(f"Brick{row}{col}", [box((1.6 / 1.55, 0.8 / 0.75, 0.8 / 0.75)),
                                  # Dynamic, as a brick must be to fly when knocked; it rests on the ground.
                                  {"type": "Rigidbody", "fields": {"mass": 2}},
+                                 {"type": "MeshRenderer", "fields": {"mesh": "box", "material": BRICK, "castShadow": True}},
                                  {"type": "Brick"}],
-            [visual("box", (1.55, 0.75, 0.75), (0, 0.4, 0), BRICK, shadow=True)],
-            tag="Brick", position=[-4.2 + 1.65 * col, 0.82 * row, 0])
+            tag="Brick", position=[-4.2 + 1.65 * col, 0.82 * row + 0.4, 0], scale=[1.55, 0.75, 0.75])
         for row in range(3) for col in range(4)]),
 }
 # Buildings far out at the sides: four kinds, taller ones darker.

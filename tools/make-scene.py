@@ -104,6 +104,11 @@ hints = [
                     {"type": "XDragInstruct", "fields": {"left": -STEER_HALF, "right": STEER_HALF}}], [
             obj("Runner", [centered(0.5, [26, 26]), image(RUNNER_BLUE, "circle", raycast=False)]),
         ]),
+        # Over the strip, pointing down at it: slides 200 to either side on the clock, the whole
+        # width the finger may use, and stops where it is when play begins.
+        dict(obj("Pointer", [centered(0.5, [24, 24], (0, 34)), image(DARK, "arrow", raycast=False),
+                             {"type": "Pointer"}]),
+             rotation=[0, 0, -90]),
     ]),
     # Centred on its start point; the figure reaches 60 to either side and 16 up and down.
     obj("Finger", [bottom([84, 84], FINGER_Y), image(DARK, "finger", raycast=False),
@@ -133,6 +138,13 @@ menu = obj("PanelMenu", [stretch()], [
                            {"type": "GameSettings", "fields": {"VibrationOff": "Canvas/PanelMenu/SettingsButton/Off"}}],
         [obj("Icon", [centered(0.5, [60, 60]), image(DARK, "vibration", raycast=False)]),
          obj("Off", [centered(0.5, [70, 70]), image(RED, "cross", raycast=False)])], tag="Settings"),
+    # Beside it and like it, the sound switch; its own tag keeps a tap on it from starting play.
+    obj("SoundButton", [top(0, [96, 96], [MARGIN + 96 + 18, -MARGIN], [0, 1]), image("#FFFFFFE6", "circle"),
+                        {"type": "Button", "fields": {"onClick": [
+                            {"target": "Canvas/PanelMenu/SoundButton", "method": "SoundSettings.SoundToggle"}]}},
+                        {"type": "SoundSettings", "fields": {"SoundOff": "Canvas/PanelMenu/SoundButton/Off"}}],
+        [obj("Icon", [centered(0.5, [60, 60]), image(DARK, "speaker", raycast=False)]),
+         obj("Off", [centered(0.5, [70, 70]), image(RED, "cross", raycast=False)])], tag="Sound"),
 ])
 
 hud = obj("PanelHUD", [stretch()], [
@@ -208,6 +220,7 @@ def player():
     # The rig brings the runner's capsule and kinematic body; the player's own component joins them.
     rig["components"] = rig.get("components", []) + [
         {"type": "Player", "fields": {"HangPoints": hang_points, "jumpCurve": JUMP_CURVE}},
+        {"type": "Footsteps"},
     ]
     return rig
 

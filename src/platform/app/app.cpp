@@ -11,6 +11,7 @@
 #include "platform/app/run_report.h"
 #include "platform/app/window.h"
 #include "platform/app/window_loop.h"
+#include "platform/audio/recording_audio.h"
 #include "platform/core/engine.h"
 #include "platform/device/device.h"
 #include "platform/ui/ui_layout.h"
@@ -38,10 +39,23 @@ int FrameBudget(const CommandLine& options, const ScriptedInput* script) {
     return kDefaultHeadlessFrames;
 }
 
+void InstallDesktopDevices(const std::filesystem::path& dataFolder, bool headless) {
+    InstallLocalDeviceBackends(dataFolder, headless ? AudioOutput::Recording : AudioOutput::Speakers);
+}
+
+// The sounds a headless run started, by name.
+Json SoundCounts() {
+    Json counts = Json::object();
+    if (const RecordingAudio* recording = InstalledRecordingAudio()) {
+        for (const auto& [name, count] : recording->counts()) counts[name] = count;
+    }
+    return counts;
+}
+
 class App {
 public:
     explicit App(const CommandLine& options, const char* argv0)
-        : game_(options, DefaultContentDir(argv0), InstallLocalDeviceBackends) {}
+        : game_(options, DefaultContentDir(argv0), InstallDesktopDevices) {}
 
     int Run() {
         if (const std::optional<int> status = game_.Prepare()) return *status;
@@ -85,7 +99,8 @@ private:
                        {"wall_seconds", wall},
                        {"seed", seed},
                        {"objects", engine.scene().objectCount()},
-                       {"scene_loads", engine.sceneLoadCount()}};
+                       {"scene_loads", engine.sceneLoadCount()},
+                       {"sounds", SoundCounts()}};
         for (const auto& [name, field] : RunReport::fields()) result[name] = field();
         std::cout << "result " << result.dump() << std::endl;
         return WriteLayoutIfAsked();

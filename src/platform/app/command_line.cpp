@@ -66,6 +66,7 @@ const char* Usage() {
            "  --data-dir DIR      where saved data lives (default $XDG_DATA_HOME/stairrun)\n"
            "  --content DIR       the content folder to load\n"
            "  --prefs             print the saved values, one Key=value a line, and exit\n"
+           "  --verbose           also log debug lines (a desktop shows its haptics as these)\n"
            "  --help              this text\n";
 }
 
@@ -97,6 +98,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             o.autoplayLevels = static_cast<int>(levels);
         } else if (flag == "--prefs") {
             o.printPrefs = true;
+        } else if (flag == "--verbose") {
+            o.verbose = true;
         } else if (flag == "--frames") {
             long long n = 0;
             if (value(text) && !ParseInteger(text, 1, std::numeric_limits<int>::max(), n)) {

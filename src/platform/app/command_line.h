@@ -12,6 +12,8 @@ struct CommandLine {
     bool help = false;
     bool headless = false;
     bool printPrefs = false;
+    // Debug log lines too: a desktop's haptics, which it has no motor to play, among them.
+    bool verbose = false;
     bool autoplay = false;
     int autoplayLevels = 0;  // with --autoplay: stop after this many completed levels (0: never)
     std::optional<int> frames;

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "platform/app/bot_hook.h"
+#include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/device/device.h"
@@ -45,7 +46,8 @@ std::optional<int> PreparedGame::Prepare() {
     // The level flag stands in for a saved game at that level, written before the scene reads it.
     if (options_.level) prefs_->SetInt("Level", *options_.level);
 
-    installDevices_(dataFolder_);
+    if (options_.verbose) Log::SetMinimumLevel(LogLevel::Debug);
+    installDevices_(dataFolder_, options_.headless);
     seed_ = options_.seed ? *options_.seed : Random::ClockSeed();
     Random::InitState(seed_);
     // A seeded run is a replay: the generators the game seeds from the clock follow the seed too.
@@ -56,6 +58,7 @@ std::optional<int> PreparedGame::Prepare() {
     engineOptions.contentDir = options_.contentDir ? *options_.contentDir : contentDir_;
     engineOptions.dataDir = dataFolder_;
     engineOptions.screenSize = {static_cast<float>(options_.width), static_cast<float>(options_.height)};
+    LoadSounds(engineOptions.contentDir);
     engine_ = std::make_unique<Engine>(engineOptions);
     if (!ChooseInputSource()) return 1;
 
@@ -65,6 +68,12 @@ std::optional<int> PreparedGame::Prepare() {
         return 1;
     }
     return std::nullopt;
+}
+
+// A sound that does not load is missing from the game, which plays on without it.
+void PreparedGame::LoadSounds(const std::filesystem::path& contentDir) {
+    std::string error;
+    if (!Audio::LoadSounds(contentDir / "audio", error)) Log::Error(error);
 }
 
 bool PreparedGame::LoadScript() {

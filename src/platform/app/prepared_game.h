@@ -1,6 +1,7 @@
 #pragma once
 // The game made ready for its first frame, the same way for every driver: saved data open and
-// installed, the level flag written, the device services installed, the random source
+// installed, the level flag written, the device services installed and the sounds loaded,
+// the random source
 // seeded, the input source (script or bot) chosen and the content loaded. The native app then
 // runs frames in a window or headless; the page runs them from the browser's frames.
 #include <cstdint>
@@ -17,8 +18,9 @@ namespace platform {
 
 class PreparedGame {
 public:
-    // Installs the platform's device backends, given the data folder.
-    using DeviceInstaller = void (*)(const std::filesystem::path& dataFolder);
+    // Installs the platform's device backends, given the data folder; a headless run's sounds
+    // go into a recording.
+    using DeviceInstaller = void (*)(const std::filesystem::path& dataFolder, bool headless);
 
     // contentDir: where content comes from unless the command line names a folder.
     PreparedGame(CommandLine options, std::filesystem::path contentDir, DeviceInstaller installDevices);
@@ -42,6 +44,7 @@ public:
 private:
     bool LoadScript();
     bool ChooseInputSource();
+    void LoadSounds(const std::filesystem::path& contentDir);
 
     CommandLine options_;
     std::filesystem::path contentDir_;

@@ -1,8 +1,7 @@
 #include "platform/render/material.h"
 
-#include <fstream>
-#include <sstream>
 
+#include "platform/core/bounded_read.h"
 #include "platform/core/content.h"
 #include "platform/core/log.h"
 
@@ -132,11 +131,10 @@ void MaterialLibrary::EnsureLoaded() {
 }
 
 void MaterialLibrary::LoadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::string text;
     Json document;
-    if (!ParseJsonDocument(text.str(), file.string(), document, loadError_)) {
+    if (!ReadBoundedFile(file, kMaxContentFileBytes, &text, &loadError_) ||
+        !ParseJsonDocument(text, file.string(), document, loadError_)) {
         Log::Error(loadError_);
         return;
     }

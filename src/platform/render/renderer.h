@@ -13,9 +13,9 @@
 // frame, with or without a window, so headless runs deactivate what leaves the view too.
 #include <vector>
 
+#include "platform/core/bounds.h"
 #include "platform/core/component.h"
 #include "platform/core/fields.h"
-#include "platform/physics/bounds.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 
