@@ -282,14 +282,17 @@ ARCH_DARK = "#2B2F3A"
 
 
 def finish_arch():
-    """An arch over the corridor at the flag: two posts just outside its edges and a chequered
-    beam high enough to clear a runner under a pile of riders. Drawn only: nothing collides."""
+    """A chequered flag on a post at each side of the slab, outside the corridor, so the finish
+    reads from far up the course without standing between the camera and the runner. The
+    flags' squares fall on the checker's 1.5-unit grid. Drawn only: nothing collides."""
     def part(name, position, scale, material):
         return {"name": name, "position": position, "scale": scale,
                 "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": material}}]}
-    return [part("ArchLeft", [-7.9, 3.75, 0], [0.8, 7.5, 0.8], ARCH_DARK),
-            part("ArchRight", [7.9, 3.75, 0], [0.8, 7.5, 0.8], ARCH_DARK),
-            part("ArchBeam", [0, 6.75, 0], [15, 1.5, 0.6], "FinishBand")]
+    parts = []
+    for side, sign in (("Left", -1), ("Right", 1)):
+        parts.append(part(f"Post{side}", [sign * 8.6, 3.25, 0], [0.4, 6.5, 0.4], ARCH_DARK))
+        parts.append(part(f"Flag{side}", [sign * 10.5, 4.5, 0], [3, 3, 0.12], "FinishBand"))
+    return parts
 
 
 def finish_line():
@@ -303,7 +306,8 @@ def finish_line():
                  # From the flag on: wherever the bar runs out past the flag, he stops on a tile.
                  multiplier_tiles(-1, 8),
                  {"name": "Visual", "position": [0, -1, 40], "scale": [24, 2, 130],
-                  "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "#FFFFFF"}}]},
+                  "components": [{"type": "MeshRenderer", "fields": {
+                      "mesh": "box", "material": {"color": "#FFFFFF", "surface": "ground"}}}]},
                  # The checkered band at the flag, two rows of the checker's 1.5-unit squares
                  # (the course's z and x fall on whole squares here).
                  {"name": "Band", "position": [0, 0.09, 0.5], "scale": [24, 0.02, 3],
