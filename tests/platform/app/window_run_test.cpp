@@ -90,6 +90,30 @@ TEST_F(WindowRun, EndsWithTheResultLineOfAHeadlessRunAndItsFrameTimes) {
     EXPECT_GE(result["frame_ms"]["over_16_7"].get<int>(), result["frame_ms"]["over_33_3"].get<int>());
 }
 
+// Chosen by the driver even where a display is named: the frames are the fixed 1/60 s of a
+// headless run, so the same run gives the same picture to the byte.
+TEST_F(WindowRun, TheOffscreenDriverGivesFrameExactPicturesAndTheLayoutBesideThem) {
+    constexpr const char* kOffscreenDriver = "env DISPLAY=:4242 SDL_VIDEODRIVER=offscreen MESA_SHADER_CACHE_DISABLE=true";
+    std::string pictures[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::filesystem::path shot = dir / ("run" + std::to_string(i) + ".png");
+        const std::filesystem::path data = dir / ("data" + std::to_string(i));
+        const GameRun run = RunGame("--autoplay --seed 2 --frames 150 --size 90x160 --screenshot " + shot.string() +
+                                        " --ui-layout " + (dir / "layout.json").string() + " --data-dir " + data.string(),
+                                    kOffscreenDriver);
+        if (run.status != 0 && run.out.find("cannot open a window") != std::string::npos) GTEST_SKIP() << run.out;
+        ASSERT_EQ(run.status, 0) << run.out;
+        std::ifstream in(shot, std::ios::binary);
+        pictures[i].assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_GT(pictures[0].size(), 100u);
+    EXPECT_TRUE(pictures[0] == pictures[1]) << "two runs of the same frames differ";
+    std::ifstream layout(dir / "layout.json");
+    const std::string text((std::istreambuf_iterator<char>(layout)), {});
+    EXPECT_THAT(text, HasSubstr("\"Canvas/PanelHUD/HealthBar\"")) << "the HUD shows while he runs";
+    EXPECT_THAT(text, HasSubstr("\"screen\": [\n  90.0,\n  160.0"));
+}
+
 TEST_F(WindowRun, AScreenshotNeedsAPicture) {
     const GameRun run = RunGame("--headless --screenshot x.png --data-dir " + dir.string());
     EXPECT_EQ(run.status, 2);
