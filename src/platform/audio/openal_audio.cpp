@@ -146,6 +146,12 @@ void OpenAlAudio::Stop(VoiceId voice) {
     alSourceStop(sources_[slot]);
 }
 
+bool OpenAlAudio::Sounding(VoiceId voice) const {
+    const int slot = SlotOf(voice);
+    if (slot < 0 || slot >= kAudioVoices || MakeVoice(slot, generation_[slot]) != voice) return false;
+    return Playing(sources_[slot]);
+}
+
 void OpenAlAudio::StopAll() { alSourceStopv(kAudioVoices, sources_.data()); }
 
 void OpenAlAudio::PauseSources(bool pause) {

@@ -29,6 +29,8 @@ public:
 
     // Plays the library accepted since the start.
     long plays() const { return plays_; }
+    // Whether this play is still sounding (false once its voice went to a later play).
+    bool Sounding(VoiceId voice) const;
 
 private:
     OpenAlAudio() = default;
