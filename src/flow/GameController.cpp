@@ -8,17 +8,18 @@
 #include "platform/audio/audio.h"
 #include "platform/store/prefs.h"
 #include "platform/core/engine.h"
+#include "platform/core/method_registry.h"
 #include "platform/core/registry.h"
-#include "platform/ui/ui_method.h"
 #include "player/Player.h"
 #include "services/AnalyticsManager.h"
 #include "services/GameSound.h"
 #include "services/Haptics.h"
 #include "ui/CanvasController.h"
 #include "util/A.h"
+#include "util/SaturatingInt.h"
 
 REGISTER_COMPONENT(GameController);
-REGISTER_UI_METHOD(GameController, Retry);
+REGISTER_METHOD(GameController, Retry);
 
 namespace {
 const char* StateName(GameState state) {
@@ -98,8 +99,9 @@ void GameController::LevelComplete() {
     GameSound::Play("complete");
     State = COMPLETE;
     CC->PanelControl();
-    A::SetData(Data::Level, Level + 1);
-    A::SetData(Data::Diamond, Diamond);
+    // Together: a game killed between the two would keep the next level without the diamonds
+    // multiplied in this one, which could never be earned back.
+    A::SetData(DataTable{{Data::Level, DataValue(SaturatingAdd(Level, 1))}, {Data::Diamond, DataValue(Diamond)}});
 }
 
 void GameController::GameOver() {

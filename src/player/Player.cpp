@@ -9,11 +9,11 @@
 #include "pickups/Brick.h"
 #include "platform/core/clone.h"
 #include "platform/core/engine.h"
+#include "platform/core/method_registry.h"
 #include "platform/core/registry.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/ui/ui_method.h"
 #include "player/HangPoint.h"
 #include "player/Steering.h"
 #include "services/GameSound.h"
@@ -22,7 +22,7 @@
 
 REGISTER_COMPONENT(Player);
 // Nothing in the game throws the enemies off by itself; a control in the scene may.
-REGISTER_UI_METHOD(Player, ExplosionEnemies);
+REGISTER_METHOD(Player, ExplosionEnemies);
 
 using platform::Quaternion;
 using platform::Vector3;

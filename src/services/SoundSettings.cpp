@@ -4,13 +4,13 @@
 #include "platform/audio/audio.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/core/method_registry.h"
 #include "platform/core/registry.h"
-#include "platform/ui/ui_method.h"
 #include "services/GameSound.h"
 #include "util/A.h"
 
 REGISTER_COMPONENT(SoundSettings);
-REGISTER_UI_METHOD(SoundSettings, SoundToggle);
+REGISTER_METHOD(SoundSettings, SoundToggle);
 
 void SoundSettings::Fields(platform::FieldVisitor& f) { f("SoundOff", SoundOff); }
 

@@ -14,6 +14,7 @@
 #include "platform/audio/recording_audio.h"
 #include "platform/core/engine.h"
 #include "platform/device/device.h"
+#include "platform/ui/ui_layout.h"
 
 namespace platform {
 namespace {
@@ -76,6 +77,7 @@ private:
         run.width = options.width;
         run.height = options.height;
         run.screenshot = options.screenshot;
+        run.uiLayout = options.uiLayout;
         run.offscreen = Window::UseOffscreenWithoutDisplay();
         if (options.frames || options.seconds || game_.script()) {
             run.frames = FrameBudget(options, game_.script());
@@ -101,7 +103,15 @@ private:
                        {"sounds", SoundCounts()}};
         for (const auto& [name, field] : RunReport::fields()) result[name] = field();
         std::cout << "result " << result.dump() << std::endl;
-        return 0;
+        return WriteLayoutIfAsked();
+    }
+
+    int WriteLayoutIfAsked() {
+        const std::optional<std::filesystem::path>& file = game_.options().uiLayout;
+        std::string error;
+        if (!file || WriteUiLayout(*file, error)) return 0;
+        std::cerr << "stairrun: " << error << "\n";
+        return 1;
     }
 
     PreparedGame game_;

@@ -62,6 +62,7 @@ const char* Usage() {
            "  --size WxH          window size (default 540x960, portrait)\n"
            "  --screenshot FILE   write a PNG of the last frame, then exit (with --frames or --seconds;\n"
            "                      with no display the game runs offscreen)\n"
+           "  --ui-layout FILE    write the visible UI elements' screen rectangles as JSON when the run ends\n"
            "  --data-dir DIR      where saved data lives (default $XDG_DATA_HOME/stairrun)\n"
            "  --content DIR       the content folder to load\n"
            "  --prefs             print the saved values, one Key=value a line, and exit\n"
@@ -135,6 +136,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             if (value(text)) o.contentDir = text;
         } else if (flag == "--screenshot") {
             if (value(text)) o.screenshot = text;
+        } else if (flag == "--ui-layout") {
+            if (value(text)) o.uiLayout = text;
         } else {
             result.error = "unknown option '" + flag + "'";
         }

@@ -25,6 +25,8 @@ struct CommandLine {
     std::optional<std::filesystem::path> contentDir;
     // A PNG of the last frame, written when the run ends (after --frames or --seconds).
     std::optional<std::filesystem::path> screenshot;
+    // The visible UI elements' screen rectangles as JSON, written when the run ends (ui_layout.h).
+    std::optional<std::filesystem::path> uiLayout;
     int width = 540;  // [Units: pixels]
     int height = 960;
 };
