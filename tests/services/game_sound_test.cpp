@@ -178,8 +178,8 @@ TEST_F(GameSoundTest, EachMomentOfPlayIsAnsweredByItsSound) {
         Release();
         Frames(1);
     }
-    // The footsteps and the blip of the count-up have tests of their own.
-    heard.insert({"step", "count"});
+    // The footsteps have a test of their own.
+    heard.insert("step");
     for (const platform::SoundClip& clip : platform::Audio::clips()) {
         EXPECT_TRUE(heard.count(clip.name)) << clip.name << ".wav is never played";
     }
