@@ -38,6 +38,7 @@ void EarnedCountUp::Start() {
 platform::Routine EarnedCountUp::CountUp(int earned) {
     if (delay > 0) co_await platform::WaitForSeconds(delay);
     if (text_) text_->SetText(Line(collected_, multiplier_, earned, 0));
+    co_await platform::WaitForSeconds(stepTime);
     const int steps = std::max(1, std::min(std::max(earned, 0), std::max(1, maxSteps)));
     for (int k = 1; k <= steps; ++k) {
         const int shown = static_cast<int>(static_cast<long long>(std::max(earned, 0)) * k / steps);
