@@ -19,6 +19,7 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/recording_audio.h"
 #include "platform/core/clone.h"
+#include "platform/core/random.h"
 #include "platform/device/device.h"
 #include "platform/device/haptics.h"
 #include "platform/physics/collider.h"
@@ -59,6 +60,7 @@ public:
 
     void Launch() {
         engine.reset();
+        platform::Random::InitState(14);  // the same course every run
         engine = test::GameEngine();
         Frames(2);
         audio.Clear();
@@ -273,6 +275,8 @@ std::vector<int64_t> StepGaps(GameSoundTest& t, float load, int frames) {
 
 TEST_F(GameSoundTest, FootstepsFollowTheFingerAndSlowUnderLoad) {
     StartPlaying();
+    // Running on the spot: however long the test holds, he meets no obstacle and no rider.
+    player()->speed = 0;
     // The light run steps every 0.29 s (17 or 18 frames), the fully loaded one every 0.46 s.
     for (int64_t gap : StepGaps(*this, 0.0f, 60)) EXPECT_TRUE(gap == 17 || gap == 18) << gap;
     const std::vector<int64_t> heavy = StepGaps(*this, 1.0f, 60);

@@ -16,6 +16,7 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/recording_audio.h"
 #include "platform/core/clone.h"
+#include "platform/core/random.h"
 #include "platform/device/device.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
@@ -34,7 +35,9 @@ using ::testing::HasSubstr;
 
 class Feedback : public ::testing::Test {
 protected:
-    Feedback() : engine(test::GameEngine()) {
+    Feedback() {
+        platform::Random::InitState(14);  // the same course every run
+        engine = test::GameEngine();
         platform::Audio::Reset();
         platform::Device::InstallAudio(&audio);
         std::string error;
