@@ -42,7 +42,7 @@ public:
             engine_.RunFrame(dt);
             if (run_.frames && frame + 1 >= *run_.frames) return Finish();
             window_->Swap();
-            if (!run_.offscreen) Pace(start);
+            if (!run_.offscreen) Pace(start, frame + 1);
         }
         return run_.screenshot || run_.uiLayout ? Finish() : 0;
     }
@@ -82,8 +82,9 @@ private:
         quit_ = changes.quit;
     }
 
-    void Pace(Clock::time_point frameStart) const {
-        const double wait = FrameWaitSeconds(SecondsBetween(frameStart, Clock::now()), engine_.time().targetFrameRate());
+    void Pace(Clock::time_point frameStart, int nextFrame) const {
+        const double elapsed = SecondsBetween(frameStart, Clock::now());
+        const double wait = run_.pace ? run_.pace(nextFrame) - elapsed : FrameWaitSeconds(elapsed, engine_.time().targetFrameRate());
         if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
 

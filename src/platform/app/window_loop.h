@@ -2,6 +2,7 @@
 // The game in a window: SDL events into the engine's input, one engine frame per picture,
 // drawn by the GL renderer, capped at the game's target frame rate.
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "platform/core/engine.h"
@@ -17,6 +18,9 @@ struct WindowRun {
     std::optional<std::filesystem::path> uiLayout;
     // Offscreen (no display): frames of a fixed 1/60 s as fast as they come, as headless runs.
     bool offscreen = false;
+    // How long frame N should last on the clock (a replay's own pace); none: the game's target
+    // frame rate. [Units: s]
+    std::function<double(int frame)> pace;
 };
 
 // Returns the process exit status: 0, or 1 when no window or renderer could be made or the

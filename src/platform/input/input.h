@@ -64,6 +64,10 @@ public:
     // Applies the queued events in arrival order and returns the new frame's snapshot.
     const InputSnapshot& BeginFrame();
     const InputSnapshot& Current() const { return current_; }
+    // The events queued for the next BeginFrame, in arrival order: what a recorder keeps.
+    const std::vector<InputEvent>& pending() const { return pending_; }
+    // Drops the queued events for these instead: a replay's frame brings its own.
+    void ReplacePending(const std::vector<InputEvent>& events) { pending_ = events; }
 
 private:
     void Apply(const InputEvent& event);
