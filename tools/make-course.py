@@ -123,6 +123,17 @@ templates["LandingPuff"] = obj("LandingPuff", [
     {"type": "ParticleManager"},
 ])
 
+# Sparks where the runner strikes an obstacle: a quick spray in the warning colours.
+templates["HitBurst"] = obj("HitBurst", [
+    {"type": "ParticleSystem", "fields": {
+        "duration": 0.6, "looping": False, "startLifetime": [0.3, 0.55], "startSpeed": [5, 9],
+        "startSize": [0.25, 0.5], "startColor": ["#F2C94C", "#FFFFFF", "#EB5757"], "gravityModifier": 0.6,
+        "maxParticles": 48, "simulationSpace": "World", "rateOverTime": 0,
+        "bursts": [{"time": 0, "count": 36}], "shapeType": "Sphere", "radius": 0.3,
+        "colorOverLifetime": [[0, "#FFFFFFFF"], [1, "#FFFFFF00"]]}},
+    {"type": "ParticleManager"},
+])
+
 
 
 def enemy():

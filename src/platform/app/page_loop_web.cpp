@@ -13,6 +13,7 @@
 #include "platform/app/page_js.h"
 #include "platform/app/page_report.h"
 #include "platform/app/run_report.h"
+#include "platform/audio/audio.h"
 #include "platform/device/device.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/render_system.h"
@@ -167,6 +168,8 @@ private:
 
     static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void* self) {
         Page& page = *static_cast<Page*>(self);
+        // Inside the gesture: the one moment the browser lets the sound start.
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) Audio::Unlock();
         std::vector<InputEvent> events;
         for (int i = 0; i < event->numTouches; ++i) {
             const EmscriptenTouchPoint& touch = event->touches[i];
@@ -187,6 +190,7 @@ private:
     // The canvas fills the page from its top-left, so window coordinates are canvas ones.
     static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void* self) {
         Page& page = *static_cast<Page*>(self);
+        if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) Audio::Unlock();
         std::vector<InputEvent> events;
         const Vector2 css(static_cast<float>(event->clientX), static_cast<float>(event->clientY));
         switch (type) {

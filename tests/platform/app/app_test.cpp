@@ -107,6 +107,36 @@ TEST_F(GameBinary, OutputThatCannotBeWrittenIsAFailure) {
     EXPECT_EQ(RunGame("--prefs" + Data() + " >/dev/full").status, 1) << "the saved values";
 }
 
+// Vibration on (a tap on its button: a fresh install starts with it off), then four seconds of
+// running straight ahead, into the first riders and the first obstacle.
+std::filesystem::path VibrateAndRun(const std::filesystem::path& folder) {
+    const std::filesystem::path script = folder / "run.txt";
+    std::ofstream(script) << "0 down 0.13 0.927\n1 up\n5 down 0.5 0.4\n245 up\n250 up\n";
+    return script;
+}
+
+TEST_F(GameBinary, TheResultLineCountsTheSoundsByName) {
+    const GameRun run = RunGame("--headless --seed 5 --input " + VibrateAndRun(dataDir).string() + Data());
+    ASSERT_EQ(run.status, 0) << run.out;
+    const auto result = nlohmann::json::parse(run.out.substr(run.out.rfind("result ") + 7));
+    const auto& sounds = result["sounds"];
+    EXPECT_GE(sounds.value("tap", 0), 2) << sounds << ": the vibration button and the tap that starts play";
+    EXPECT_GE(sounds.value("step", 0), 5) << sounds;
+    EXPECT_FALSE(sounds.contains("complete")) << sounds;
+    EXPECT_THAT(run.out, ::testing::Not(HasSubstr("haptic:"))) << "debug lines stay hidden";
+}
+
+TEST_F(GameBinary, VerboseShowsTheDesktopsHaptics) {
+    const GameRun run = RunGame("--headless --verbose --seed 5 --input " + VibrateAndRun(dataDir).string() + Data());
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("haptic: "));
+}
+
+TEST_F(GameBinary, PrefsShowTheSoundSwitch) {
+    ASSERT_EQ(RunGame("--headless --frames 1" + Data()).status, 0);
+    EXPECT_THAT(RunGame("--prefs" + Data()).out, HasSubstr("Sound=1\n"));
+}
+
 TEST_F(GameBinary, BrokenContentFolderIsAClearErrorNotACrash) {
     std::filesystem::create_directories(dataDir / "content");
     std::ofstream(dataDir / "content" / "scene.json") << R"({"objects": [{"name": "a", "components": [{"type": "X"}]}]})";
