@@ -103,6 +103,11 @@ hints = [
                     {"type": "XDragInstruct", "fields": {"left": -STEER_HALF, "right": STEER_HALF}}], [
             obj("Runner", [centered(0.5, [26, 26]), image(RUNNER_BLUE, "circle", raycast=False)]),
         ]),
+        # Over the strip, pointing down at it: slides 200 to either side on the clock, the whole
+        # width the finger may use, and stops where it is when play begins.
+        dict(obj("Pointer", [centered(0.5, [24, 24], (0, 34)), image(DARK, "arrow", raycast=False),
+                             {"type": "Pointer"}]),
+             rotation=[0, 0, -90]),
     ]),
     # Centred on its start point; the figure reaches 60 to either side and 16 up and down.
     obj("Finger", [bottom([84, 84], FINGER_Y), image(DARK, "finger", raycast=False),
@@ -128,6 +133,13 @@ menu = obj("PanelMenu", [stretch()], [
                            {"type": "GameSettings", "fields": {"VibrationOff": "Canvas/PanelMenu/SettingsButton/Off"}}],
         [obj("Icon", [centered(0.5, [60, 60]), image(DARK, "vibration", raycast=False)]),
          obj("Off", [centered(0.5, [70, 70]), image(RED, "cross", raycast=False)])], tag="Settings"),
+    # Beside it and like it, the sound switch; its own tag keeps a tap on it from starting play.
+    obj("SoundButton", [top(0, [96, 96], [MARGIN + 96 + 18, -MARGIN], [0, 1]), image("#FFFFFFE6", "circle"),
+                        {"type": "Button", "fields": {"onClick": [
+                            {"target": "Canvas/PanelMenu/SoundButton", "method": "SoundSettings.SoundToggle"}]}},
+                        {"type": "SoundSettings", "fields": {"SoundOff": "Canvas/PanelMenu/SoundButton/Off"}}],
+        [obj("Icon", [centered(0.5, [60, 60]), image(DARK, "speaker", raycast=False)]),
+         obj("Off", [centered(0.5, [70, 70]), image(RED, "cross", raycast=False)])], tag="Sound"),
 ])
 
 hud = obj("PanelHUD", [stretch()], [
@@ -164,7 +176,9 @@ plus_points = obj("PlusPoints", [stretch(), {"type": "PlusPointScript"}], [
     for k in range(PLUS_SLOTS)])
 
 canvas = obj("Canvas", [
-    {"type": "Canvas", "fields": {"referenceResolution": [W, H], "matchWidthOrHeight": 0}},
+    # The portrait layout at its phone size on any window: on a landscape or tablet screen the
+    # canvas grows sideways (or upward) instead of the UI growing with the width.
+    {"type": "Canvas", "fields": {"referenceResolution": [W, H], "screenMatchMode": "Expand"}},
     {"type": "CanvasController", "fields": {
         "PanelMenu": "Canvas/PanelMenu", "PanelHUD": "Canvas/PanelHUD",
         "PanelComplete": "Canvas/PanelComplete", "PanelGameOver": "Canvas/PanelGameOver",
@@ -199,6 +213,7 @@ def player():
     # The rig brings the runner's capsule and kinematic body; the player's own component joins them.
     rig["components"] = rig.get("components", []) + [
         {"type": "Player", "fields": {"HangPoints": hang_points, "jumpCurve": JUMP_CURVE}},
+        {"type": "Footsteps"},
     ]
     return rig
 
@@ -256,6 +271,20 @@ def multiplier_tiles(first_z, depth):
     return obj("Tiles", [], tiles)
 
 
+ARCH_DARK = "#2B2F3A"
+
+
+def finish_arch():
+    """An arch over the corridor at the flag: two posts just outside its edges and a chequered
+    beam high enough to clear a runner under a pile of riders. Drawn only: nothing collides."""
+    def part(name, position, scale, material):
+        return {"name": name, "position": position, "scale": scale,
+                "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": material}}]}
+    return [part("ArchLeft", [-7.9, 3.75, 0], [0.8, 7.5, 0.8], ARCH_DARK),
+            part("ArchRight", [7.9, 3.75, 0], [0.8, 7.5, 0.8], ARCH_DARK),
+            part("ArchBeam", [0, 6.75, 0], [15, 1.5, 0.6], "FinishBand")]
+
+
 def finish_line():
     # Children 0 and 1 are the flag and the floor; every later child is a row of waiting enemies.
     rows = [obj(f"Row{r}", []) for r in range(8)]
@@ -268,9 +297,11 @@ def finish_line():
                  multiplier_tiles(-1, 8),
                  {"name": "Visual", "position": [0, -1, 40], "scale": [24, 2, 130],
                   "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "#FFFFFF"}}]},
-                 # The checkered band at the flag.
-                 {"name": "Band", "position": [0, 0.09, 0], "scale": [24, 0.02, 2],
-                  "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "#1E2230"}}]}])
+                 # The checkered band at the flag, two rows of the checker's 1.5-unit squares
+                 # (the course's z and x fall on whole squares here).
+                 {"name": "Band", "position": [0, 0.09, 0.5], "scale": [24, 0.02, 3],
+                  "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "FinishBand"}}]},
+                 *finish_arch()])
     floor["layer"] = 8
     flag = obj("Flag", [{"type": "BoxCollider", "fields": {"size": [24, 6, 1], "center": [0, 3, 0], "isTrigger": True}},
                         {"type": "FinishFlagTrigger"}])
@@ -363,7 +394,7 @@ def ragdoll_dummy():
 
 start_platform = obj("StartPlatform", [{"type": "BoxCollider", "fields": {"size": [24, 2, 40], "center": [0, -1, -3.7]}}],
                      [{"name": "Visual", "position": [0, -1, -3.7], "scale": [24, 2, 40],
-                       "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "#F4F1EA"}}]}])
+                       "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "Ground"}}]}])
 start_platform["layer"] = 8
 
 # Beside the start, out of the runner's lane, facing across it.

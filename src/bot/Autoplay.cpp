@@ -33,19 +33,21 @@ float YawOf(const platform::Transform* runner) {
 
 constexpr int kCelebrationFrames = 90;  // the finish turn and the panel's arrival, before a tap on "next"
 
-// The factor of the tile under the runner.
-int TileFactorUnder(const glm::vec3& runner) {
+}  // namespace
+
+int TileFactorUnder(const platform::Collider& runner) {
+    // The tiles are triggers for the runner's own collider, which reaches past his root: a root
+    // in the narrow gap between two tiles still stands on one, and the scene's first tile that
+    // the collider overlaps is the first to act on it.
+    const platform::Bounds body = runner.bounds();
     for (XMultiplier* tile : platform::FindObjectsOfType<XMultiplier>()) {
         const platform::Collider* area = tile->GetComponent<platform::Collider>();
-        if (!area) continue;
-        const platform::Bounds bounds = area->bounds();
-        if (runner.x >= bounds.min().x && runner.x <= bounds.max().x && runner.z >= bounds.min().z &&
-            runner.z <= bounds.max().z) {
-            return tile->Multiplier;
-        }
+        if (area && area->enabled() && area->bounds().Intersects(body)) return tile->Multiplier;
     }
     return 0;
 }
+
+namespace {
 
 const Autoplay*& Reporting() {
     static const Autoplay* bot = nullptr;
@@ -289,9 +291,9 @@ void Autoplay::EndLevel(bool completed) {
     if (const GameController* game = GameController::Ins(); game && game->LM) {
         current_.riding = static_cast<int>(game->LM->hangEnemies.size());
     }
-    if (platform::GameObject* runner = platform::GameObject::FindWithTag("Player"); runner && completed) {
-        current_.multiplier = TileFactorUnder(runner->transform()->position());
-    }
+    const platform::GameObject* runner = platform::GameObject::FindWithTag("Player");
+    const platform::Collider* body = runner ? runner->GetComponent<platform::Collider>() : nullptr;
+    if (body && completed) current_.multiplier = TileFactorUnder(*body);
     played_.push_back(current_);
     const int completedLevels =
         static_cast<int>(std::count_if(played_.begin(), played_.end(), [](const PlayedLevel& l) { return l.completed; }));

@@ -25,6 +25,9 @@ struct PlayedLevel {
     bool completed = false;
 };
 
+// The factor of the multiplier tile the runner's collider stands in; 0 when it stands in none.
+int TileFactorUnder(const platform::Collider& runner);
+
 class Autoplay final : public platform::InputSource {
 public:
     explicit Autoplay(const platform::BotOptions& options = {});

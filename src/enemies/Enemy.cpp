@@ -9,6 +9,7 @@
 #include "platform/core/fields.h"
 #include "platform/core/game_object.h"
 #include "platform/core/registry.h"
+#include "services/GameSound.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/nav/nav_mesh_agent.h"
@@ -123,6 +124,7 @@ platform::Routine Enemy::Hang() {
         co_await platform::NextFrame();
     }
     if (GC && GC->haptics) GC->haptics->HapticVibrate(1);
+    GameSound::Play("grab", 0.7f);
     if (hangPoint) {
         platform::Transform* target = hangPoint->transform();
         transform()->SetParent(target->parent(), true);
@@ -173,6 +175,7 @@ void Enemy::Explosion() {
 }
 
 void Enemy::Dead(platform::Vector3 vel) {
+    GameSound::Play("knock", 0.8f);
     isDead = true;
     // Killed mid-glide: the routine never attaches nor subscribes.
     if (hangRoutine) hangRoutine.Stop();

@@ -6,6 +6,7 @@ const char* DataKey(Data key) {
         case Data::Vibration: return "Vibration";
         case Data::FirstLaunch: return "FirstLaunch";
         case Data::Diamond: return "Diamond";
+        case Data::Sound: return "Sound";
     }
     return "";
 }
@@ -17,6 +18,7 @@ const DataTable& DataDefaults() {
         table.emplace(Data::Vibration, DataValue(true));
         table.emplace(Data::FirstLaunch, DataValue(true));
         table.emplace(Data::Diamond, DataValue(0));
+        table.emplace(Data::Sound, DataValue(true));
         return table;
     }();
     return defaults;

@@ -12,6 +12,7 @@ enum class Data : int32_t {
     Vibration = 1,    // haptic feedback on
     FirstLaunch = 2,  // nothing has been launched on this install before
     Diamond = 3,      // the diamond total
+    Sound = 4,        // sound on
 };
 
 // A saved value or default: bool, integer, float, text or 3-vector.
@@ -22,5 +23,5 @@ using DataTable = std::map<Data, DataValue>;
 const char* DataKey(Data key);
 
 // The defaults, built once per process on first use: Level 1, Vibration true,
-// FirstLaunch true, Diamond 0.
+// FirstLaunch true, Diamond 0, Sound true.
 const DataTable& DataDefaults();

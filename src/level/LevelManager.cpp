@@ -172,10 +172,11 @@ int LevelManager::GetBuildingIndex() {
 void LevelManager::SpawnBuildings() {
     if (buildings.empty()) return;
     for (int row = 0; row < 10; ++row) {
-        const float x = row == 0 ? Random::Range(53.43f, 63.0f) : Random::Range(53.43f, 119.0f);
+        // Right, then left; each building draws its own distance from the middle line.
         for (const float side : {1.0f, -1.0f}) {
             const platform::Ref<Transform>& kind = buildings[static_cast<size_t>(GetBuildingIndex())];
             platform::GameObject* building = kind ? Clone(kind->gameObject()) : nullptr;
+            const float x = row == 0 ? Random::Range(53.43f, 63.0f) : Random::Range(53.43f, 119.0f);
             if (row > 0) buildingZ += Random::Range(10.0f, 52.0f);
             if (building) {
                 const Transform* t = building->transform();

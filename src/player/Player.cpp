@@ -9,19 +9,20 @@
 #include "pickups/Brick.h"
 #include "platform/core/clone.h"
 #include "platform/core/engine.h"
+#include "platform/core/method_registry.h"
 #include "platform/core/registry.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/ui/ui_method.h"
 #include "player/HangPoint.h"
 #include "player/Steering.h"
+#include "services/GameSound.h"
 #include "services/Haptics.h"
 #include "ui/CanvasController.h"
 
 REGISTER_COMPONENT(Player);
 // Nothing in the game throws the enemies off by itself; a control in the scene may.
-REGISTER_UI_METHOD(Player, ExplosionEnemies);
+REGISTER_METHOD(Player, ExplosionEnemies);
 
 using platform::Quaternion;
 using platform::Vector3;
@@ -76,12 +77,17 @@ void Player::OnCollisionEnter(const platform::Collision& collision) {
     platform::GameObject* other = collision.gameObject;
     if (!other) return;
     const auto knockback = [&] { return (transform()->position() - other->transform()->position()) * 2.5f; };
-    if (other->CompareTag("Obstacle")) Dead(knockback());
+    if (other->CompareTag("Obstacle")) HitAndDie(knockback());
     if (other->CompareTag("Brick")) {
         // A brick knocked away by an enemy is harmless; one without its component has never fallen.
         const Brick* brick = other->GetComponent<Brick>();
-        if (!brick || !brick->isFalled) Dead(knockback());
+        if (!brick || !brick->isFalled) HitAndDie(knockback());
     }
+}
+
+void Player::HitAndDie(Vector3 vel) {
+    if (!isDead) GameSound::Play("hit");
+    Dead(vel);
 }
 
 void Player::Dead(Vector3 vel) {
@@ -119,6 +125,7 @@ HangPoint* Player::GetHangPoint(Vector3 enemyPos) {
 
 void Player::ExplosionEnemies() {
     if (GC && GC->haptics) GC->haptics->HapticVibrate(2);
+    GameSound::Play("land");
     // Each hanging enemy's handler kills it and sets blend and bar from the smaller count;
     // the full bar and the light run below then overwrite both.
     GameEvents* events = GameEvents::Ins();
@@ -136,6 +143,7 @@ void Player::JumpDown() {
 platform::Routine Player::Jump() {
     if (isJumpDown) co_return;
     if (anim) anim->SetTrigger(jumpID);
+    GameSound::Play("jump", 0.7f);
     isJumpDown = true;
     const float duration = 1.1f;  // [Units: s]
     const float distance = 22;    // [Units: world units] the running speed times the duration

@@ -68,6 +68,8 @@ public:
 
 private:
     void Controller();
+    // Running into an obstacle or a standing brick: the knock heard, then the death.
+    void HitAndDie(platform::Vector3 vel);
     platform::Routine RunAnimition(float target);
     platform::Routine Jump();
     platform::Routine RotateToCamera();

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/store/preference_store.h"
 #include "platform/store/prefs.h"
 #include "util/A.h"
 
@@ -20,13 +21,22 @@ struct Reader {
 };
 
 struct Writer {
+    platform::PreferenceChanges& changes;
     const char* key;
-    void operator()(bool value) const { platform::Prefs::SetInt(key, value ? 1 : 0); }
-    void operator()(int value) const { platform::Prefs::SetInt(key, value); }
-    void operator()(float value) const { platform::Prefs::SetFloat(key, value); }
-    void operator()(const std::string& value) const { platform::Prefs::SetString(key, value); }
-    void operator()(const platform::Vector3& value) const { platform::Prefs::SetString(key, A::Vector3String(value)); }
+    void operator()(bool value) const { changes.SetInt(key, value ? 1 : 0); }
+    void operator()(int value) const { changes.SetInt(key, value); }
+    void operator()(float value) const { changes.SetFloat(key, value); }
+    void operator()(const std::string& value) const { changes.SetString(key, value); }
+    void operator()(const platform::Vector3& value) const { changes.SetString(key, A::Vector3String(value)); }
 };
+
+// Encoded by the default's type: a key without a default, or a value of another type, has no
+// encoding to go by and is left out.
+void AddChange(platform::PreferenceChanges& changes, Data key, const DataValue& value) {
+    const auto it = DataDefaults().find(key);
+    if (it == DataDefaults().end() || it->second.index() != value.index()) return;
+    std::visit(Writer{changes, DataKey(key)}, value);
+}
 
 float ParseNumber(std::string_view part) {
     const std::string text(part);
@@ -44,11 +54,15 @@ std::optional<DataValue> A::ReadData(Data key) {
 }
 
 void A::SetData(Data key, const DataValue& value) {
-    const auto it = DataDefaults().find(key);
-    if (it == DataDefaults().end()) return;
-    // Encoded by the default's type: a value of another type has no encoding to go by.
-    if (it->second.index() != value.index()) return;
-    std::visit(Writer{DataKey(key)}, value);
+    platform::PreferenceChanges changes;
+    AddChange(changes, key, value);
+    platform::Prefs::Apply(changes);
+}
+
+void A::SetData(const DataTable& values) {
+    platform::PreferenceChanges changes;
+    for (const auto& [key, value] : values) AddChange(changes, key, value);
+    platform::Prefs::Apply(changes);
 }
 
 platform::Vector3 A::String2Vector3(std::string_view text) {

@@ -15,6 +15,7 @@
 #include "platform/app/window_loop.h"
 #include "platform/core/engine.h"
 #include "platform/device/device.h"
+#include "platform/ui/ui_layout.h"
 
 namespace platform {
 namespace {
@@ -40,10 +41,14 @@ int FrameBudget(const CommandLine& options, const ScriptedInput* script, int rep
     return kDefaultHeadlessFrames;
 }
 
+void InstallDesktopDevices(const std::filesystem::path& dataFolder, bool headless) {
+    InstallLocalDeviceBackends(dataFolder, headless ? AudioOutput::Recording : AudioOutput::Speakers);
+}
+
 class App {
 public:
     explicit App(const CommandLine& options, const char* argv0)
-        : game_(options, DefaultContentDir(argv0), InstallLocalDeviceBackends) {}
+        : game_(options, DefaultContentDir(argv0), InstallDesktopDevices) {}
 
     int Run() {
         if (game_.options().dumpReplayFile) return PrintReplay(*game_.options().dumpReplayFile);
@@ -78,6 +83,7 @@ private:
         run.width = options.width;
         run.height = options.height;
         run.screenshot = options.screenshot;
+        run.uiLayout = options.uiLayout;
         run.offscreen = Window::UseOffscreenWithoutDisplay();
         if (options.frames || options.seconds || game_.script() || options.replayFile) {
             run.frames = FrameBudget(options, game_.script(), game_.replay().playbackFrames());
@@ -101,7 +107,16 @@ private:
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const Json result = RunResult(engine, seed, wall);
         std::cout << "result " << result.dump() << std::endl;
-        return FinishReplay(game_, result);
+        const int replayStatus = FinishReplay(game_, result);
+        return std::max(replayStatus, WriteLayoutIfAsked());
+    }
+
+    int WriteLayoutIfAsked() {
+        const std::optional<std::filesystem::path>& file = game_.options().uiLayout;
+        std::string error;
+        if (!file || WriteUiLayout(*file, error)) return 0;
+        std::cerr << "stairrun: " << error << "\n";
+        return 1;
     }
 
     PreparedGame game_;

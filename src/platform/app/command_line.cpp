@@ -69,6 +69,7 @@ const char* Usage() {
            "  --size WxH          window size (default 540x960, portrait)\n"
            "  --screenshot FILE   write a PNG of the last frame, then exit (with --frames or --seconds;\n"
            "                      with no display the game runs offscreen)\n"
+           "  --ui-layout FILE    write the visible UI elements' screen rectangles as JSON when the run ends\n"
            "  --data-dir DIR      where saved data lives (default $XDG_DATA_HOME/stairrun)\n"
            "  --content DIR       the content folder to load\n"
            "  --record FILE       save the run as a replay when it ends\n"
@@ -77,6 +78,7 @@ const char* Usage() {
            "  --replay-anyway     play a replay of another game version or content\n"
            "  --replay-dump FILE  print a replay as text and exit\n"
            "  --prefs             print the saved values, one Key=value a line, and exit\n"
+           "  --verbose           also log debug lines (a desktop shows its haptics as these)\n"
            "  --help              this text\n";
 }
 
@@ -108,6 +110,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             o.autoplayLevels = static_cast<int>(levels);
         } else if (flag == "--prefs") {
             o.printPrefs = true;
+        } else if (flag == "--verbose") {
+            o.verbose = true;
         } else if (flag == "--frames") {
             long long n = 0;
             if (value(text) && !ParseInteger(text, 1, std::numeric_limits<int>::max(), n)) {
@@ -152,6 +156,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             o.replayAnyway = true;
         } else if (flag == "--replay-dump") {
             if (value(text)) o.dumpReplayFile = text;
+        } else if (flag == "--ui-layout") {
+            if (value(text)) o.uiLayout = text;
         } else {
             result.error = "unknown option '" + flag + "'";
         }

@@ -12,6 +12,8 @@ struct CommandLine {
     bool help = false;
     bool headless = false;
     bool printPrefs = false;
+    // Debug log lines too: a desktop's haptics, which it has no motor to play, among them.
+    bool verbose = false;
     bool autoplay = false;
     int autoplayLevels = 0;  // with --autoplay: stop after this many completed levels (0: never)
     std::optional<int> frames;
@@ -31,6 +33,8 @@ struct CommandLine {
     bool replayAnyway = false;
     // Print a replay as text and exit.
     std::optional<std::filesystem::path> dumpReplayFile;
+    // The visible UI elements' screen rectangles as JSON, written when the run ends (ui_layout.h).
+    std::optional<std::filesystem::path> uiLayout;
     int width = 540;  // [Units: pixels]
     int height = 960;
 };

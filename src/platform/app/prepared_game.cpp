@@ -6,6 +6,7 @@
 #include "platform/app/content_hash.h"
 #include "platform/app/game_version.h"
 #include "platform/app/replay_preferences.h"
+#include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/device/device.h"
@@ -54,7 +55,8 @@ std::optional<int> PreparedGame::Prepare() {
     // The level flag stands in for a saved game at that level, written before the scene reads it.
     if (options_.level) prefs_->SetInt("Level", *options_.level);
 
-    installDevices_(dataFolder_);
+    if (options_.verbose) Log::SetMinimumLevel(LogLevel::Debug);
+    installDevices_(dataFolder_, options_.headless);
     if (replay_.playback()) {
         seed_ = replay_.playback()->header.seed;
     } else {
@@ -70,6 +72,7 @@ std::optional<int> PreparedGame::Prepare() {
     engineOptions.contentDir = contentDir;
     engineOptions.dataDir = dataFolder_;
     engineOptions.screenSize = {static_cast<float>(options_.width), static_cast<float>(options_.height)};
+    LoadSounds(engineOptions.contentDir);
     engine_ = std::make_unique<Engine>(engineOptions);
     StartRecording();
     if (!ChooseInputSource()) return 1;
@@ -114,6 +117,12 @@ void PreparedGame::StartRecording() {
     header.preferences = SnapshotPreferences(*prefs_);
     replay_.StartRecording(std::move(header));
     engine_->SetFrameTap(&replay_);
+}
+
+// A sound that does not load is missing from the game, which plays on without it.
+void PreparedGame::LoadSounds(const std::filesystem::path& contentDir) {
+    std::string error;
+    if (!Audio::LoadSounds(contentDir / "audio", error)) Log::Error(error);
 }
 
 bool PreparedGame::LoadScript() {

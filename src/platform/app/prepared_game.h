@@ -1,8 +1,8 @@
 #pragma once
 // The game made ready for its first frame, the same way for every driver: saved data open and
-// installed, the level flag written, the device services installed, the random source
-// seeded, the input source (script, bot or replay) chosen, the recording started and the
-// content loaded. The native app then
+// installed, the level flag written, the device services installed and the sounds loaded,
+// the random source seeded, the input source (script, bot or replay) chosen, the recording
+// started and the content loaded. The native app then
 // runs frames in a window or headless; the page runs them from the browser's frames.
 #include <cstdint>
 #include <filesystem>
@@ -19,8 +19,9 @@ namespace platform {
 
 class PreparedGame {
 public:
-    // Installs the platform's device backends, given the data folder.
-    using DeviceInstaller = void (*)(const std::filesystem::path& dataFolder);
+    // Installs the platform's device backends, given the data folder; a headless run's sounds
+    // go into a recording.
+    using DeviceInstaller = void (*)(const std::filesystem::path& dataFolder, bool headless);
 
     // contentDir: where content comes from unless the command line names a folder.
     PreparedGame(CommandLine options, std::filesystem::path contentDir, DeviceInstaller installDevices);
@@ -50,6 +51,7 @@ private:
     bool LoadPlayback();
     void StartRecording();
     bool ChooseInputSource();
+    void LoadSounds(const std::filesystem::path& contentDir);
 
     CommandLine options_;
     std::filesystem::path contentDir_;

@@ -25,6 +25,11 @@ public:
         return std::nullopt;
     }
 
+    std::optional<std::string> SaveAll(const std::vector<StoredEntry>& entries) override {
+        for (const StoredEntry& entry : entries) values_.insert_or_assign(entry.key, entry.value);
+        return std::nullopt;
+    }
+
     std::optional<std::string> Erase(std::string_view key) override {
         const auto found = values_.find(key);
         if (found != values_.end()) values_.erase(found);

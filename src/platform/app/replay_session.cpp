@@ -44,6 +44,8 @@ std::vector<std::string> ResultDifferences(const nlohmann::json& recorded, const
     std::vector<std::string> differences;
     auto compare = [&](const std::string& name, const nlohmann::json* was, const nlohmann::json* is) {
         if (MayDiffer(name)) return;
+        // A window plays its sounds instead of counting them: only two counts compare.
+        if (name == "sounds" && (!was || !is || was->empty() || is->empty())) return;
         const std::string before = was ? was->dump() : "nothing";
         const std::string after = is ? is->dump() : "nothing";
         if (before != after) differences.push_back(name + ": recorded " + before + ", replayed " + after);

@@ -23,7 +23,8 @@ std::vector<StoredEntry> SnapshotPreferences(const PreferenceStore& store);
 
 // The fields of a result line that differ between a recorded and a replayed run, each as
 // "name: recorded X, replayed Y". Wall time differs by nature, and the bot's level list
-// comes from a bot that a replay does not run: neither counts.
+// comes from a bot that a replay does not run: neither counts. Sounds count only when both
+// runs counted them (a window plays them instead).
 std::vector<std::string> ResultDifferences(const nlohmann::json& recorded, const nlohmann::json& replayed);
 
 class ReplaySession final : public FrameTap {

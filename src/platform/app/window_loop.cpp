@@ -12,6 +12,7 @@
 #include "platform/device/device.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/render_system.h"
+#include "platform/ui/ui_layout.h"
 
 namespace platform {
 namespace {
@@ -43,7 +44,7 @@ public:
             window_->Swap();
             if (!run_.offscreen) Pace(start, frame + 1);
         }
-        return run_.screenshot ? Finish() : 0;
+        return run_.screenshot || run_.uiLayout ? Finish() : 0;
     }
 
 private:
@@ -89,10 +90,14 @@ private:
 
     // The picture of the last frame, still in the back buffer, goes to the screenshot file.
     int Finish() {
+        std::string error;
+        if (run_.uiLayout && !WriteUiLayout(*run_.uiLayout, error)) {
+            std::cerr << "stairrun: " << error << "\n";
+            return 1;
+        }
         if (!run_.screenshot) return 0;
         const Vector2 size = window_->drawableSize();
         const Pixels pixels = ReadPixels(static_cast<int>(size.x), static_cast<int>(size.y));
-        std::string error;
         if (!WritePng(*run_.screenshot, pixels, error)) {
             std::cerr << "stairrun: " << error << "\n";
             return 1;

@@ -14,6 +14,8 @@ struct WindowRun {
     // Stop after this many frames; none: until the window is closed.
     std::optional<int> frames;
     std::optional<std::filesystem::path> screenshot;
+    // The UI elements' screen rectangles, written beside the screenshot when the run ends.
+    std::optional<std::filesystem::path> uiLayout;
     // Offscreen (no display): frames of a fixed 1/60 s as fast as they come, as headless runs.
     bool offscreen = false;
     // How long frame N should last on the clock (a replay's own pace); none: the game's target

@@ -50,6 +50,9 @@ struct EngineOptions {
     // The player's data folder (preference store, analytics log, the JSON file store's "data").
     std::filesystem::path dataDir;
     Vector2 screenSize{540, 960};  // [Units: pixels]
+    // The screen's edges that a phone's notch, rounded corners or home bar may cover, as left,
+    // top, right, bottom; the UI keeps its elements inside them. [Units: pixels]
+    Vector4 safeAreaInsets{0, 0, 0, 0};
 };
 
 class Engine {
@@ -76,6 +79,8 @@ public:
     void SetFrameTap(FrameTap* tap) { frameTap_ = tap; }
     Vector2 screenSize() const { return options_.screenSize; }
     void SetScreenSize(Vector2 size) { options_.screenSize = size; }
+    Vector4 safeAreaInsets() const { return options_.safeAreaInsets; }
+    void SetSafeAreaInsets(Vector4 insets) { options_.safeAreaInsets = insets; }
 
     void AddSystem(EngineSystem* system);
     void RemoveSystem(EngineSystem* system);

@@ -12,7 +12,7 @@
 namespace platform {
 namespace {
 
-constexpr int kInstanceFloats = 24;  // model matrix, colour, flags (lit, fog) and padding
+constexpr int kInstanceFloats = 24;  // model matrix, colour, flags (lit, fog, surface) and padding
 // Meshes this small are merged on the CPU into one draw rather than instanced: a software
 // rasteriser (and many phone drivers) pays a fixed cost per instance that dwarfs a few dozen
 // vertices, while transforming them here costs far less.
@@ -22,8 +22,11 @@ struct BatchVertex {
     Vector3 position;
     Vector3 normal;
     uint8_t color[4];
-    uint8_t flags[4];  // lit, fog
+    uint8_t flags[4];  // lit, fog, surface
 };
+
+// The surface kind as the shader reads it from either path: a byte scaled to 0..1.
+float SurfaceFlag(Surface surface) { return static_cast<float>(surface) / 255.0f; }
 
 uint8_t Unorm(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 constexpr GLuint kFontUnit = 0, kSpriteUnit = 1, kDepthUnit = 2;
@@ -46,7 +49,7 @@ struct Program {
     GLuint id = 0;
     GLint viewProjection = -1, cameraPosition = -1, cameraForward = -1;
     GLint lightDirection = -1, lightColor = -1, ambient = -1, fogColor = -1, fog = -1;
-    GLint screen = -1, clip = -1, hasDepth = -1, font = -1, sprites = -1, sceneDepth = -1;
+    GLint screen = -1, clip = -1, hasDepth = -1, font = -1, sprites = -1, sceneDepth = -1, time = -1;
 
     void Find() {
         viewProjection = glGetUniformLocation(id, "uViewProjection");
@@ -63,6 +66,7 @@ struct Program {
         font = glGetUniformLocation(id, "uFont");
         sprites = glGetUniformLocation(id, "uSprites");
         sceneDepth = glGetUniformLocation(id, "uSceneDepth");
+        time = glGetUniformLocation(id, "uTime");
     }
 };
 
@@ -130,7 +134,7 @@ struct GlRenderer::Impl {
     void DrawBatch();
     void EnsureDepthTarget();
     void BindCamera(const Program& program, const CameraView& camera) const;
-    void BindLighting(const Program& program, const LightingState& lighting) const;
+    void BindLighting(const Program& program, const DrawList& frame) const;
     void DrawMeshRange(int meshId, int first, int count);
     void DrawOpaque(const Program& program);
     void DepthPass(const CameraView& camera, GLint target);
@@ -257,7 +261,8 @@ void GlRenderer::Impl::AppendInstance(const MeshInstance& instance) {
     const float* m = &instance.world[0][0];
     instanceData.insert(instanceData.end(), m, m + 16);
     const Color& c = instance.color;
-    instanceData.insert(instanceData.end(), {c.r, c.g, c.b, c.a, instance.lit ? 1.0f : 0.0f, instance.fog ? 1.0f : 0.0f, 0, 0});
+    instanceData.insert(instanceData.end(), {c.r, c.g, c.b, c.a, instance.lit ? 1.0f : 0.0f, instance.fog ? 1.0f : 0.0f,
+                                             SurfaceFlag(instance.surface), 0});
 }
 
 // Opaque instances: small meshes merged into one batch, larger ones grouped by mesh for one
@@ -324,7 +329,8 @@ void GlRenderer::Impl::AppendToBatch(const MeshInstance& instance) {
     v.color[3] = 255;
     v.flags[0] = instance.lit ? 255 : 0;
     v.flags[1] = instance.fog ? 255 : 0;
-    v.flags[2] = v.flags[3] = 0;
+    v.flags[2] = static_cast<uint8_t>(instance.surface);
+    v.flags[3] = 0;
     for (size_t i = 0; i < m.positions.size(); ++i) {
         v.position = Vector3(world * Vector4(m.positions[i], 1));
         v.normal = axes * (m.normals[i] * inverseSquared);
@@ -377,7 +383,9 @@ void GlRenderer::Impl::BindCamera(const Program& program, const CameraView& came
     SetVector3(program.cameraForward, camera.forward);
 }
 
-void GlRenderer::Impl::BindLighting(const Program& program, const LightingState& lighting) const {
+void GlRenderer::Impl::BindLighting(const Program& program, const DrawList& frame) const {
+    const LightingState& lighting = frame.lighting;
+    glUniform1f(program.time, frame.time);
     SetVector3(program.lightDirection, lighting.lightDirection);
     SetColor3(program.lightColor, lighting.lightColor);
     SetColor3(program.ambient, lighting.ambient);
@@ -436,8 +444,7 @@ void Quad(std::vector<EffectVertex>& out, const Vector3& corner, const Vector3& 
 
 void GlRenderer::Impl::BuildShadowEffects(const DrawList& frame) {
     for (const ShadowBlob& blob : frame.shadows) {
-        const Vector3 right(blob.radius * 2, 0, 0), forward(0, 0, blob.radius * 2);
-        Quad(effects, blob.center - right * 0.5f - forward * 0.5f, right, forward, {0, 0}, {1, 1},
+        Quad(effects, blob.center - blob.across - blob.along, blob.across * 2.0f, blob.along * 2.0f, {0, 0}, {1, 1},
              Color(0.05f, 0.06f, 0.12f, blob.alpha), kDisc);
     }
 }
@@ -459,7 +466,7 @@ void GlRenderer::Impl::DrawEffects(const DrawList& frame, const CameraView& came
     if (count <= 0) return;
     glUseProgram(effect.id);
     BindCamera(effect, camera);
-    BindLighting(effect, frame.lighting);
+    BindLighting(effect, frame);
     glUniform2f(effect.screen, screen.x, screen.y);
     glUniform2f(effect.clip, camera.nearClip, camera.farClip);
     glUniform1f(effect.hasDepth, haveDepthTexture ? 1.0f : 0.0f);
@@ -483,11 +490,11 @@ void GlRenderer::Impl::DrawCamera(const DrawList& frame, const CameraView& camer
 
     glUseProgram(mesh.id);
     BindCamera(mesh, camera);
-    BindLighting(mesh, frame.lighting);
+    BindLighting(mesh, frame);
     DrawOpaque(mesh);
     glUseProgram(batch.id);
     BindCamera(batch, camera);
-    BindLighting(batch, frame.lighting);
+    BindLighting(batch, frame);
     DrawBatch();
 
     glEnable(GL_BLEND);

@@ -68,6 +68,7 @@ MeshInstance Renderer::InstanceFor(int materialIndex, const Matrix4& world, cons
     properties_.TryGetColor(Material::kColor, instance.color);
     instance.lit = material.lit();
     instance.fog = material.fog();
+    instance.surface = material.surface();
     return instance;
 }
 
@@ -81,6 +82,8 @@ void Renderer::Fields(FieldVisitor& f) {
     f("shadowRadius", shadowRadius_);
     f("receiveShadows", receiveShadows_);
 }
+
+bool Renderer::ShadowFootprint(Vector3&, Vector3&) const { return false; }
 
 void Renderer::OnEnable() { RenderSystem::Current().Add(this); }
 
@@ -111,6 +114,18 @@ void MeshRenderer::Prepare() {
         bounds_ = Bounds(transform()->position(), Vector3(0));
     }
     boundsValid_ = true;
+}
+
+// The mesh's own x and z half extents carried into the world and laid flat; a soft edge grows
+// the shadow a little past the outline, as a contact shadow spreads.
+bool MeshRenderer::ShadowFootprint(Vector3& across, Vector3& along) const {
+    if (!mesh_) return false;
+    constexpr float kSpread = 1.25f;
+    const Vector3 half = mesh_->bounds.extents * kSpread;
+    across = Vector3(world_[0]) * half.x;
+    along = Vector3(world_[2]) * half.z;
+    across.y = along.y = 0;
+    return true;
 }
 
 void MeshRenderer::Collect(std::vector<MeshInstance>& into) const {

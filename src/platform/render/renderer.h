@@ -13,9 +13,9 @@
 // frame, with or without a window, so headless runs deactivate what leaves the view too.
 #include <vector>
 
+#include "platform/core/bounds.h"
 #include "platform/core/component.h"
 #include "platform/core/fields.h"
-#include "platform/physics/bounds.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 
@@ -53,6 +53,10 @@ public:
     float shadowRadius() const { return shadowRadius_; }
     // Whether round shadows land on this renderer's top (a ground, a tile).
     bool receiveShadows() const { return receiveShadows_; }
+    // The shadow's shape on the ground as two half axes from its centre (across and along);
+    // false for a round one of shadowRadius. A single primitive casts its own outline, so a
+    // long block gets a long shadow and a turning bar a turning one.
+    virtual bool ShadowFootprint(Vector3& across, Vector3& along) const;
 
     void Fields(FieldVisitor& f) override;
     void OnEnable() override;
@@ -94,6 +98,7 @@ public:
     void Start() override;
     void Prepare() override;
     void Collect(std::vector<MeshInstance>& into) const override;
+    bool ShadowFootprint(Vector3& across, Vector3& along) const override;
 
 private:
     const Mesh* mesh_ = nullptr;

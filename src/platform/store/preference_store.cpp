@@ -31,7 +31,31 @@ PreferenceStore::Entry MakeEntry(std::string key, const StoredPreference& value)
     return {std::move(key), Type::String, std::get<std::string>(value)};
 }
 
+void Put(std::vector<StoredEntry>& entries, std::string_view key, StoredPreference value) {
+    for (StoredEntry& entry : entries) {
+        if (entry.key == key) {
+            entry.value = std::move(value);
+            return;
+        }
+    }
+    entries.push_back({std::string(key), std::move(value)});
+}
+
 }  // namespace
+
+void PreferenceChanges::SetInt(std::string_view key, int value) { Put(entries_, key, std::int64_t{value}); }
+
+void PreferenceChanges::SetFloat(std::string_view key, float value) {
+    if (std::isnan(value)) {
+        Log::Error(Concat("preferences: not saving '", key, "': the value is not a number"));
+        return;
+    }
+    Put(entries_, key, static_cast<double>(value));
+}
+
+void PreferenceChanges::SetString(std::string_view key, std::string_view value) {
+    Put(entries_, key, std::string(value));
+}
 
 std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::path& file) {
     return OpenOn(file, OpenPlatformPreferences(file));
@@ -92,6 +116,15 @@ void PreferenceStore::SetFloat(std::string_view key, float value) {
 void PreferenceStore::SetString(std::string_view key, std::string_view value) {
     if (auto error = backend_->Save(key, StoredPreference(std::string(value)))) {
         Log::Error(Concat("preferences: cannot save '", key, "' to ", backend_->Where(), ": ", *error));
+    }
+}
+
+void PreferenceStore::Apply(const PreferenceChanges& changes) {
+    if (changes.empty()) return;
+    if (auto error = backend_->SaveAll(changes.entries())) {
+        std::string keys;
+        for (const StoredEntry& entry : changes.entries()) keys += Concat(keys.empty() ? "'" : ", '", entry.key, "'");
+        Log::Error(Concat("preferences: cannot save ", keys, " to ", backend_->Where(), ": ", *error));
     }
 }
 

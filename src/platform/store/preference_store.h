@@ -8,9 +8,26 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/store/preference_backend.h"
+
 namespace platform {
 
-class PreferenceBackend;
+
+// Values that belong together, saved in one step that keeps all of them or none (see
+// PreferenceStore::Apply). A later Set of the same key replaces the earlier one.
+class PreferenceChanges {
+public:
+    void SetInt(std::string_view key, int value);
+    // A NaN is refused here, with an error, as PreferenceStore::SetFloat refuses it.
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+
+    bool empty() const { return entries_.empty(); }
+    const std::vector<StoredEntry>& entries() const { return entries_; }
+
+private:
+    std::vector<StoredEntry> entries_;
+};
 
 // The store's file name inside the data folder.
 inline constexpr const char* kPreferenceFileName = "prefs.sqlite";
@@ -51,12 +68,15 @@ public:
     std::string GetString(std::string_view key, std::string_view fallback = "") const;
 
     // Each write is on disk before it returns (a few milliseconds on a phone): save settings
-    // when the player confirms them, not on every frame of a slider drag. A failing write is
-    // logged and otherwise ignored. A NaN is refused: SQLite would store it as NULL, and no
+    // when the player confirms them, not on every frame of a slider drag. When the place stops
+    // taking writes during the session (a full disk), the store says so once and keeps its
+    // values, and every later change, in memory until the game closes (persistent() turns false). A NaN is refused: SQLite would store it as NULL, and no
     // platform could read it back as the number it was.
     void SetInt(std::string_view key, int value);
     void SetFloat(std::string_view key, float value);
     void SetString(std::string_view key, std::string_view value);
+    // Every change in one transaction: a killed game keeps either all of them or none.
+    void Apply(const PreferenceChanges& changes);
 
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);

@@ -285,14 +285,9 @@ int BindValue(sqlite3_stmt* statement, int index, const Stored& value) {
 class SqlitePreferences final : public PreferenceBackend {
 public:
     SqlitePreferences(const std::filesystem::path& file, SqliteDatabase db, bool persistent)
-        : where_(file.string()),
-          db_(std::move(db)),
-          persistent_(persistent),
-          lookup_(Prepare("SELECT value FROM prefs WHERE key = ?1")),
-          save_(Prepare("INSERT OR REPLACE INTO prefs(key, value) VALUES (?1, ?2)")),
-          erase_(Prepare("DELETE FROM prefs WHERE key = ?1")),
-          eraseAll_(Prepare("DELETE FROM prefs")),
-          list_(Prepare("SELECT key, value FROM prefs ORDER BY key")) {}
+        : where_(file.string()), db_(std::move(db)), persistent_(persistent) {
+        PrepareAll();
+    }
 
     std::string Where() const override { return where_; }
     bool persistent() const override { return persistent_; }
@@ -308,23 +303,28 @@ public:
     }
 
     std::optional<std::string> Save(std::string_view key, const Stored& value) override {
-        if (save_ == nullptr) return std::nullopt;
-        StatementUse use(save_.get());
-        int code = BindText(save_.get(), 1, key);
-        if (code == SQLITE_OK) code = BindValue(save_.get(), 2, value);
-        return Step(save_.get(), code);
+        return SaveAll({StoredEntry{std::string(key), value}});
+    }
+
+    std::optional<std::string> SaveAll(const std::vector<StoredEntry>& entries) override {
+        const std::string what = entries.size() == 1 ? Concat("save '", entries[0].key, "' to") : "save to";
+        return Write(what, [&] { return SaveInTransaction(entries); });
     }
 
     std::optional<std::string> Erase(std::string_view key) override {
-        if (erase_ == nullptr) return std::nullopt;
-        StatementUse use(erase_.get());
-        return Step(erase_.get(), BindText(erase_.get(), 1, key));
+        return Write(Concat("delete '", key, "' from"), [&]() -> std::optional<std::string> {
+            if (erase_ == nullptr) return std::nullopt;
+            StatementUse use(erase_.get());
+            return Step(erase_.get(), BindText(erase_.get(), 1, key));
+        });
     }
 
     std::optional<std::string> EraseAll() override {
-        if (eraseAll_ == nullptr) return std::nullopt;
-        StatementUse use(eraseAll_.get());
-        return Step(eraseAll_.get(), SQLITE_OK);
+        return Write("delete every key from", [&]() -> std::optional<std::string> {
+            if (eraseAll_ == nullptr) return std::nullopt;
+            StatementUse use(eraseAll_.get());
+            return Step(eraseAll_.get(), SQLITE_OK);
+        });
     }
 
     std::vector<StoredEntry> List(std::string* error) const override {
@@ -340,6 +340,63 @@ public:
     }
 
 private:
+    template <class Change>
+    std::optional<std::string> Write(const std::string& what, Change change) {
+        std::optional<std::string> error = change();
+        if (!error || !persistent_) return error;
+        // The file stopped taking writes mid-session (a full disk, a removed folder): what was
+        // saved so far and this change live on in memory, as when the file is unusable at open.
+        GoSessionOnly(what, *error);
+        return change();
+    }
+
+    std::optional<std::string> SaveInTransaction(const std::vector<StoredEntry>& entries) {
+        if (save_ == nullptr) return std::nullopt;
+        if (auto problem = Execute(db_.get(), "BEGIN IMMEDIATE")) return problem->reason;
+        for (const StoredEntry& entry : entries) {
+            StatementUse use(save_.get());
+            int code = BindText(save_.get(), 1, entry.key);
+            if (code == SQLITE_OK) code = BindValue(save_.get(), 2, entry.value);
+            if (auto error = Step(save_.get(), code)) {
+                sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+                return error;
+            }
+        }
+        if (auto problem = Execute(db_.get(), "COMMIT")) return problem->reason;
+        return std::nullopt;
+    }
+
+    void GoSessionOnly(const std::string& what, const std::string& error) {
+        persistent_ = false;
+        Log::Error(Concat("preferences: cannot ", what, " ", where_, " (", error,
+                          "); changes will last only until the game closes"));
+        FinalizeAll();
+        SqliteDatabase memory = CopyIntoMemory(db_.get());
+        if (memory == nullptr) {
+            Log::Error(Concat("preferences: cannot read the saved values back from ", where_,
+                              "; the session starts from empty preferences"));
+            memory = EmptyInMemory();
+        }
+        db_ = std::move(memory);
+        PrepareAll();
+    }
+
+    void PrepareAll() {
+        lookup_ = Prepare("SELECT value FROM prefs WHERE key = ?1");
+        save_ = Prepare("INSERT OR REPLACE INTO prefs(key, value) VALUES (?1, ?2)");
+        erase_ = Prepare("DELETE FROM prefs WHERE key = ?1");
+        eraseAll_ = Prepare("DELETE FROM prefs");
+        list_ = Prepare("SELECT key, value FROM prefs ORDER BY key");
+    }
+
+    void FinalizeAll() {
+        lookup_.reset();
+        save_.reset();
+        erase_.reset();
+        eraseAll_.reset();
+        list_.reset();
+    }
+
     SqliteStatement Prepare(const char* sql) const {
         if (db_ == nullptr) return nullptr;
         sqlite3_stmt* raw = nullptr;

@@ -264,8 +264,12 @@ TEST_F(ReplayRun, ARunRecordedInAWindowReplaysHeadlessToTheSameResult) {
     for (const auto& frame : replay.frames) uneven += frame.frameTime != 1.0f / 60;
     EXPECT_GT(uneven, 100);
 
-    const json recorded = Play(json::parse(*replay.result));
-    EXPECT_EQ(Replayed(File("window.replay")), recorded);
+    // A window plays its sounds where a headless run counts them.
+    json recorded = Play(json::parse(*replay.result));
+    json replayed = Replayed(File("window.replay"));
+    recorded.erase("sounds");
+    replayed.erase("sounds");
+    EXPECT_EQ(replayed, recorded);
 }
 
 }  // namespace

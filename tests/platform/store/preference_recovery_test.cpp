@@ -13,6 +13,7 @@
 
 #include "platform/store/preference_store.h"
 #include "platform/store/store_test_support.h"
+#include "support/full_disk.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -235,6 +236,52 @@ TEST(PreferenceUnwritableDamagedFile, StaysInPlaceWhenItCannotBeMovedAside) {
     EXPECT_TRUE(log.Contains(file.string(), LogLevel::Error)) << log.Text();
     EXPECT_FALSE(store->persistent());
     EXPECT_TRUE(test::store::ReadBytes(file) == bytes);
+}
+
+TEST_F(PreferenceRecoveryTest, ChangesSavedTogetherAreAllOnDiskAfterwards) {
+    {
+        auto store = Open();
+        platform::PreferenceChanges changes;
+        changes.SetInt("Level", 3);
+        changes.SetInt("Diamond", 21);
+        changes.SetString("name", "Ann");
+        changes.SetInt("Level", 4);  // the later value of a key wins
+        store->Apply(changes);
+    }
+    auto store = Open();
+    EXPECT_EQ(store->GetInt("Level"), 4);
+    EXPECT_EQ(store->GetInt("Diamond"), 21);
+    EXPECT_EQ(store->GetString("name"), "Ann");
+}
+
+TEST_F(PreferenceRecoveryTest, AStoreThatStopsTakingWritesKeepsTheSessionsValuesInMemory) {
+    auto store = Open();
+    store->SetInt("Level", 2);
+    store->SetInt("Diamond", 7);
+    {
+        test::FullDisk full;
+        test::LogCapture log;
+        platform::PreferenceChanges changes;
+        changes.SetInt("Level", 3);
+        changes.SetInt("Diamond", 21);
+        store->Apply(changes);
+        store->SetInt("Diamond", 22);
+        store->SetInt("Vibration", 0);
+        store->DeleteKey("name");
+        EXPECT_FALSE(store->persistent());
+        EXPECT_EQ(store->GetInt("Level"), 3);
+        EXPECT_EQ(store->GetInt("Diamond"), 22);
+        EXPECT_EQ(store->GetInt("Vibration", 1), 0);
+        // One message for the session, naming the file, not one per change.
+        EXPECT_EQ(log.lines().size(), 1u) << log.Text();
+        EXPECT_TRUE(log.Contains(File().string(), LogLevel::Error)) << log.Text();
+        EXPECT_TRUE(log.Contains("only until the game closes", LogLevel::Error)) << log.Text();
+    }
+    store.reset();
+    auto reopened = Open();
+    // The file has the values from before the failure, none of the batch.
+    EXPECT_EQ(reopened->GetInt("Level"), 2);
+    EXPECT_EQ(reopened->GetInt("Diamond"), 7);
 }
 
 }  // namespace
