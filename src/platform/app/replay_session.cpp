@@ -104,6 +104,11 @@ void ReplaySession::StartRecording(ReplayHeader header) {
 
 float ReplaySession::FrameTime(int frame, float measured) {
     if (frame < playbackFrames()) return playback_->frames[frame].frameTime;
+    if (playback_ && frame == playbackFrames() && playbackEnded_) {
+        const std::function<void()> ended = std::move(playbackEnded_);
+        playbackEnded_ = nullptr;
+        ended();
+    }
     return measured;
 }
 

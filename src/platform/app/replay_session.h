@@ -45,6 +45,9 @@ public:
     // Starts keeping the run. `screenSize` is the engine's when the content loads.
     void StartRecording(ReplayHeader header);
     bool recording() const { return encoder_.has_value(); }
+    // Called once, as the frame after the replay's last one starts: the replay has played out.
+    // A page goes on live from there, so it checks the result then.
+    void SetPlaybackEnded(std::function<void()> hook) { playbackEnded_ = std::move(hook); }
     // Called after each frame's input is kept (the crash test's trigger hangs here).
     void SetAfterFrameInput(std::function<void(int frame)> hook) { afterFrameInput_ = std::move(hook); }
 
@@ -64,6 +67,7 @@ private:
     std::string header_;
     std::optional<ReplayFrameEncoder> encoder_;
     std::function<void(int)> afterFrameInput_;
+    std::function<void()> playbackEnded_;
 };
 
 }  // namespace platform
