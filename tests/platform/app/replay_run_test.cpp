@@ -270,6 +270,16 @@ TEST_F(ReplayRun, ARunRecordedInAWindowReplaysHeadlessToTheSameResult) {
     recorded.erase("sounds");
     replayed.erase("sounds");
     EXPECT_EQ(replayed, recorded);
+
+    // Played back in a window it keeps the recorded pace, and ends the same way.
+    double recordedSeconds = 0;
+    for (const auto& frame : replay.frames) recordedSeconds += frame.frameTime;
+    const auto start = std::chrono::steady_clock::now();
+    const GameRun inWindow = RunGame("--replay " + File("window.replay") + Data("window-playback"), environment);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(inWindow.status, 0) << inWindow.out;
+    EXPECT_THAT(inWindow.out, HasSubstr("the replay ends as the recorded run did"));
+    EXPECT_GT(took, 0.8 * recordedSeconds) << "a window replay runs at the recorded pace, not as fast as it can";
 }
 
 }  // namespace
