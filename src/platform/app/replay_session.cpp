@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "platform/app/game_version.h"
+#include "platform/audio/audio.h"
+#include "platform/device/device.h"
 #include "platform/core/log.h"
 #include "platform/store/preference_store.h"
 
@@ -103,7 +105,11 @@ void ReplaySession::StartRecording(ReplayHeader header) {
 }
 
 float ReplaySession::FrameTime(int frame, float measured) {
-    if (frame < playbackFrames()) return playback_->frames[frame].frameTime;
+    if (frame < playbackFrames()) {
+        // A lost focus pauses the game; it must come, as it did, before the frame's time is taken.
+        Device::SetWindowFocus(playback_->frames[frame].focused);
+        return playback_->frames[frame].frameTime;
+    }
     if (playback_ && frame == playbackFrames() && playbackEnded_) {
         const std::function<void()> ended = std::move(playbackEnded_);
         playbackEnded_ = nullptr;
@@ -118,7 +124,7 @@ void ReplaySession::FrameInput(int frame, float deltaTime, Engine& engine) {
         engine.input().ReplacePending(recorded.events);
         engine.SetScreenSize(recorded.screenSize);
     }
-    if (encoder_) encoder_->Append(deltaTime, engine.screenSize(), engine.input().pending());
+    if (encoder_) encoder_->Append(deltaTime, engine.screenSize(), engine.input().pending(), Audio::focused());
     if (afterFrameInput_) afterFrameInput_(frame);
 }
 

@@ -22,6 +22,7 @@
 
 namespace {
 
+using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using nlohmann::json;
@@ -157,6 +158,27 @@ TEST_F(ReplayRun, AnotherVersionOrContentIsRefusedNamingBothUnlessAskedToPlayAny
     const GameRun otherContent = RunGame("--headless --replay " + File("run.replay") + " --content " + File("content") + Data());
     EXPECT_EQ(otherContent.status, 1);
     EXPECT_THAT(otherContent.out, HasSubstr("recorded with content " + content + ", this content is "));
+}
+
+// The window losing the focus pauses the game; a replay gives the focus back as recorded.
+TEST_F(ReplayRun, AFocusLostInTheRecordingPausesThePlaybackAsItDid) {
+    ASSERT_EQ(RunGame("--headless --autoplay --seed 5 --frames 400 --record " + File("run.replay") + Data()).status, 0);
+    platform::Replay replay = LoadReplay(folder / "run.replay");
+    ASSERT_EQ(replay.frames.size(), 400u);
+    for (int frame = 100; frame < 160; ++frame) replay.frames[frame].focused = false;
+    platform::ReplayFrameEncoder frames(replay.header.screenSize);
+    for (const auto& frame : replay.frames) frames.Append(frame.frameTime, frame.screenSize, frame.events, frame.focused);
+    std::ofstream(folder / "unfocused.replay", std::ios::binary) << platform::EncodeReplayHeader(replay.header) + frames.bytes();
+
+    const json whole = Play(json::parse(*replay.result));
+    const GameRun paused = RunGame("--headless --replay " + File("unfocused.replay") + Data("paused"));
+    ASSERT_EQ(paused.status, 0) << paused.out;
+    const json result = Play(ResultOf(paused));
+    // Sixty frames of no game time: a second less played, and the runner not as far.
+    EXPECT_NEAR(whole["seconds"].get<double>() - result["seconds"].get<double>(), 1.0, 1e-3);
+    EXPECT_LT(result["runner"]["z"].get<double>(), whole["runner"]["z"].get<double>());
+    EXPECT_THAT(RunGame("--replay-dump " + File("unfocused.replay")).out, AllOf(HasSubstr("\n100 focus lost\n"), HasSubstr("\n160 focus gained\n")));
+    EXPECT_EQ(Play(ResultOf(RunGame("--headless --replay " + File("unfocused.replay") + Data("again")))), result);
 }
 
 TEST_F(ReplayRun, ADamagedReplayIsRefusedNamingTheFileAndTheByte) {
