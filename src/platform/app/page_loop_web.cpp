@@ -12,6 +12,7 @@
 #include "platform/app/page_input.h"
 #include "platform/app/page_js.h"
 #include "platform/app/page_report.h"
+#include "platform/app/replay_page.h"
 #include "platform/app/run_report.h"
 #include "platform/audio/audio.h"
 #include "platform/device/device.h"
@@ -163,6 +164,7 @@ private:
     void Fail(const std::string& message) {
         failed_ = true;
         emscripten_cancel_main_loop();
+        ReportPageFailure(message);
         stairrun_page_failed(message.c_str());
     }
 

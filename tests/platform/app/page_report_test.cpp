@@ -65,6 +65,9 @@ TEST(PageReport, QueriesBecomeCommandLines) {
         {"?level=%zz", {"--level", "%zz"}},  // a broken escape stays as written
         {"?level=1+2", {"--level", "1 2"}},
         {"?seed", {"--seed", ""}},  // the command line then says --seed needs a number
+        {"?record&seed=3", {"--record", "stairrun.replay", "--seed", "3"}},
+        {"?record=0", {}},
+        {"?replay=runs%2Fa.replay&replay-anyway", {"--replay", "runs/a.replay", "--replay-anyway"}},
     };
     for (const Case& c : cases) {
         const platform::PageArguments parsed = PageArgumentsFromQuery(c.query);
