@@ -63,12 +63,15 @@ describe('the game page on a phone', () => {
         const state = await gameState(page);
         assert.equal(state.state, 'MENU');
         assert.equal(state.contextLost, false);
+        const { renderScale } = state.canvas;
+        assert.ok(renderScale > 0 && renderScale <= Math.min(2, phone.deviceScaleFactor), `the render scale is capped at 2: ${renderScale}`);
         assert.deepEqual(state.canvas, {
             cssWidth: phone.width,
             cssHeight: phone.height,
-            pixelWidth: phone.width * phone.deviceScaleFactor,
-            pixelHeight: phone.height * phone.deviceScaleFactor,
-        }, 'the canvas fills the window at the device pixel ratio');
+            pixelWidth: Math.round(phone.width * renderScale),
+            pixelHeight: Math.round(phone.height * renderScale),
+            renderScale,
+        }, 'the canvas fills the window at the render scale');
         const timings = await page.evaluate(() => window.stairrun.timings);
         for (const name of ['navigationToFirstFrameMs', 'navigationToMenuMs']) {
             assert.ok(Number.isFinite(timings[name]) && timings[name] > 0, `timings.${name} is a time: ${timings[name]}`);

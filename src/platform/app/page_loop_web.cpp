@@ -9,9 +9,11 @@
 #include <emscripten/html5.h>
 
 #include "platform/app/frame_clock.h"
+#include "platform/app/frame_times.h"
 #include "platform/app/page_input.h"
 #include "platform/app/page_js.h"
 #include "platform/app/page_report.h"
+#include "platform/app/render_scale.h"
 #include "platform/app/run_report.h"
 #include "platform/device/device.h"
 #include "platform/render/gl_renderer.h"
@@ -25,13 +27,27 @@ constexpr const char* kCanvas = "#canvas";
 // screen runs the game at its 60 and not twice as fast a drain on the battery.
 constexpr double kEarlyFrameShare = 0.8;
 
+// When a frame's drawing starts and ends. Added after the engine's own modules, its hooks run
+// last in their phase: its Navigate right before the first Render, its Render after the last.
+class RenderPhaseClock final : public EngineSystem {
+public:
+    void Navigate(float) override { startMs_ = emscripten_get_now(); }
+    void Render() override { endMs_ = emscripten_get_now(); }
+    double RenderMs() const { return endMs_ > startMs_ ? endMs_ - startMs_ : 0; }
+    void Reset() { startMs_ = endMs_ = 0; }
+
+private:
+    double startMs_ = 0, endMs_ = 0;
+};
+
 class Page {
 public:
-    explicit Page(PreparedGame* game) : engine_(game->engine()) {}
+    explicit Page(PreparedGame* game) : engine_(game->engine()), scale_(emscripten_get_device_pixel_ratio()) {}
 
     bool Start() {
         if (!CreateContext()) return false;
         if (!StartRenderer()) return false;
+        renderClock_ = &engine_.Module<RenderPhaseClock>();
         FitCanvas();
         Listen();
         EmscriptenVisibilityChangeEvent visibility{};
@@ -49,9 +65,12 @@ public:
         status.hidden = hidden_;
         status.cssSize = cssSize_;
         status.pixelSize = pixelSize_;
+        status.renderScale = scale_.scale();
         status.contextLost = contextLost_;
         return PageStateJson(status).dump();
     }
+
+    std::string FrameTimesJson() const { return times_.Json().dump(); }
 
 private:
     bool CreateContext() {
@@ -87,11 +106,17 @@ private:
         return true;
     }
 
-    // The canvas's pixels follow its CSS size (the window's) times the screen's density.
+    // The canvas's pixels follow its CSS size (the window's) times the render scale: the
+    // screen's density capped, lowered while the device cannot keep up with it.
     void FitCanvas() {
         double cssWidth = 0, cssHeight = 0;
         emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
-        const double ratio = emscripten_get_device_pixel_ratio();
+        const double deviceRatio = emscripten_get_device_pixel_ratio();
+        if (deviceRatio != deviceRatio_) {
+            deviceRatio_ = deviceRatio;
+            scale_.SetDevicePixelRatio(deviceRatio);
+        }
+        const double ratio = scale_.scale();
         const Vector2 css(static_cast<float>(cssWidth), static_cast<float>(cssHeight));
         const Vector2 pixels(std::round(static_cast<float>(cssWidth * ratio)), std::round(static_cast<float>(cssHeight * ratio)));
         if (css == cssSize_ && pixels == pixelSize_) return;
@@ -131,7 +156,14 @@ private:
         if (targetRate > 0 && elapsed < kEarlyFrameShare / targetRate) return;
         lastFrameMs_ = now;
         FitCanvas();
+        renderClock_->Reset();
+        const double startMs = emscripten_get_now();
         engine_.RunFrame(GameFrameTime(elapsed, targetRate));
+        const double endMs = emscripten_get_now();
+        const double renderMs = renderClock_->RenderMs();
+        times_.Add(endMs, endMs - startMs - renderMs, renderMs);
+        // The scale leaves out stalls (a page back from hidden): they are no measure of the device.
+        if (scale_.OnFrame(elapsed * 1000.0, endMs - startMs)) FitCanvas();
         ++frames_;
         if (frames_ == 1) stairrun_page_first_frame();
         if (!menuShown_ && ShowsMenu()) {
@@ -261,6 +293,10 @@ private:
     Engine& engine_;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
     PageInputTranslator input_;
+    AdaptiveRenderScale scale_;
+    double deviceRatio_ = 0;
+    RenderPhaseClock* renderClock_ = nullptr;
+    FrameTimes times_;
     Vector2 cssSize_{0, 0};
     Vector2 pixelSize_{0, 0};
     double lastFrameMs_ = 0;
@@ -282,6 +318,14 @@ bool StartPageLoop(PreparedGame* game) {
 }
 
 }  // namespace platform
+
+// window.stairrun.timings.frame reads this: the engine's cost per frame over the last seconds
+// as a JSON object ("null" before the first frame). The text stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* stairrun_frame_times_json() {
+    static std::string text;
+    text = platform::thePage ? platform::thePage->FrameTimesJson() : "null";
+    return text.c_str();
+}
 
 // window.stairrun.state() reads this: the page's state as a JSON object ("null" before the
 // game runs). The text stays valid until the next call.
