@@ -122,6 +122,12 @@ self.addEventListener('activate', (event) => {
     event.waitUntil(self.clients.claim().then(tidy));
 });
 
+// A page that has started says so: the page it replaced (a reload's old document) is gone by
+// then, so its build's cache can go if nothing else uses it.
+self.addEventListener('message', (event) => {
+    if (event.data === 'stairrun-started') event.waitUntil(tidy());
+});
+
 self.addEventListener('fetch', (event) => {
     if (event.request.method !== 'GET') return;
     const file = pageFileOf(new URL(event.request.url));

@@ -242,7 +242,11 @@ describe('the game page on a phone', () => {
         const key = `${prefsPrefix}Vibration`;
         const saved = () => page.evaluate((k) => localStorage.getItem(k), key);
         const picture = async () => decodePng(await page.screenshot({ clip: around, scale: 'css' }));
-        const settle = () => sampleFrames(page, 8);
+        // Pictures compare only at one render scale: the adaptive one may differ between visits.
+        const settle = async () => {
+            await page.evaluate(() => window.stairrun.pinRenderScale(1));
+            await sampleFrames(page, 8);
+        };
 
         await loadGame(page, url);
         await settle();

@@ -1,5 +1,6 @@
 #include "platform/app/page_loop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/app/page_report.h"
 #include "platform/app/render_scale.h"
 #include "platform/app/run_report.h"
+#include "platform/core/time.h"
 #include "platform/device/device.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/render_system.h"
@@ -65,12 +67,17 @@ public:
         status.hidden = hidden_;
         status.cssSize = cssSize_;
         status.pixelSize = pixelSize_;
-        status.renderScale = scale_.scale();
+        status.renderScale = pinnedScale_ > 0 ? pinnedScale_ : scale_.scale();
         status.contextLost = contextLost_;
         return PageStateJson(status).dump();
     }
 
     std::string FrameTimesJson() const { return times_.Json().dump(); }
+
+    void PinRenderScale(double scale) {
+        pinnedScale_ = scale > 0 ? std::min(scale, kMaxRenderScale) : 0;
+        FitCanvas();
+    }
 
 private:
     bool CreateContext() {
@@ -116,7 +123,7 @@ private:
             deviceRatio_ = deviceRatio;
             scale_.SetDevicePixelRatio(deviceRatio);
         }
-        const double ratio = scale_.scale();
+        const double ratio = pinnedScale_ > 0 ? pinnedScale_ : scale_.scale();
         const Vector2 css(static_cast<float>(cssWidth), static_cast<float>(cssHeight));
         const Vector2 pixels(std::round(static_cast<float>(cssWidth * ratio)), std::round(static_cast<float>(cssHeight * ratio)));
         if (css == cssSize_ && pixels == pixelSize_) return;
@@ -163,6 +170,7 @@ private:
         const double renderMs = renderClock_->RenderMs();
         times_.Add(endMs, endMs - startMs - renderMs, renderMs);
         // The scale leaves out stalls (a page back from hidden): they are no measure of the device.
+        scale_.SetTargetFrameRate(targetRate);
         if (scale_.OnFrame(elapsed * 1000.0, endMs - startMs)) FitCanvas();
         ++frames_;
         if (frames_ == 1) stairrun_page_first_frame();
@@ -295,6 +303,7 @@ private:
     PageInputTranslator input_;
     AdaptiveRenderScale scale_;
     double deviceRatio_ = 0;
+    double pinnedScale_ = 0;  // a scale held by the test hook, or 0
     RenderPhaseClock* renderClock_ = nullptr;
     FrameTimes times_;
     Vector2 cssSize_{0, 0};
@@ -325,6 +334,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* stairrun_frame_times_json() {
     static std::string text;
     text = platform::thePage ? platform::thePage->FrameTimesJson() : "null";
     return text.c_str();
+}
+
+// window.stairrun.setFrameRate(n) for the console and the tests: the game's frame rate target,
+// which the render scale also judges frames by (the game sets 60 when its scene starts).
+extern "C" EMSCRIPTEN_KEEPALIVE void stairrun_set_frame_rate(int rate) {
+    if (platform::thePage && rate > 0) platform::Time::SetTargetFrameRate(rate);
+}
+
+// window.stairrun.pinRenderScale(s): holds the render scale at s (0 lets it adapt again).
+extern "C" EMSCRIPTEN_KEEPALIVE void stairrun_pin_render_scale(double scale) {
+    if (platform::thePage) platform::thePage->PinRenderScale(scale);
 }
 
 // window.stairrun.state() reads this: the page's state as a JSON object ("null" before the

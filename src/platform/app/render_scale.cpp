@@ -28,13 +28,19 @@ std::vector<double> LevelsFor(double devicePixelRatio) {
 }  // namespace
 
 AdaptiveRenderScale::AdaptiveRenderScale(double devicePixelRatio, RenderScaleSettings settings)
-    : settings_(settings), levels_(LevelsFor(devicePixelRatio)), calmNeededMs_(settings.calmMsToRaise) {}
+    : settings_(settings), levels_(LevelsFor(devicePixelRatio)), level_(StartLevel()), calmNeededMs_(settings.calmMsToRaise) {}
+
+int AdaptiveRenderScale::StartLevel() const {
+    int level = 0;
+    while (level + 1 < static_cast<int>(levels_.size()) && levels_[level] > settings_.startScale + 1e-9) ++level;
+    return level;
+}
 
 void AdaptiveRenderScale::SetDevicePixelRatio(double devicePixelRatio) {
     levels_ = LevelsFor(devicePixelRatio);
-    level_ = 0;
+    level_ = StartLevel();
     windowMs_ = 0;
-    windowFrames_ = windowMisses_ = 0;
+    windowFrames_ = windowMisses_ = windowRoomy_ = 0;
     calmMs_ = 0;
     sinceChangeMs_ = 0;
 }
@@ -52,7 +58,7 @@ bool AdaptiveRenderScale::Change(int step) {
     sinceChangeMs_ = 0;
     calmMs_ = 0;
     windowMs_ = 0;
-    windowFrames_ = windowMisses_ = 0;
+    windowFrames_ = windowMisses_ = windowRoomy_ = 0;
     return true;
 }
 
@@ -63,17 +69,18 @@ bool AdaptiveRenderScale::OnFrame(double intervalMs, double workMs) {
     windowMs_ += intervalMs;
     ++windowFrames_;
     if (missed) ++windowMisses_;
-    const bool room = !missed && workMs <= settings_.targetFrameMs * settings_.roomWorkShare;
-    calmMs_ = room ? calmMs_ + intervalMs : 0;
+    if (!missed && workMs <= settings_.targetFrameMs * settings_.roomWorkShare) ++windowRoomy_;
+    if (windowMs_ < settings_.windowMs) return false;
 
-    const bool held = sinceChangeMs_ >= settings_.holdMs;
-    if (windowMs_ >= settings_.windowMs) {
-        const bool tooManyMissed = windowMisses_ >= settings_.dropMissShare * windowFrames_;
-        windowMs_ = 0;
-        windowFrames_ = windowMisses_ = 0;
-        if (held && tooManyMissed) return Change(+1);
-    }
-    if (held && calmMs_ >= calmNeededMs_) return Change(-1);
+    const double frames = windowFrames_;
+    const bool tooManyMissed = windowMisses_ >= settings_.dropMissShare * frames;
+    const bool calm = windowMisses_ <= settings_.calmMissShare * frames && windowRoomy_ >= settings_.roomFrameShare * frames;
+    calmMs_ = calm ? calmMs_ + windowMs_ : 0;
+    windowMs_ = 0;
+    windowFrames_ = windowMisses_ = windowRoomy_ = 0;
+    if (sinceChangeMs_ < settings_.holdMs) return false;
+    if (tooManyMissed) return Change(+1);
+    if (calmMs_ >= calmNeededMs_) return Change(-1);
     return false;
 }
 

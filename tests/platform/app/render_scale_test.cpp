@@ -1,6 +1,6 @@
 // The page's adaptive render scale, fed streams of frame intervals and engine work as a
-// device would give them: it starts at the device's ratio capped at 2, steps down while frames
-// miss, back up when there is room, and does not pump between two levels.
+// device would give them: it ranges up to the device's ratio capped at 2, steps down while
+// frames miss, up when there is room, and does not pump between two levels.
 #include "platform/app/render_scale.h"
 
 #include <gtest/gtest.h>
@@ -30,19 +30,27 @@ std::vector<Change> Play(AdaptiveRenderScale& scale, double seconds, const std::
     return changes;
 }
 
-TEST(AdaptiveRenderScale, StartsAtTheDeviceRatioCappedAtTwo) {
+TEST(AdaptiveRenderScale, RangesUpToTheDeviceRatioCappedAtTwoAndStartsAtOnePixelACssPixel) {
     const struct {
-        double deviceRatio, top, lowest;
-    } cases[] = {{3.0, 2.0, 0.8}, {2.0, 2.0, 0.8}, {1.5, 1.5, 0.6}, {1.0, 1.0, 0.5}, {0.75, 0.75, 0.5}, {0.0, 1.0, 0.5}};
+        double deviceRatio, top, start, lowest;
+    } cases[] = {{3.0, 2.0, 1.0, 0.8},    {2.0, 2.0, 1.0, 0.8},   {1.5, 1.5, 0.9375, 0.6},
+                 {1.0, 1.0, 1.0, 0.5},    {0.75, 0.75, 0.75, 0.5}, {0.0, 1.0, 1.0, 0.5}};
     for (const auto& c : cases) {
         AdaptiveRenderScale scale(c.deviceRatio);
-        EXPECT_DOUBLE_EQ(scale.scale(), c.top) << "ratio " << c.deviceRatio;
+        EXPECT_DOUBLE_EQ(scale.highest(), c.top) << "ratio " << c.deviceRatio;
+        EXPECT_DOUBLE_EQ(scale.scale(), c.start) << "ratio " << c.deviceRatio;
         EXPECT_DOUBLE_EQ(scale.lowest(), c.lowest) << "ratio " << c.deviceRatio;
     }
 }
 
+RenderScaleSettings StartingAtTheTop() {
+    RenderScaleSettings settings;
+    settings.startScale = kMaxRenderScale;
+    return settings;
+}
+
 TEST(AdaptiveRenderScale, MissedFramesLowerItOneHeldStepAtATimeDownToTheLowest) {
-    AdaptiveRenderScale scale(3.0);
+    AdaptiveRenderScale scale(3.0, StartingAtTheTop());
     const auto changes = Play(scale, 20, [](double) { return std::pair{2.5 * kOnTime, 30.0}; });
     ASSERT_FALSE(changes.empty());
     EXPECT_DOUBLE_EQ(scale.scale(), scale.lowest());
@@ -60,7 +68,10 @@ TEST(AdaptiveRenderScale, RoomToSpareRaisesItBackToTheTopAndNoFurther) {
     AdaptiveRenderScale scale(3.0);
     Play(scale, 10, [](double) { return std::pair{3 * kOnTime, 40.0}; });
     ASSERT_LT(scale.scale(), 2.0);
-    const auto rises = Play(scale, 60, [](double) { return std::pair{kOnTime, 4.0}; }, 10000);
+    // On time, the engine mostly idle: a busy frame now and then (a spawn, an upload) is still room.
+    const auto rises = Play(scale, 60, [](double now) {
+        return std::pair{kOnTime, static_cast<int>(now / kOnTime) % 10 == 0 ? 14.0 : 4.0};
+    }, 10000);
     EXPECT_DOUBLE_EQ(scale.scale(), 2.0);
     for (const Change& change : rises) EXPECT_LE(change.scale, 2.0);
 }
@@ -89,7 +100,7 @@ TEST(AdaptiveRenderScale, KeepsItsLevelWhenFramesAreOnTimeWithoutRoomOrMissOnlyN
 // A device that keeps up at 1.5 but not at 1.75: every rise to 1.75 is taken back, and each
 // time the next rise waits twice as long, so over two minutes the size changes a few times only.
 TEST(AdaptiveRenderScale, DoesNotPumpBetweenALevelItKeepsUpWithAndOneItDoesNot) {
-    AdaptiveRenderScale scale(2.0);
+    AdaptiveRenderScale scale(2.0, StartingAtTheTop());
     const auto changes = Play(scale, 120, [&scale](double) {
         return scale.scale() > 1.5 ? std::pair{2 * kOnTime, 20.0} : std::pair{kOnTime, 5.0};
     });
