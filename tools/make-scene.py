@@ -86,6 +86,7 @@ def bottom(size, y, x=0):
 
 
 RUNNER_BLUE = "#2F80ED"
+HINT_FLOOR = "#FFFFFF66"  # the blinking hint's lowest alpha, 40 %
 # The hints under the runner, bottom up: a strip with a runner dot sliding from side to side
 # (steering), a finger tracing a figure of eight (hold and move), and the blinking words with
 # two chevrons bobbing ahead (run forward). They are the menu panel's children, so they go
@@ -103,23 +104,32 @@ hints = [
                     {"type": "XDragInstruct", "fields": {"left": -STEER_HALF, "right": STEER_HALF}}], [
             obj("Runner", [centered(0.5, [26, 26]), image(RUNNER_BLUE, "circle", raycast=False)]),
         ]),
+        # Over the strip, pointing down at it: slides 200 to either side on the clock, the whole
+        # width the finger may use, and stops where it is when play begins.
+        dict(obj("Pointer", [centered(0.5, [24, 24], (0, 34)), image(DARK, "arrow", raycast=False),
+                             {"type": "Pointer"}]),
+             rotation=[0, 0, -90]),
     ]),
     # Centred on its start point; the figure reaches 60 to either side and 16 up and down.
     obj("Finger", [bottom([84, 84], FINGER_Y), image(DARK, "finger", raycast=False),
                    {"type": "FingerPath", "fields": {"xLength": 60, "yLength": 16}}]),
-    # The words blink on a steady pill, which keeps them legible over the pale ground.
-    obj("HintBack", [bottom([380, 80], WORDS_Y), image(SHADE, "pill", raycast=False)]),
-    obj("HoldToRun", [bottom([440, 76], WORDS_Y), text("Hold to run", 52), {"type": "TextReminderScript"}], [
-        # Pointing up the course, bobbing 8 units: run forward.
-        dict(obj(f"Chevron{side}", [centered(0.5, [48, 48], (x, 0)), image(DARK, "arrow", raycast=False),
-                                    {"type": "ArrowScript", "fields": {"margin": 8}}]),
-             rotation=[0, 0, 90])
-        for side, x in (("Left", -222), ("Right", 222))
+    # The words blink on a steady pill, which keeps them legible over the pale ground, above a
+    # steady copy at 40 %: however far the blink fades, the hint never goes below that.
+    obj("HintBack", [bottom([380, 80], WORDS_Y), image(SHADE, "pill", raycast=False)], [
+        obj("Steady", [centered(0.5, [440, 76]), text("Hold to run", 52, color=HINT_FLOOR)]),
+        obj("HoldToRun", [centered(0.5, [440, 76]), text("Hold to run", 52), {"type": "TextReminderScript"}], [
+            # Pointing up the course, bobbing 8 units: run forward.
+            dict(obj(f"Chevron{side}", [centered(0.5, [48, 48], (x, 0)), image(DARK, "arrow", raycast=False),
+                                        {"type": "ArrowScript", "fields": {"margin": 8}}]),
+                 rotation=[0, 0, 90])
+            for side, x in (("Left", -222), ("Right", 222))
+        ]),
     ]),
 ]
 
 menu = obj("PanelMenu", [stretch()], [
-    obj("LevelText", [top(0.5, [400, 76], [0, -MARGIN - 84]), text("", 60),
+    # Below the settings button's row (96 high), so a long "Level 1234" never runs under it.
+    obj("LevelText", [top(0.5, [400, 76], [0, -MARGIN - 108]), text("", 60),
                       {"type": "LevelText", "fields": {"beforeString": "Level "}}]),
     *hints,
     obj("SettingsButton", [top(0, [96, 96], [MARGIN, -MARGIN], [0, 1]), image("#FFFFFFE6", "circle"),
@@ -128,6 +138,13 @@ menu = obj("PanelMenu", [stretch()], [
                            {"type": "GameSettings", "fields": {"VibrationOff": "Canvas/PanelMenu/SettingsButton/Off"}}],
         [obj("Icon", [centered(0.5, [60, 60]), image(DARK, "vibration", raycast=False)]),
          obj("Off", [centered(0.5, [70, 70]), image(RED, "cross", raycast=False)])], tag="Settings"),
+    # Beside it and like it, the sound switch; its own tag keeps a tap on it from starting play.
+    obj("SoundButton", [top(0, [96, 96], [MARGIN + 96 + 18, -MARGIN], [0, 1]), image("#FFFFFFE6", "circle"),
+                        {"type": "Button", "fields": {"onClick": [
+                            {"target": "Canvas/PanelMenu/SoundButton", "method": "SoundSettings.SoundToggle"}]}},
+                        {"type": "SoundSettings", "fields": {"SoundOff": "Canvas/PanelMenu/SoundButton/Off"}}],
+        [obj("Icon", [centered(0.5, [60, 60]), image(DARK, "speaker", raycast=False)]),
+         obj("Off", [centered(0.5, [70, 70]), image(RED, "cross", raycast=False)])], tag="Sound"),
 ])
 
 hud = obj("PanelHUD", [stretch()], [
@@ -150,7 +167,9 @@ game_over = obj("PanelGameOver", [stretch(), image(PANEL_DIM, raycast=False)], [
 ], active=False)
 
 counter = obj("DiamondCounter", [top(1, [150, 64], [-MARGIN, -MARGIN], [1, 1]), image(SHADE, "pill", raycast=False)], [
-    obj("Icon", [rect([1, 0.5], [1, 0.5], [1, 0.5], [54, 54], [-8, 0]), image(DIAMOND, "diamond", raycast=False)]),
+    # Centred pivot, so the pulse as a diamond lands swells it about its middle.
+    obj("Icon", [rect([1, 0.5], [1, 0.5], [0.5, 0.5], [54, 54], [-35, 0]), image(DIAMOND, "diamond", raycast=False),
+                 {"type": "CounterPulse", "fields": {"counter": "Canvas/DiamondCounter/Amount"}}]),
     obj("Amount", [rect([0, 0], [1, 1], [0, 0.5], [-74, 0], [12, 0]), text("0", 42, align="MiddleRight")]),
 ])
 
@@ -164,7 +183,9 @@ plus_points = obj("PlusPoints", [stretch(), {"type": "PlusPointScript"}], [
     for k in range(PLUS_SLOTS)])
 
 canvas = obj("Canvas", [
-    {"type": "Canvas", "fields": {"referenceResolution": [W, H], "matchWidthOrHeight": 0}},
+    # The portrait layout at its phone size on any window: on a landscape or tablet screen the
+    # canvas grows sideways (or upward) instead of the UI growing with the width.
+    {"type": "Canvas", "fields": {"referenceResolution": [W, H], "screenMatchMode": "Expand"}},
     {"type": "CanvasController", "fields": {
         "PanelMenu": "Canvas/PanelMenu", "PanelHUD": "Canvas/PanelHUD",
         "PanelComplete": "Canvas/PanelComplete", "PanelGameOver": "Canvas/PanelGameOver",
@@ -199,6 +220,7 @@ def player():
     # The rig brings the runner's capsule and kinematic body; the player's own component joins them.
     rig["components"] = rig.get("components", []) + [
         {"type": "Player", "fields": {"HangPoints": hang_points, "jumpCurve": JUMP_CURVE}},
+        {"type": "Footsteps"},
     ]
     return rig
 
@@ -256,6 +278,23 @@ def multiplier_tiles(first_z, depth):
     return obj("Tiles", [], tiles)
 
 
+ARCH_DARK = "#2B2F3A"
+
+
+def finish_arch():
+    """A chequered flag on a post at each side of the slab, outside the corridor, so the finish
+    reads from far up the course without standing between the camera and the runner. The
+    flags' squares fall on the checker's 1.5-unit grid. Drawn only: nothing collides."""
+    def part(name, position, scale, material):
+        return {"name": name, "position": position, "scale": scale,
+                "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": material}}]}
+    parts = []
+    for side, sign in (("Left", -1), ("Right", 1)):
+        parts.append(part(f"Post{side}", [sign * 8.6, 3.25, 0], [0.4, 6.5, 0.4], ARCH_DARK))
+        parts.append(part(f"Flag{side}", [sign * 10.5, 4.5, 0], [3, 3, 0.12], "FinishBand"))
+    return parts
+
+
 def finish_line():
     # Children 0 and 1 are the flag and the floor; every later child is a row of waiting enemies.
     rows = [obj(f"Row{r}", []) for r in range(8)]
@@ -267,10 +306,13 @@ def finish_line():
                  # From the flag on: wherever the bar runs out past the flag, he stops on a tile.
                  multiplier_tiles(-1, 8),
                  {"name": "Visual", "position": [0, -1, 40], "scale": [24, 2, 130],
-                  "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "#FFFFFF"}}]},
-                 # The checkered band at the flag.
-                 {"name": "Band", "position": [0, 0.09, 0], "scale": [24, 0.02, 2],
-                  "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "#1E2230"}}]}])
+                  "components": [{"type": "MeshRenderer", "fields": {
+                      "mesh": "box", "material": {"color": "#FFFFFF", "surface": "ground"}}}]},
+                 # The checkered band at the flag, two rows of the checker's 1.5-unit squares
+                 # (the course's z and x fall on whole squares here).
+                 {"name": "Band", "position": [0, 0.09, 0.5], "scale": [24, 0.02, 3],
+                  "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "FinishBand"}}]},
+                 *finish_arch()])
     floor["layer"] = 8
     flag = obj("Flag", [{"type": "BoxCollider", "fields": {"size": [24, 6, 1], "center": [0, 3, 0], "isTrigger": True}},
                         {"type": "FinishFlagTrigger"}])
@@ -363,7 +405,7 @@ def ragdoll_dummy():
 
 start_platform = obj("StartPlatform", [{"type": "BoxCollider", "fields": {"size": [24, 2, 40], "center": [0, -1, -3.7]}}],
                      [{"name": "Visual", "position": [0, -1, -3.7], "scale": [24, 2, 40],
-                       "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "#F4F1EA"}}]}])
+                       "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "Ground"}}]}])
 start_platform["layer"] = 8
 
 # Beside the start, out of the runner's lane, facing across it.

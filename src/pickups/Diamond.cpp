@@ -7,6 +7,7 @@
 #include "platform/core/time.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
+#include "services/GameSound.h"
 #include "services/Haptics.h"
 #include "ui/CanvasController.h"
 #include "util/A.h"
@@ -23,6 +24,7 @@ void Diamond::OnTriggerEnter(platform::Collider& other) {
     StartCoroutine(MoveToUI());
     isCollected = true;
     if (Haptics* haptics = GameController::Ins()->haptics.get()) haptics->HapticVibrate(1);
+    GameSound::Play("diamond", 0.8f, GameSound::DiamondPitch(platform::Time::time()));
 }
 
 platform::Routine Diamond::MoveToUI() {

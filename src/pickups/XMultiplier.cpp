@@ -1,19 +1,27 @@
 #include "pickups/XMultiplier.h"
 
 #include "flow/GameController.h"
+#include "platform/core/method_registry.h"
 #include "platform/core/registry.h"
 #include "platform/core/time.h"
 #include "platform/physics/collider.h"
 #include "platform/render/renderer.h"
-#include "platform/ui/ui_method.h"
 #include "player/Player.h"
+#include "services/GameSound.h"
+#include "util/SaturatingInt.h"
 
 REGISTER_COMPONENT(XMultiplier);
-REGISTER_UI_METHOD(XMultiplier, Effect);
+REGISTER_METHOD(XMultiplier, Effect);
 
 void XMultiplier::Fields(platform::FieldVisitor& f) { f("Multiplier", Multiplier); }
 
 void XMultiplier::Start() { GC = GameController::Ins(); }
+
+// A tick for each tile the runner crosses, a little higher up the row.
+void XMultiplier::OnTriggerEnter(platform::Collider& other) {
+    if (!other.gameObject()->CompareTag("Player") || !GameController::IsLevelEnd()) return;
+    GameSound::Play("tile", 0.6f, 1.0f + 0.06f * static_cast<float>(Multiplier - 1));
+}
 
 void XMultiplier::OnTriggerStay(platform::Collider& other) {
     if (!other.gameObject()->CompareTag("Player")) return;
@@ -21,8 +29,8 @@ void XMultiplier::OnTriggerStay(platform::Collider& other) {
     // The state is the only guard: the first tile to act moves the game to COMPLETE.
     if (!GameController::IsLevelEnd()) return;
     StartCoroutine(EffectOverTime());
-    GC->earnedDiamond = GC->earnedDiamond * Multiplier;
-    GameController::Diamond = GameController::Diamond + GC->earnedDiamond;
+    GC->earnedDiamond = SaturatingMultiply(GC->earnedDiamond, Multiplier);
+    GameController::Diamond = SaturatingAdd(GameController::Diamond, GC->earnedDiamond);
     GC->LevelComplete();
 }
 

@@ -9,19 +9,20 @@
 #include "pickups/Brick.h"
 #include "platform/core/clone.h"
 #include "platform/core/engine.h"
+#include "platform/core/method_registry.h"
 #include "platform/core/registry.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/ui/ui_method.h"
 #include "player/HangPoint.h"
 #include "player/Steering.h"
+#include "services/GameSound.h"
 #include "services/Haptics.h"
 #include "ui/CanvasController.h"
 
 REGISTER_COMPONENT(Player);
 // Nothing in the game throws the enemies off by itself; a control in the scene may.
-REGISTER_UI_METHOD(Player, ExplosionEnemies);
+REGISTER_METHOD(Player, ExplosionEnemies);
 
 using platform::Quaternion;
 using platform::Vector3;
@@ -47,9 +48,9 @@ void Player::Update() {
 
 void Player::Controller() {
     if (platform::Input::pointerHeld()) {
-        transform()->SetRotation(DragTurn(startMouse, currentMouse, holding, transform()->rotation(), 60));
+        transform()->SetRotation(DragTurn(startMouse, currentMouse, holding, transform()->rotation(), kMaxYaw));
         Vector3 position = transform()->position() + transform()->forward() * platform::Time::deltaTime() * speed;
-        position.x = std::clamp(position.x, -5.0f, 5.0f);  // the course is ten units wide
+        position.x = std::clamp(position.x, -kCorridorHalfWidth, kCorridorHalfWidth);
         transform()->SetPosition(position);
         if (anim && !anim->GetBool(runID)) anim->SetBool(runID, true);
     } else if (holding) {
@@ -61,7 +62,7 @@ void Player::Controller() {
 void Player::RunBlend(float target) { StartCoroutine(RunAnimition(target)); }
 
 platform::Routine Player::RunAnimition(float target) {
-    const float duration = 0.05f;  // [Units: s]
+    const float duration = kBlendDuration;
     const float start = anim ? anim->GetFloat(hangCountID) : 0.0f;
     float i = 0;
     while (i < duration) {
@@ -75,13 +76,18 @@ platform::Routine Player::RunAnimition(float target) {
 void Player::OnCollisionEnter(const platform::Collision& collision) {
     platform::GameObject* other = collision.gameObject;
     if (!other) return;
-    const auto knockback = [&] { return (transform()->position() - other->transform()->position()) * 2.5f; };
-    if (other->CompareTag("Obstacle")) Dead(knockback());
+    const auto knockback = [&] { return (transform()->position() - other->transform()->position()) * kKnockback; };
+    if (other->CompareTag("Obstacle")) HitAndDie(knockback());
     if (other->CompareTag("Brick")) {
         // A brick knocked away by an enemy is harmless; one without its component has never fallen.
         const Brick* brick = other->GetComponent<Brick>();
-        if (!brick || !brick->isFalled) Dead(knockback());
+        if (!brick || !brick->isFalled) HitAndDie(knockback());
     }
+}
+
+void Player::HitAndDie(Vector3 vel) {
+    if (!isDead) GameSound::Play("hit");
+    Dead(vel);
 }
 
 void Player::Dead(Vector3 vel) {
@@ -119,6 +125,7 @@ HangPoint* Player::GetHangPoint(Vector3 enemyPos) {
 
 void Player::ExplosionEnemies() {
     if (GC && GC->haptics) GC->haptics->HapticVibrate(2);
+    GameSound::Play("land");
     // Each hanging enemy's handler kills it and sets blend and bar from the smaller count;
     // the full bar and the light run below then overwrite both.
     GameEvents* events = GameEvents::Ins();
@@ -136,10 +143,11 @@ void Player::JumpDown() {
 platform::Routine Player::Jump() {
     if (isJumpDown) co_return;
     if (anim) anim->SetTrigger(jumpID);
+    GameSound::Play("jump", 0.7f);
     isJumpDown = true;
-    const float duration = 1.1f;  // [Units: s]
-    const float distance = 22;    // [Units: world units] the running speed times the duration
-    const float curveEnd = 3.8f;  // curve time at landing
+    const float duration = kJumpDuration;
+    const float distance = kJumpDistance;
+    const float curveEnd = kJumpCurveEnd;
     const Vector3 takeOff = transform()->position();
     float i = 0;
     while (i < duration) {
@@ -165,7 +173,7 @@ platform::Routine Player::RotateToCamera() {
         if (platform::Transform* first = camera->transform()->GetChild(0)) first->gameObject()->SetActive(false);
     }
     isDead = true;
-    const float duration = 0.65f;  // [Units: s]
+    const float duration = kFinishTurnDuration;
     const Quaternion start = transform()->rotation();
     // A half turn: back down the course, toward the camera that stopped at the finish.
     const Quaternion target = platform::Euler(0, 180, 0);

@@ -2,12 +2,13 @@
 
 #include "flow/GameController.h"
 #include "platform/core/log.h"
+#include "platform/core/method_registry.h"
 #include "platform/core/registry.h"
-#include "platform/ui/ui_method.h"
+#include "services/GameSound.h"
 #include "util/A.h"
 
 REGISTER_COMPONENT(GameSettings);
-REGISTER_UI_METHOD(GameSettings, VibrationToggle);
+REGISTER_METHOD(GameSettings, VibrationToggle);
 
 void GameSettings::Fields(platform::FieldVisitor& f) { f("VibrationOff", VibrationOff); }
 
@@ -23,6 +24,7 @@ void GameSettings::Start() {
 void GameSettings::VibrationToggle() {
     GameController::Vibration = !GameController::Vibration;
     A::SetData(Data::Vibration, DataValue(GameController::Vibration));
+    GameSound::Play("tap");
     VirbrateButton();
 }
 

@@ -1,12 +1,15 @@
 #include "ui/CanvasController.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "flow/GameController.h"
 #include "platform/core/registry.h"
 #include "player/Player.h"
 #include "util/A.h"
+#include "util/SaturatingInt.h"
 
 REGISTER_COMPONENT(CanvasController);
 
@@ -19,7 +22,9 @@ void Show(const platform::Ref<platform::GameObject>& panel, bool shown) {
 int ReadCount(const std::string& text) {
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
-    return end == text.c_str() ? 0 : static_cast<int>(value);
+    if (end == text.c_str()) return 0;
+    // A long is wider than an int here: a count past the int range reads as the range's end.
+    return static_cast<int>(std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 }  // namespace
 
@@ -56,8 +61,8 @@ void CanvasController::HealthBar(float target) {
 }
 
 void CanvasController::SetDiamondAmount() {
-    const int count = (diamonAmount ? ReadCount(diamonAmount->text()) : 0) + 1;
+    const int count = SaturatingAdd(diamonAmount ? ReadCount(diamonAmount->text()) : 0, 1);
     if (diamonAmount) diamonAmount->SetText(std::to_string(count));
     A::SetData(Data::Diamond, count);
-    if (GC) GC->earnedDiamond += 1;
+    if (GC) GC->earnedDiamond = SaturatingAdd(GC->earnedDiamond, 1);
 }

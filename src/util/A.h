@@ -35,6 +35,9 @@ public:
     // Stores `value` under the key's text, encoded by the type of the key's default. A key
     // without a default, or a value of another type than its default, is ignored.
     static void SetData(Data key, const DataValue& value);
+    // Stores every value of the table in one step: a game killed meanwhile keeps all of them or
+    // none. Each entry follows the rules of the single SetData.
+    static void SetData(const DataTable& values);
     // "(1.5, 2, -3)" or "1.5, 2, -3" to a vector; parts that are missing or not numbers read as 0.
     static platform::Vector3 String2Vector3(std::string_view text);
     static std::string Vector3String(const platform::Vector3& value);

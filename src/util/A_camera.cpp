@@ -1,5 +1,5 @@
 // Between the screen and the world through the main camera.
-#include "platform/physics/ray.h"
+#include "platform/core/ray.h"
 #include "platform/render/camera.h"
 #include "platform/ui/rect_transform.h"
 #include "util/A.h"

@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/core/log.h"
+#include "platform/store/preference_store.h"
 #include "platform/store/prefs.h"
 #include "util/A.h"
 
@@ -9,9 +11,17 @@ namespace {
 
 // How each type of default is kept in the store.
 struct Reader {
+    Data id;
     const char* key;
     DataValue operator()(bool fallback) const { return platform::Prefs::GetInt(key, fallback ? 1 : 0) == 1; }
-    DataValue operator()(int fallback) const { return platform::Prefs::GetInt(key, fallback); }
+    DataValue operator()(int fallback) const {
+        const int value = platform::Prefs::GetInt(key, fallback);
+        const std::optional<int> lowest = DataLowest(id);
+        if (!lowest || value >= *lowest) return value;
+        platform::Log::Warning(platform::Concat("saved data: '", key, "' holds ", value, ", below its lowest value ",
+                                                *lowest, "; using ", fallback, " instead"));
+        return fallback;
+    }
     DataValue operator()(float fallback) const { return platform::Prefs::GetFloat(key, fallback); }
     DataValue operator()(const std::string& fallback) const { return platform::Prefs::GetString(key, fallback); }
     DataValue operator()(const platform::Vector3& fallback) const {
@@ -20,13 +30,22 @@ struct Reader {
 };
 
 struct Writer {
+    platform::PreferenceChanges& changes;
     const char* key;
-    void operator()(bool value) const { platform::Prefs::SetInt(key, value ? 1 : 0); }
-    void operator()(int value) const { platform::Prefs::SetInt(key, value); }
-    void operator()(float value) const { platform::Prefs::SetFloat(key, value); }
-    void operator()(const std::string& value) const { platform::Prefs::SetString(key, value); }
-    void operator()(const platform::Vector3& value) const { platform::Prefs::SetString(key, A::Vector3String(value)); }
+    void operator()(bool value) const { changes.SetInt(key, value ? 1 : 0); }
+    void operator()(int value) const { changes.SetInt(key, value); }
+    void operator()(float value) const { changes.SetFloat(key, value); }
+    void operator()(const std::string& value) const { changes.SetString(key, value); }
+    void operator()(const platform::Vector3& value) const { changes.SetString(key, A::Vector3String(value)); }
 };
+
+// Encoded by the default's type: a key without a default, or a value of another type, has no
+// encoding to go by and is left out.
+void AddChange(platform::PreferenceChanges& changes, Data key, const DataValue& value) {
+    const auto it = DataDefaults().find(key);
+    if (it == DataDefaults().end() || it->second.index() != value.index()) return;
+    std::visit(Writer{changes, DataKey(key)}, value);
+}
 
 float ParseNumber(std::string_view part) {
     const std::string text(part);
@@ -40,15 +59,19 @@ float ParseNumber(std::string_view part) {
 std::optional<DataValue> A::ReadData(Data key) {
     const auto it = DataDefaults().find(key);
     if (it == DataDefaults().end()) return std::nullopt;
-    return std::visit(Reader{DataKey(key)}, it->second);
+    return std::visit(Reader{key, DataKey(key)}, it->second);
 }
 
 void A::SetData(Data key, const DataValue& value) {
-    const auto it = DataDefaults().find(key);
-    if (it == DataDefaults().end()) return;
-    // Encoded by the default's type: a value of another type has no encoding to go by.
-    if (it->second.index() != value.index()) return;
-    std::visit(Writer{DataKey(key)}, value);
+    platform::PreferenceChanges changes;
+    AddChange(changes, key, value);
+    platform::Prefs::Apply(changes);
+}
+
+void A::SetData(const DataTable& values) {
+    platform::PreferenceChanges changes;
+    for (const auto& [key, value] : values) AddChange(changes, key, value);
+    platform::Prefs::Apply(changes);
 }
 
 platform::Vector3 A::String2Vector3(std::string_view text) {

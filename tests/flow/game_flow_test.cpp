@@ -4,36 +4,44 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 
 #include "flow/GameController.h"
+#include "flow/StaticState.h"
 #include "level/LevelManager.h"
 #include "platform/core/clone.h"
 #include "platform/device/analytics.h"
 #include "platform/device/device.h"
 #include "platform/device/haptics.h"
 #include "platform/device/social.h"
+#include "platform/store/preference_backend.h"
 #include "platform/store/preference_store.h"
 #include "platform/store/prefs.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "player/Player.h"
 #include "services/AnalyticsManager.h"
 #include "support/engine_fixture.h"
+#include "support/temp_folder.h"
+#include "support/full_disk.h"
+#include "support/log_capture.h"
 #include "ui/CanvasController.h"
+#include "ui/Pointer.h"
 #include "ui/ProgressBar.h"
 
 namespace {
 
 using platform::GameObject;
 using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
 
 // Saved data in a temporary folder; recording device services. Kept across "launches".
 class Install {
 public:
     Install() {
-        char pattern[] = "/tmp/stairrun-flow-XXXXXX";
-        folder = mkdtemp(pattern);
         Reopen();
         platform::Device::InstallHaptics(&haptics);
         platform::Device::InstallAnalytics(&analytics);
@@ -42,14 +50,13 @@ public:
     ~Install() {
         platform::Prefs::Install(nullptr);
         platform::UninstallDeviceBackends();
-        std::filesystem::remove_all(folder);
     }
     void Reopen() {
         platform::Prefs::Install(nullptr);
-        store = platform::PreferenceStore::Open(folder / "prefs.sqlite");
+        store = platform::PreferenceStore::Open(temp.Path() / "prefs.sqlite");
         platform::Prefs::Install(store.get());
     }
-    std::filesystem::path folder;
+    test::TempFolder temp{"flow"};
     std::unique_ptr<platform::PreferenceStore> store;
     platform::RecordingHaptics haptics;
     platform::RecordingAnalytics analytics;
@@ -60,9 +67,7 @@ public:
 class Launch {
 public:
     Launch() : engine(Options()) {
-        // The analytics component lives once per process; a new "process" starts without it.
-        AnalyticsManager::inst = nullptr;
-        GameController::State = STARTING;
+        ResetStaticGameState();
         std::string error;
         loaded = engine.LoadContent(error);
         // Nothing below makes sense without the scene; stop the test here with the reason.
@@ -159,6 +164,21 @@ TEST_F(GameFlow, TapOnTheSceneStartsPlayButATapOnSettingsFlipsVibrationOnly) {
     EXPECT_FALSE(Launch::Shown("Canvas/PanelMenu"));
 }
 
+TEST_F(GameFlow, TheMenuPointerSlidesOnTheMenuPanelUntilPlayBegins) {
+    Launch game;
+    const std::vector<Pointer*> pointers = platform::FindObjectsOfType<Pointer>();
+    ASSERT_EQ(pointers.size(), 1u) << "the menu shows one pointer hint";
+    Pointer* pointer = pointers.front();
+    const platform::Transform* panel = pointer->transform();
+    while (panel && panel->gameObject()->name() != "PanelMenu") panel = panel->parent();
+    ASSERT_NE(panel, nullptr) << "the pointer sits on the menu panel";
+    game.Frames(36);  // 0.6 s: half a slide, out to one side
+    EXPECT_GT(std::abs(pointer->transform()->localPosition().x), 150.0f);
+    game.Tap({0.5f, 0.5f});
+    ASSERT_TRUE(GameController::IsPlaying());
+    EXPECT_FALSE(pointer->gameObject()->activeInHierarchy()) << "it goes with the menu";
+}
+
 TEST_F(GameFlow, HoldingFromTheMenuStartsOnlyOnThePressFrame) {
     Launch game;
     game.Frames(1);
@@ -220,6 +240,15 @@ TEST_F(GameFlow, CompletionSavesTheNextLevelOnceAndGameOverOnlyActsInPlay) {
     EXPECT_EQ(install.store->GetInt("Diamond", 0), 25);
     EXPECT_TRUE(LevelManager::Ins()->showerConfetti->activeSelf());
     EXPECT_THAT(Progressions(install.analytics), ElementsAre("Start 1", "Complete 1"));
+    // The shower stands over the runner, as high as the view's top-left corner reaches ten
+    // units ahead of him.
+    const platform::Vector3 runner = controller->PC->transform()->position();
+    const platform::Ray corner = platform::Camera::main()->ViewportPointToRay({0, 1});
+    const float reach = (runner.z + 10 - corner.origin.z) / corner.direction.z;
+    const platform::Vector3 shower = LevelManager::Ins()->showerConfetti->transform()->position();
+    EXPECT_FLOAT_EQ(shower.x, runner.x);
+    EXPECT_FLOAT_EQ(shower.z, runner.z);
+    EXPECT_NEAR(shower.y, corner.origin.y + corner.direction.y * reach, 1e-3f);
 }
 
 TEST_F(GameFlow, GameOverInPlayReportsFailAndShowsItsPanel) {
@@ -261,6 +290,13 @@ TEST_P(HealthBar, FillsAndReactsToAnEmptyBarByState) {
     EXPECT_FLOAT_EQ(CanvasController::Ins()->healthBar->fillAmount(), c.fill);
     EXPECT_EQ(GameController::State, c.after);
     EXPECT_EQ(player->isDead, c.playerOut);
+    if (c.playerOut && !c.dances) {
+        // He falls as a ragdoll, every bone given a push down.
+        ASSERT_FALSE(player->_rigids.empty());
+        for (const RigidComponent& part : player->_rigids) {
+            EXPECT_LT(part.RigidBody->velocity().y, -0.5f) << part.RigidBody->gameObject()->name();
+        }
+    }
     if (c.dances) {
         game.Frames(60);
         EXPECT_NEAR(std::abs(glm::dot(player->transform()->rotation(), platform::Euler(0, 180, 0))), 1.0f, 1e-5f)
@@ -290,6 +326,81 @@ TEST_F(GameFlow, CollectedDiamondCountsOnTheCounterTheSaveAndTheLevel) {
     EXPECT_EQ(Launch::Find("Canvas/DiamondCounter/Amount")->GetComponent<platform::Text>()->text(), "42");
     EXPECT_EQ(install.store->GetInt("Diamond", 0), 42);
     EXPECT_EQ(GameController::Ins()->earnedDiamond, 1);
+}
+
+// Passes every change on to the real store and notes the keys of each write to the file.
+class WriteLog final : public platform::PreferenceBackend {
+public:
+    explicit WriteLog(const std::filesystem::path& file) : real_(platform::OpenPlatformPreferences(file)) {}
+    std::vector<std::vector<std::string>> writes;
+
+    std::string Where() const override { return real_->Where(); }
+    bool persistent() const override { return real_->persistent(); }
+    std::optional<platform::StoredPreference> Find(std::string_view key, std::string* error) const override {
+        return real_->Find(key, error);
+    }
+    std::optional<std::string> Save(std::string_view key, const platform::StoredPreference& value) override {
+        writes.push_back({std::string(key)});
+        return real_->Save(key, value);
+    }
+    std::optional<std::string> SaveAll(const std::vector<platform::StoredEntry>& entries) override {
+        std::vector<std::string> keys;
+        for (const auto& entry : entries) keys.push_back(entry.key);
+        writes.push_back(keys);
+        return real_->SaveAll(entries);
+    }
+    std::optional<std::string> Erase(std::string_view key) override { return real_->Erase(key); }
+    std::optional<std::string> EraseAll() override { return real_->EraseAll(); }
+    std::vector<platform::StoredEntry> List(std::string* error) const override { return real_->List(error); }
+
+private:
+    std::unique_ptr<platform::PreferenceBackend> real_;
+};
+
+TEST_F(GameFlow, CompletionSavesTheNextLevelAndTheDiamondTotalInOneWrite) {
+    auto backend = std::make_unique<WriteLog>(install.temp.Path() / "prefs.sqlite");
+    WriteLog* log = backend.get();
+    auto store = platform::PreferenceStore::OpenOn(install.temp.Path() / "prefs.sqlite", std::move(backend));
+    platform::Prefs::Install(store.get());
+    Launch game;
+    game.Frames(1);
+    log->writes.clear();
+    GameController::State = LEVELEND;
+    GameController::Diamond = 21;
+    GameController::Ins()->LevelComplete();
+    EXPECT_THAT(log->writes, ElementsAre(UnorderedElementsAre("Level", "Diamond")));
+    EXPECT_EQ(store->GetInt("Level"), 2);
+    EXPECT_EQ(store->GetInt("Diamond"), 21);
+    platform::Prefs::Install(install.store.get());
+}
+
+TEST_F(GameFlow, ADiskThatFillsDuringPlayKeepsTheRunsProgressForTheNextLevel) {
+    Launch game;
+    game.Frames(1);
+    GameController::State = LEVELEND;
+    GameController::Diamond = 30;
+    {
+        test::FullDisk full;
+        test::LogCapture log;
+        GameController::Ins()->LevelComplete();
+        EXPECT_TRUE(log.Contains("only until the game closes", platform::LogLevel::Error)) << log.Text();
+    }
+    GameController::Ins()->Retry();
+    game.Frames(2);
+    EXPECT_EQ(GameController::Level, 2) << "the reloaded scene plays the next level";
+    EXPECT_EQ(GameController::Diamond, 30);
+}
+
+TEST_F(GameFlow, ADiamondCollectedAtTheLimitOfTheCounterLeavesItThere) {
+    install.store->SetInt("Diamond", std::numeric_limits<int>::max());
+    Launch game;
+    game.Frames(1);
+    GameController::Ins()->earnedDiamond = std::numeric_limits<int>::max();
+    CanvasController::Ins()->SetDiamondAmount();
+    EXPECT_EQ(Launch::Find("Canvas/DiamondCounter/Amount")->GetComponent<platform::Text>()->text(),
+              std::to_string(std::numeric_limits<int>::max()));
+    EXPECT_EQ(install.store->GetInt("Diamond", 0), std::numeric_limits<int>::max());
+    EXPECT_EQ(GameController::Ins()->earnedDiamond, std::numeric_limits<int>::max());
 }
 
 TEST_F(GameFlow, CompletePanelShowsTheEarnedDiamondsWhenItFirstAppears) {

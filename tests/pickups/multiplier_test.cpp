@@ -1,12 +1,16 @@
 // The finish zone's tiles: the stopped runner's tile multiplies the level's diamonds, once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "flow/GameController.h"
 #include "pickups/XMultiplier.h"
 #include "platform/core/content.h"
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/render/renderer.h"
+#include "platform/store/prefs.h"
 #include "player/Player.h"
 #include "support/game_fixture.h"
 
@@ -78,6 +82,20 @@ INSTANTIATE_TEST_SUITE_P(
                       TileCase{"StoppedWhilePlaying", PLAYING, true, 3, 4, 10, PLAYING}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MultiplierTiles, AtTheLimitOfTheCountsTheTotalStopsThere) {
+    Tile(4, 0, 0);
+    GameController::Diamond = std::numeric_limits<int>::max() - 5;
+    GameController::Ins()->earnedDiamond = 1'000'000'000;  // times 4 is past the int range too
+    GameController::Level = std::numeric_limits<int>::max();
+    GameController::State = LEVELEND;
+    player->isDead = true;
+    Frames(3);
+    EXPECT_EQ(GameController::State, COMPLETE);
+    EXPECT_EQ(GameController::Diamond, std::numeric_limits<int>::max());
+    EXPECT_EQ(platform::Prefs::GetInt("Diamond"), std::numeric_limits<int>::max());
+    EXPECT_EQ(platform::Prefs::GetInt("Level"), std::numeric_limits<int>::max()) << "the last level is played again";
+}
+
 TEST_F(MultiplierTiles, AcrossTwoTilesTheDiamondsAreMultipliedOnce) {
     Tile(2, -1.5f, 0);
     Tile(3, 1.5f, 0);
@@ -88,6 +106,22 @@ TEST_F(MultiplierTiles, AcrossTwoTilesTheDiamondsAreMultipliedOnce) {
     Frames(3);
     EXPECT_TRUE(GameController::Diamond == 20 || GameController::Diamond == 25) << GameController::Diamond;
     EXPECT_EQ(GameController::State, COMPLETE);
+}
+
+TEST_F(MultiplierTiles, TheCompletingTileFlashesWhiteAndBackToItsOwnColour) {
+    XMultiplier* tile = Tile(4, 0, 0);
+    GameController::State = LEVELEND;
+    player->isDead = true;
+    const platform::Material* surface = tile->GetComponent<platform::MeshRenderer>()->material();
+    float whitest = 0;
+    for (int frame = 0; frame < 100; ++frame) {  // the flash lasts about 1.5 s
+        Frames(1);
+        const platform::Color c = surface->color();
+        whitest = std::max(whitest, std::min({c.r, c.g, c.b}));
+    }
+    ASSERT_EQ(GameController::State, COMPLETE);
+    EXPECT_GT(whitest, 0.95f) << "the tile turns white on its way";
+    EXPECT_EQ(surface->color(), platform::Color(0.2f, 0.8f, 0.4f));
 }
 
 TEST_F(MultiplierTiles, TheFlashEndsInTheTilesOwnColour) {

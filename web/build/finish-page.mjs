@@ -22,11 +22,10 @@ import { iconColours, pageIcons } from './icons.mjs';
 
 const webDir = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 
-// Stage files that are not the page's: the bridge's package.json tells node (its own tests)
-// how to read it, and the browser never asks for it.
-const notShipped = new Set(['nav/package.json']);
-// Shipped for their terms, never loaded, so never precached.
-const isLegal = (file) => path.basename(file) === 'LICENSE';
+// In the page folder but never loaded by the page, so never precached: the licences, shipped
+// for their terms, and the bridge's package.json, which tells node (the navigation checks,
+// which load the page's nav/ folder) to read bridge.js as a module.
+const notLoaded = (file) => path.basename(file) === 'LICENSE' || file === 'nav/package.json';
 const isScript = (file) => /\.(m?js)$/.test(file);
 
 function parseArguments(argv) {
@@ -109,7 +108,7 @@ async function serviceWorker(version, precache) {
 async function pageFiles(stage) {
     const files = new Map();
     for (const file of await listFiles(stage)) {
-        if (notShipped.has(file) || file.endsWith('.br') || file.endsWith('.gz')) continue;
+        if (file.endsWith('.br') || file.endsWith('.gz')) continue;
         const bytes = await fs.readFile(path.join(stage, file));
         files.set(file, isScript(file) ? Buffer.from(await minify(file, bytes.toString('utf8'))) : bytes);
     }
@@ -162,7 +161,7 @@ async function main() {
     const version = versionOf(files, options.versionNote);
     files.set('index.html', Buffer.from(stampIndex(files.get('index.html').toString('utf8'), version)));
     const precache = {};
-    for (const [file, bytes] of files) if (!isLegal(file)) precache[file] = sha256(bytes);
+    for (const [file, bytes] of files) if (!notLoaded(file)) precache[file] = sha256(bytes);
     files.set('sw.js', Buffer.from(await serviceWorker(version, precache)));
     await writePage(options.page, files);
     console.log(`finish-page: ${options.page} version ${version}, ${files.size} files`);

@@ -1,8 +1,7 @@
 #include "platform/anim/animation_library.h"
 
-#include <fstream>
-#include <sstream>
 
+#include "platform/core/bounded_read.h"
 #include "platform/core/content.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -88,14 +87,9 @@ AnimationLibrary::Entry<AnimationClip> AnimationLibrary::LoadClip(const std::str
 }
 
 bool AnimationLibrary::ReadJson(const std::filesystem::path& path, Json& out, std::string& error) const {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path.string() + ": cannot open the file";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseJsonDocument(text.str(), path.string(), out, error);
+    std::string text;
+    if (!ReadBoundedFile(path, kMaxContentFileBytes, &text, &error)) return false;
+    return ParseJsonDocument(text, path.string(), out, error);
 }
 
 }  // namespace platform

@@ -4,8 +4,8 @@
 
 #include "platform/anim/animator.h"
 #include "platform/core/log.h"
+#include "platform/core/method_registry.h"
 #include "platform/core/transform.h"
-#include "platform/ui/ui_method.h"
 
 namespace platform {
 
@@ -86,7 +86,7 @@ void Animator::FireEvents(const AnimatorMotion& motion, float from, float to) {
 
 // False once this animator is gone or off, so a method that turns it off ends the events.
 bool Animator::CallEvent(const std::string& method) {
-    const UiMethodRegistry::Entry* entry = UiMethodRegistry::Instance().Find(method);
+    const MethodRegistry::Entry* entry = MethodRegistry::Instance().Find(method);
     Component* target = entry ? entry->find(*gameObject()) : nullptr;
     if (!target) {
         Log::Warning("animation event '" + method + "' on '" + gameObject()->name() + "' finds no component to call");

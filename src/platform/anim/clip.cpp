@@ -1,11 +1,10 @@
 #include "platform/anim/clip.h"
 
-#include "platform/ui/ui_method.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "platform/core/method_registry.h"
 
 namespace platform {
 namespace {
@@ -159,7 +158,7 @@ bool ParseEvents(const Json& json, float length, std::vector<AnimationClip::Even
             return false;
         }
         const std::string name = method->get<std::string>();
-        if (!UiMethodRegistry::Instance().Find(name)) {
+        if (!MethodRegistry::Instance().Find(name)) {
             error = where + "unknown method '" + name + "'";
             return false;
         }

@@ -7,7 +7,7 @@
 //                  "LeftUpperLeg": { "rotation": [[0, [-40, 0, 0]], [0.3, [45, 0, 0]], [0.6, [-40, 0, 0]]] } } }
 //
 // A clip may also name methods to call when playback passes a time, on the animator's object
-// (a method made bindable with REGISTER_UI_METHOD):
+// (a method made bindable with REGISTER_METHOD):
 //
 //     "events": [ { "time": 1.0, "method": "Player.ExplosionEnemies" } ]
 //

@@ -2,41 +2,38 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace platform {
+namespace {
 
-double Percentile(std::vector<double> samples, double fraction) {
-    if (samples.empty()) return 0;
-    std::sort(samples.begin(), samples.end());
-    const double rank = std::ceil(std::clamp(fraction, 0.0, 1.0) * static_cast<double>(samples.size()));
-    const size_t at = static_cast<size_t>(std::max(rank, 1.0)) - 1;
-    return samples[std::min(at, samples.size() - 1)];
+// Frames slower than these miss one, or two, refreshes of a 60 Hz screen. [Units: seconds]
+constexpr double kOneRefresh = 1.0 / 60;
+constexpr double kTwoRefreshes = 2.0 / 60;
+
+// The nearest-rank percentile of sorted values: the smallest that at least p % of them do not exceed.
+double NearestRank(const std::vector<double>& sorted, double percent) {
+    const double rank = std::ceil(percent / 100 * static_cast<double>(sorted.size()));
+    const size_t index = static_cast<size_t>(std::max(rank, 1.0)) - 1;
+    return sorted[std::min(index, sorted.size() - 1)];
 }
 
-void FrameTimes::Add(double nowMs, double simulationMs, double renderMs) {
-    frames_.push_back({nowMs, simulationMs, renderMs});
-    while (!frames_.empty() && frames_.front().endMs < nowMs - keepMs_) frames_.pop_front();
+int CountOver(const std::vector<double>& values, double limit) {
+    return static_cast<int>(std::count_if(values.begin(), values.end(), [&](double v) { return v > limit; }));
 }
 
-nlohmann::json FrameTimes::Json() const {
-    if (frames_.empty()) return nullptr;
-    std::vector<double> simulation, render;
-    for (const Frame& frame : frames_) {
-        simulation.push_back(frame.simulationMs);
-        render.push_back(frame.renderMs);
-    }
-    const auto summary = [](const std::vector<double>& samples) {
-        double sum = 0;
-        for (const double sample : samples) sum += sample;
-        return nlohmann::json{{"median", Percentile(samples, 0.5)},
-                              {"p95", Percentile(samples, 0.95)},
-                              {"mean", sum / static_cast<double>(samples.size())}};
-    };
-    return {{"frames", frames_.size()},
-            {"seconds", (frames_.back().endMs - frames_.front().endMs) / 1000.0},
-            {"simulation", summary(simulation)},
-            {"render", summary(render)}};
+}  // namespace
+
+nlohmann::json FrameTimes::Summary() const {
+    nlohmann::json summary = {{"median", nullptr}, {"p95", nullptr}, {"p99", nullptr},
+                              {"over_16_7", CountOver(seconds_, kOneRefresh)},
+                              {"over_33_3", CountOver(seconds_, kTwoRefreshes)}};
+    if (seconds_.empty()) return summary;
+    std::vector<double> sorted = seconds_;
+    std::sort(sorted.begin(), sorted.end());
+    summary["median"] = NearestRank(sorted, 50) * 1000;
+    summary["p95"] = NearestRank(sorted, 95) * 1000;
+    summary["p99"] = NearestRank(sorted, 99) * 1000;
+    return summary;
 }
 
 }  // namespace platform

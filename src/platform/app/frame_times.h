@@ -1,8 +1,7 @@
 #pragma once
-// The engine's cost per frame over the last seconds, as the page's test hook and measurements
-// read it: the simulation (everything of a frame but drawing) and the render submission (the
-// render systems' work, down to the GL calls), each as a median and a 95th percentile.
-#include <deque>
+// Frame pacing of a run in a window: the time from one presented frame to the next, kept
+// from the first frame on, summed up for the result line.
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -10,25 +9,17 @@ namespace platform {
 
 class FrameTimes {
 public:
-    explicit FrameTimes(double keepMs = 5000.0) : keepMs_(keepMs) {}
+    // One frame's time, from the previous frame's presentation to this one's. [Units: seconds]
+    void Add(double seconds) { seconds_.push_back(seconds); }
+    size_t count() const { return seconds_.size(); }
 
-    // A frame that ended at `nowMs`, with its two parts. Frames older than the kept span go.
-    void Add(double nowMs, double simulationMs, double renderMs);
-
-    // {"frames":N,"seconds":S,"simulation":{"median":…,"p95":…,"mean":…},"render":{…}}; null
-    // with no frame. The mean is what compares with a native run's time per frame.
-    nlohmann::json Json() const;
+    // {"median":…, "p95":…, "p99":…, "over_16_7":…, "over_33_3":…} with the times in
+    // milliseconds (nearest-rank percentiles) and the counts of frames longer than one and
+    // two sixtieths of a second; the times are null when there were no frames.
+    nlohmann::json Summary() const;
 
 private:
-    struct Frame {
-        double endMs, simulationMs, renderMs;
-    };
-    double keepMs_;
-    std::deque<Frame> frames_;
+    std::vector<double> seconds_;
 };
-
-// The value at `fraction` (0.5 the median, 0.95 the 95th percentile) of unsorted samples: the
-// smallest sample that at least that share of the samples do not exceed. 0 for none.
-double Percentile(std::vector<double> samples, double fraction);
 
 }  // namespace platform

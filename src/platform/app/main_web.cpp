@@ -23,7 +23,7 @@ std::string PageQuery() {
     return text;
 }
 
-void InstallPageDeviceBackends(const std::filesystem::path&) { platform::InstallWebDeviceBackends(); }
+void InstallPageDeviceBackends(const std::filesystem::path&, bool) { platform::InstallWebDeviceBackends(); }
 
 // The page's options, or an error shown on the page.
 bool PageOptions(platform::CommandLine& options) {

@@ -10,7 +10,7 @@
 #include <emscripten/html5.h>
 
 #include "platform/app/frame_clock.h"
-#include "platform/app/frame_times.h"
+#include "platform/app/page_frame_times.h"
 #include "platform/app/page_input.h"
 #include "platform/app/page_js.h"
 #include "platform/app/page_report.h"
@@ -305,7 +305,7 @@ private:
     double deviceRatio_ = 0;
     double pinnedScale_ = 0;  // a scale held by the test hook, or 0
     RenderPhaseClock* renderClock_ = nullptr;
-    FrameTimes times_;
+    PageFrameTimes times_;
     Vector2 cssSize_{0, 0};
     Vector2 pixelSize_{0, 0};
     double lastFrameMs_ = 0;

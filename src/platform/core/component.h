@@ -54,9 +54,11 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The base versions of the per-frame hooks note that the type has nothing to do there,
+    // so the scene stops calling them on this component (see Scene::CallStarted).
+    virtual void FixedUpdate() { idleHooks_ |= kIdleFixedUpdate; }
+    virtual void Update() { idleHooks_ |= kIdleUpdate; }
+    virtual void LateUpdate() { idleHooks_ |= kIdleLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider& /*other*/) {}
@@ -81,6 +83,9 @@ private:
     bool startQueued_ = false;
     bool destroying_ = false;
     size_t behaviourSlot_ = 0;  // position in the scene's component list
+    // Per-frame hooks found not overridden, as the bits below.
+    enum : unsigned char { kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4 };
+    unsigned char idleHooks_ = 0;
     std::vector<RoutineHandle> routines_;
     // How to make another of this type, looked up once (clones of clones skip the lookup).
     mutable const ComponentRegistry::Entry* registryEntry_ = nullptr;

@@ -1,10 +1,9 @@
 #include "platform/core/content.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <sstream>
 
+#include "platform/core/bounded_read.h"
 #include "platform/core/component.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
@@ -42,29 +41,44 @@ struct PendingReference {
     FieldLoadContext::Resolver resolve;
     std::string where;  // "file: object 'a/b', component 'C', field 'f'"
     const std::vector<GameObject*>* scope;
+    std::string owner;  // the template whose file holds the reference, empty for the scene
 };
+
+// How deep objects may nest in one file. The game's deepest tree, a rig, is about 8 levels
+// deep; the limit keeps every walk down a tree (building, cloning, activation) far from the
+// end of the stack.
+constexpr int kMaxObjectDepth = 64;
+// How deep JSON may nest at all: each level of objects takes three (object, "children", list).
+constexpr int kMaxJsonDepth = 256;
 
 // Builds objects of one file and remembers the references to resolve once all exist.
 class Builder final : public FieldLoadContext {
 public:
-    Builder(std::string file, std::vector<PendingReference>& pending) : file_(std::move(file)), pending_(pending) {}
+    // owner: the template the file defines, empty for the scene.
+    Builder(std::string file, std::vector<PendingReference>& pending, std::string owner = {})
+        : file_(std::move(file)), owner_(std::move(owner)), pending_(pending) {}
 
     bool BuildRoot(const Json& json, ObjectSet& into, GameObject*& root) {
-        root = BuildObject(json, "", nullptr, into);
+        root = BuildObject(json, "", nullptr, into, 1);
         if (!root) return false;
         roots_.push_back(root);
         return true;
     }
 
     void DeferReference(void* field, std::string path, Resolver resolve) override {
-        pending_.push_back({field, std::move(path), resolve, where_, &roots_});
+        pending_.push_back({field, std::move(path), resolve, where_, &roots_, owner_});
     }
 
     std::string error;
 
 private:
-    GameObject* BuildObject(const Json& json, const std::string& parentPath, Transform* parent, ObjectSet& into) {
+    GameObject* BuildObject(const Json& json, const std::string& parentPath, Transform* parent, ObjectSet& into,
+                            int depth) {
         const std::string placeholder = parentPath.empty() ? "(root)" : parentPath + "/?";
+        if (depth > kMaxObjectDepth) {
+            return Fail(Concat(file_, ": object '", ClippedText(placeholder, 200), "': objects nested deeper than ",
+                               kMaxObjectDepth, " levels"));
+        }
         if (!json.is_object()) return Fail(Concat(file_, ": object '", placeholder, "': expected an object, got ",
                                                   DescribeJson(json)));
         std::string name = "GameObject";
@@ -85,7 +99,7 @@ private:
         if (const auto it = json.find("children"); it != json.end()) {
             if (!it->is_array()) return Fail(Concat(file_, ": object '", path, "': 'children' must be a list"));
             for (const Json& child : *it) {
-                if (!BuildObject(child, path, object->transform(), into)) return nullptr;
+                if (!BuildObject(child, path, object->transform(), into, depth + 1)) return nullptr;
             }
         }
         return object;
@@ -181,6 +195,7 @@ private:
     }
 
     std::string file_;
+    std::string owner_;
     std::vector<PendingReference>& pending_;
     std::vector<GameObject*> roots_;
     std::string where_;
@@ -225,37 +240,164 @@ bool ResolveAll(const std::vector<PendingReference>& pending,
 
 std::string TemplateNameOf(const std::string& file) { return std::filesystem::path(file).stem().string(); }
 
+// A template that refers to itself, directly or through others, can make itself when it is
+// made, and so on without end. The game's templates never need that; refusing it at load
+// names the chain instead of a game that fills the memory.
+class TemplateCycleFinder {
+public:
+    explicit TemplateCycleFinder(const std::vector<PendingReference>& pending) {
+        for (const PendingReference& reference : pending) {
+            if (reference.owner.empty() || reference.path.rfind(kTemplatePrefix, 0) != 0) continue;
+            edges_[reference.owner].push_back({reference.path.substr(kTemplatePrefix.size()), &reference});
+        }
+    }
+
+    bool Check(std::string& error) {
+        for (const auto& [name, edges] : edges_) {
+            if (state_[name] == State::Unseen && Visit(name)) {
+                error = Describe();
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    enum class State { Unseen, OnPath, Done };
+    struct Edge {
+        std::string target;
+        const PendingReference* reference;
+    };
+
+    // Depth-first; true when a template on the current path is reached again.
+    bool Visit(const std::string& name) {
+        state_[name] = State::OnPath;
+        path_.push_back(name);
+        for (const Edge& edge : edges_[name]) {
+            via_.push_back(edge.reference);
+            const State state = state_[edge.target];
+            if (state == State::OnPath) {
+                cycleStart_ = edge.target;
+                return true;
+            }
+            if (state == State::Unseen && Visit(edge.target)) return true;
+            via_.pop_back();
+        }
+        path_.pop_back();
+        state_[name] = State::Done;
+        return false;
+    }
+
+    std::string Describe() const {
+        size_t first = 0;
+        while (path_[first] != cycleStart_) ++first;
+        std::string chain;
+        for (size_t i = first; i < path_.size(); ++i) chain += path_[i] + " -> ";
+        chain += cycleStart_;
+        return Concat(via_[first]->where, ": reference '", via_[first]->path, "' makes a template cycle (", chain,
+                      "): a template must not make itself, directly or through other templates");
+    }
+
+    std::map<std::string, std::vector<Edge>> edges_;
+    std::map<std::string, State> state_;
+    std::vector<std::string> path_;
+    std::vector<const PendingReference*> via_;
+    std::string cycleStart_;
+};
+
+// The deepest nesting of lists and objects in JSON text, skipping strings.
+int NestingDepth(std::string_view text, size_t* deepestAt) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > deepest) {
+                deepest = depth;
+                *deepestAt = i;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+struct TextPosition {
+    size_t line;
+    size_t column;
+};
+
+TextPosition PositionOf(std::string_view text, size_t offset) {
+    offset = std::min(offset, text.size());
+    const std::string_view before = text.substr(0, offset);
+    const size_t line = static_cast<size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
+    const size_t lineStart = before.rfind('\n');
+    const size_t column = offset - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+    return {line, column};
+}
+
+// nlohmann's messages start "[json.exception.parse_error.101] parse error at line 1, column
+// 2: ", which the caller says as line and column, and quote the token they stopped at, which
+// can be megabytes long.
+std::string JsonReason(const Json::exception& e) {
+    std::string what = e.what();
+    if (const size_t bracket = what.find("] "); what.rfind('[', 0) == 0 && bracket != std::string::npos) {
+        what.erase(0, bracket + 2);
+    }
+    if (what.rfind("parse error", 0) == 0) {
+        if (const size_t colon = what.find(": "); colon != std::string::npos) what.erase(0, colon + 2);
+    }
+    const size_t open = what.find('\'');
+    const size_t close = what.rfind('\'');
+    if (open != std::string::npos && close > open + 1) {
+        what = what.substr(0, open + 1) + ClippedText(std::string_view(what).substr(open + 1, close - open - 1)) +
+               what.substr(close);
+    }
+    return what;
+}
+
 }  // namespace
 
 bool ParseJsonDocument(std::string_view text, const std::string& file, Json& out, std::string& error) {
+    // Parsing itself is iterative, but much that walks a document afterwards recurses.
+    size_t deepestAt = 0;
+    if (NestingDepth(text, &deepestAt) > kMaxJsonDepth) {
+        const TextPosition at = PositionOf(text, deepestAt);
+        error = Concat(file, ":", at.line, ":", at.column, ": lists and objects nested deeper than ", kMaxJsonDepth,
+                       " levels");
+        return false;
+    }
     try {
         out = Json::parse(text.begin(), text.end());
         return true;
     } catch (const Json::parse_error& e) {
         // Byte offsets mean little to a person editing the file: give line and column.
-        const size_t offset = std::min(e.byte > 0 ? e.byte - 1 : 0, text.size());
-        const std::string_view before = text.substr(0, offset);
-        const size_t line = static_cast<size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
-        const size_t lineStart = before.rfind('\n');
-        const size_t column = offset - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
-        std::string what = e.what();
-        if (const size_t colon = what.find(": "); colon != std::string::npos) what = what.substr(colon + 2);
-        error = Concat(file, ":", line, ":", column, ": not valid JSON: ", what);
+        const TextPosition at = PositionOf(text, e.byte > 0 ? e.byte - 1 : 0);
+        error = Concat(file, ":", at.line, ":", at.column, ": not valid JSON: ", JsonReason(e));
+        return false;
+    } catch (const Json::exception& e) {
+        // A number beyond a double's range, for one.
+        error = Concat(file, ": not valid JSON: ", JsonReason(e));
         return false;
     }
 }
 
 namespace {
 bool ReadDocument(const std::filesystem::path& path, ContentDocument& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = Concat(path.string(), ": cannot read the file");
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::string text;
+    if (!ReadBoundedFile(path, kMaxContentFileBytes, &text, &error)) return false;
     out.file = path.string();
-    return ParseJsonDocument(text.str(), out.file, out.json, error);
+    return ParseJsonDocument(text, out.file, out.json, error);
 }
 }  // namespace
 
@@ -292,7 +434,7 @@ bool BuildContent(const ContentDocuments& documents, BuiltContent& out, std::str
         const std::string name = TemplateNameOf(document.file);
         ObjectSet set;
         GameObject* root = nullptr;
-        builders.push_back(std::make_unique<Builder>(document.file, pending));
+        builders.push_back(std::make_unique<Builder>(document.file, pending, name));
         if (!builders.back()->BuildRoot(document.json, set, root)) {
             error = builders.back()->error;
             return false;
@@ -331,6 +473,7 @@ bool BuildContent(const ContentDocuments& documents, BuiltContent& out, std::str
         sceneRoots.push_back(root);
     }
     if (!ResolveAll(pending, templateRoots, error)) return false;
+    if (!TemplateCycleFinder(pending).Check(error)) return false;
 
     out.templates.Clear();
     for (auto& [name, set] : templateSets) out.templates.Add(name, std::move(set), templateRoots[name]);

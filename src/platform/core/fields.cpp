@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/core/bounded_read.h"
 #include "platform/core/component.h"
 #include "platform/core/log.h"
 
@@ -13,10 +14,11 @@ std::string DescribeJson(const Json& value) {
     switch (value.type()) {
         case Json::value_t::null: return "null";
         case Json::value_t::boolean: return value.get<bool>() ? "true" : "false";
-        case Json::value_t::string: return "string " + value.dump();
+        // Clipped: a value megabytes long would flood the message.
+        case Json::value_t::string: return "string " + ClippedText(value.dump());
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned:
-        case Json::value_t::number_float: return "number " + value.dump();
+        case Json::value_t::number_float: return "number " + ClippedText(value.dump());
         case Json::value_t::array: return "a list of " + std::to_string(value.size());
         case Json::value_t::object: return "an object";
         default: return "a value of another kind";

@@ -93,6 +93,7 @@ void Scene::Register(GameObject* object) {
     for (const auto& component : object->components_) {
         component->behaviourSlot_ = behaviours_.size();
         behaviours_.push_back(component.get());
+        JoinHookLists(component.get());
     }
     for (Transform* child : object->transform_.children()) Register(child->gameObject());
 }
@@ -195,6 +196,7 @@ void Scene::OnEnabledChanged(Component* component) {
 void Scene::OnComponentAdded(Component* component) {
     component->behaviourSlot_ = behaviours_.size();
     behaviours_.push_back(component);
+    JoinHookLists(component);
     if (component->gameObject_->activeInHierarchy_) Activate(component);
 }
 
@@ -339,6 +341,15 @@ void Scene::CompactBehaviours() {
     }
     behaviours_.resize(kept);
     freedBehaviours_ = 0;
+    for (auto& list : hookLists_) list.clear();
+    for (Component* component : behaviours_) JoinHookLists(component);
+}
+
+void Scene::JoinHookLists(Component* component) {
+    const unsigned char idle = component->idleHooks_;
+    if (!(idle & Component::kIdleFixedUpdate)) hookLists_[kFixedUpdateList].push_back(component);
+    if (!(idle & Component::kIdleUpdate)) hookLists_[kUpdateList].push_back(component);
+    if (!(idle & Component::kIdleLateUpdate)) hookLists_[kLateUpdateList].push_back(component);
 }
 
 // ---- frame phases ----
@@ -357,18 +368,24 @@ void Scene::RunPendingStarts() {
 }
 
 template <class Hook>
-void Scene::CallStarted(Hook hook) {
+void Scene::CallStarted(HookList which, Hook hook, unsigned char idleBit) {
     // By index: hooks may add components (appended, and not started yet) but never free any.
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Component* component = behaviours_[i];
-        if (component && component->started_ && component->enableDelivered_ && !component->destroying_) {
+    // A component whose type turns out not to override the hook leaves the list as it goes.
+    std::vector<Component*>& list = hookLists_[which];
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Component* component = list[i];
+        if (component->idleHooks_ & idleBit) continue;
+        list[kept++] = component;
+        if (component->started_ && component->enableDelivered_ && !component->destroying_) {
             (component->*hook)();
         }
     }
+    list.resize(kept);
 }
 
-void Scene::CallFixedUpdate() { CallStarted(&Component::FixedUpdate); }
-void Scene::CallUpdate() { CallStarted(&Component::Update); }
-void Scene::CallLateUpdate() { CallStarted(&Component::LateUpdate); }
+void Scene::CallFixedUpdate() { CallStarted(kFixedUpdateList, &Component::FixedUpdate, Component::kIdleFixedUpdate); }
+void Scene::CallUpdate() { CallStarted(kUpdateList, &Component::Update, Component::kIdleUpdate); }
+void Scene::CallLateUpdate() { CallStarted(kLateUpdateList, &Component::LateUpdate, Component::kIdleLateUpdate); }
 
 }  // namespace platform

@@ -93,13 +93,19 @@ private:
     void Register(GameObject* object);
     void RemoveRoot(GameObject* object);
     void CompactBehaviours();
+    // The components a per-frame hook goes to, in the order they joined the scene.
+    enum HookList { kFixedUpdateList, kUpdateList, kLateUpdateList, kHookLists };
     template <class Hook>
-    void CallStarted(Hook hook);
+    void CallStarted(HookList which, Hook hook, unsigned char idleBit);
+    void JoinHookLists(Component* component);
 
     RoutineScheduler& routines_;
     ObjectSet objects_;
     std::vector<GameObject*> roots_;
     std::vector<Component*> behaviours_;
+    // Like behaviours_, without the components found to do nothing in that hook; rebuilt from
+    // behaviours_ when components are freed.
+    std::vector<Component*> hookLists_[kHookLists];
     size_t freedBehaviours_ = 0;
     std::vector<ObjectId> pendingStarts_;
     std::vector<ObjectId> destroyQueue_;

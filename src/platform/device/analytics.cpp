@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <utility>
 
@@ -20,6 +21,17 @@ using LineJson = nlohmann::ordered_json;
 int64_t MillisecondsSinceEpoch() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// True when the file's last byte is not a newline: a write was cut short (a killed game, a
+// full disk) and left a fragment of a line.
+bool EndsMidLine(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in || in.tellg() <= 0) return false;
+    in.seekg(-1, std::ios::end);
+    char last = '\n';
+    in.get(last);
+    return in && last != '\n';
 }
 
 std::string ErrnoText() {
@@ -67,9 +79,15 @@ void FileAnalytics::ProgressionEvent(ProgressionStatus status, std::string_view 
 void FileAnalytics::WriteLine(const std::string& line) {
     if (!EnsureOpen()) return;
     errno = 0;
+    // A new line starts on a line of its own, never on the end of a fragment, so that the
+    // fragment spoils only itself.
+    if (endsMidLine_) out_ << '\n';
     out_ << line << '\n';
     out_.flush();
-    if (out_) return;
+    if (out_) {
+        endsMidLine_ = false;
+        return;
+    }
     ReportFailure("cannot write");
     // Closed so that the next event opens the file afresh (the disk may have room again).
     out_.close();
@@ -80,7 +98,10 @@ bool FileAnalytics::EnsureOpen() {
     if (out_.is_open()) return true;
     errno = 0;
     out_.open(file_, std::ios::out | std::ios::app | std::ios::binary);
-    if (out_.is_open()) return true;
+    if (out_.is_open()) {
+        endsMidLine_ = EndsMidLine(file_);
+        return true;
+    }
     out_.clear();
     ReportFailure("cannot open");
     return false;

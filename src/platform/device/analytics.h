@@ -59,6 +59,7 @@ private:
 
     std::filesystem::path file_;
     std::ofstream out_;
+    bool endsMidLine_ = false;
     bool reported_ = false;
 };
 

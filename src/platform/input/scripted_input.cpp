@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <system_error>
 
+#include "platform/core/bounded_read.h"
 #include "platform/core/log.h"
 #include "platform/input/ascii.h"
 
@@ -16,8 +15,11 @@ namespace {
 
 using input_detail::EqualsIgnoreCase;
 
-// A key tap schedules its release one frame later, which must still fit in an int.
-constexpr int kMaxFrame = std::numeric_limits<int>::max() - 1;
+// The longest run there is: 24 hours of frames at 60 a second, as long as --seconds allows.
+// A frame beyond it would keep a headless run going for ever, waiting for its event.
+constexpr int kMaxFrame = 24 * 60 * 60 * 60;
+// A script is a few lines of text; a bigger file is not one.
+constexpr std::size_t kMaxScriptBytes = 16u << 20;
 
 struct Verb {
     std::string_view name;
@@ -91,17 +93,6 @@ std::optional<double> ParseDecimal(std::string_view word) {
     return negative ? -value : value;
 }
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-    // Opening a directory "succeeds" on Linux and then reads as empty.
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) return std::nullopt;
-    return text;
-}
-
 class ScriptParser {
 public:
     explicit ScriptParser(std::string_view fileName) : fileName_(fileName) {}
@@ -127,7 +118,7 @@ private:
         if (!ParseFrame(words[0], frame)) return false;
         if (words.size() < 2) return Fail(Concat("expected a verb (down, move, up or key) after frame ", frame));
         const Verb* verb = FindVerb(words[1]);
-        if (!verb) return Fail(Concat("unknown verb '", words[1], "', expected down, move, up or key"));
+        if (!verb) return Fail(Concat("unknown verb '", ClippedText(words[1]), "', expected down, move, up or key"));
         if (words.size() - 2 != verb->argumentCount) return FailUsage(*verb, words);
         if (frame < lastFrame_) {
             return Fail(Concat("frame ", frame, " comes after frame ", lastFrame_, "; lines must be in frame order"));
@@ -141,10 +132,13 @@ private:
         const auto [stop, error] = std::from_chars(word.data(), end, frame);
         const bool fits = error != std::errc::result_out_of_range;
         if (fits && (error != std::errc() || stop != end)) {
-            return Fail(Concat("expected a frame number, got '", word, "'"));
+            return Fail(Concat("expected a frame number, got '", ClippedText(word), "'"));
         }
-        if (word[0] == '-') return Fail(Concat("frame must be non-negative, got ", word));
-        if (!fits || frame > kMaxFrame) return Fail(Concat("frame ", word, " is too large"));
+        if (word[0] == '-') return Fail(Concat("frame must be non-negative, got ", ClippedText(word)));
+        if (!fits || frame > kMaxFrame) {
+            return Fail(Concat("frame ", ClippedText(word), " is too large: a run lasts at most ", kMaxFrame,
+                               " frames (24 hours at 60 frames a second)"));
+        }
         return true;
     }
 
@@ -164,7 +158,7 @@ private:
 
     bool AddKeyTap(int frame, std::string_view name) {
         const std::optional<Key> key = KeyFromName(name);
-        if (!key) return Fail(Concat("unknown key '", name, "', expected one of ", KeyList()));
+        if (!key) return Fail(Concat("unknown key '", ClippedText(name), "', expected one of ", KeyList()));
         input_.PushAt(frame, InputEvent::KeyDown(*key));
         input_.PushAt(frame + 1, InputEvent::KeyUp(*key));
         return true;
@@ -172,8 +166,8 @@ private:
 
     bool ParseCoordinate(std::string_view word, std::string_view axis, float& into) {
         const std::optional<double> value = ParseDecimal(word);
-        if (!value) return Fail(Concat(axis, " is not a number: '", word, "'"));
-        if (*value < 0.0 || *value > 1.0) return Fail(Concat(axis, " must be between 0 and 1, got ", word));
+        if (!value) return Fail(Concat(axis, " is not a number: '", ClippedText(word), "'"));
+        if (*value < 0.0 || *value > 1.0) return Fail(Concat(axis, " must be between 0 and 1, got ", ClippedText(word)));
         into = static_cast<float>(*value);
         return true;
     }
@@ -188,7 +182,7 @@ private:
     }
 
     bool FailUsage(const Verb& verb, const std::vector<std::string_view>& words) {
-        return Fail(Concat("expected '", verb.usage, "', got '", JoinWords(words), "'"));
+        return Fail(Concat("expected '", verb.usage, "', got '", ClippedText(JoinWords(words), 120), "'"));
     }
 
     bool Fail(std::string_view message) {
@@ -211,9 +205,12 @@ ScriptedInput::Result ScriptedInput::Parse(std::string_view text, std::string_vi
 }
 
 ScriptedInput::Result ScriptedInput::Load(const std::filesystem::path& path) {
-    const std::optional<std::string> text = ReadWholeFile(path);
-    if (!text) return {std::nullopt, Concat(path.string(), ": cannot read the input script")};
-    return Parse(*text, path.string());
+    std::string text;
+    std::string error;
+    if (!ReadBoundedFile(path, kMaxScriptBytes, &text, &error)) {
+        return {std::nullopt, Concat("cannot read the input script ", error)};
+    }
+    return Parse(text, path.string());
 }
 
 void ScriptedInput::Poll(int frame, glm::vec2 screenSize, InputState& into) {

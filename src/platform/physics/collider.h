@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/bounds.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
-#include "platform/physics/bounds.h"
 #include "platform/physics/physics.h"
 
 namespace platform {

@@ -1,7 +1,8 @@
 #include "platform/physics/collision_layers.h"
 
-#include <fstream>
 
+#include "platform/core/bounded_read.h"
+#include "platform/core/content.h"
 #include "platform/core/log.h"
 
 namespace platform {
@@ -49,10 +50,10 @@ uint32_t CollisionLayers::maskOf(int layer) const { return InRange(layer) ? mask
 bool CollisionLayers::LoadFile(const std::filesystem::path& file, std::string& error) {
     std::error_code ignored;
     if (!std::filesystem::exists(file, ignored)) return true;
-    std::ifstream in(file);
-    nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
-    if (document.is_discarded()) {
-        error = file.string() + ": not valid JSON";
+    std::string text;
+    nlohmann::json document;
+    if (!ReadBoundedFile(file, kMaxContentFileBytes, &text, &error) ||
+        !ParseJsonDocument(text, file.string(), document, error)) {
         return false;
     }
     return Load(document, file.string(), error);

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/bounds.h"
 #include "platform/core/fields.h"
 #include "platform/core/math.h"
-#include "platform/physics/bounds.h"
 
 namespace platform {
 

@@ -34,8 +34,12 @@ public:
 
     // The value under key, if any. When the read itself fails: nothing, and *error says why.
     virtual std::optional<StoredPreference> Find(std::string_view key, std::string* error) const = 0;
-    // Each returns the reason when the change could not be kept, nothing on success.
+    // Each returns the reason when the change could not be kept, nothing on success. A backend
+    // that can keep the change in memory instead says so itself, once, and returns nothing.
     virtual std::optional<std::string> Save(std::string_view key, const StoredPreference& value) = 0;
+    // Every entry or none of them: values that only make sense together (a level and the
+    // diamonds earned in it) never end up half saved, whenever the game is killed.
+    virtual std::optional<std::string> SaveAll(const std::vector<StoredEntry>& entries) = 0;
     virtual std::optional<std::string> Erase(std::string_view key) = 0;
     virtual std::optional<std::string> EraseAll() = 0;
     // Every entry, sorted by key (byte order). A failing listing gives what it could read

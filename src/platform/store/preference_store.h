@@ -4,13 +4,32 @@
 // crash or a killed app never loses a value that was already set.
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/store/preference_backend.h"
+
 namespace platform {
 
-class PreferenceBackend;
+
+// Values that belong together, saved in one step that keeps all of them or none (see
+// PreferenceStore::Apply). A later Set of the same key replaces the earlier one.
+class PreferenceChanges {
+public:
+    void SetInt(std::string_view key, int value);
+    // A NaN is refused here, with an error, as PreferenceStore::SetFloat refuses it.
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+
+    bool empty() const { return entries_.empty(); }
+    const std::vector<StoredEntry>& entries() const { return entries_; }
+
+private:
+    std::vector<StoredEntry> entries_;
+};
 
 // The store's file name inside the data folder.
 inline constexpr const char* kPreferenceFileName = "prefs.sqlite";
@@ -45,18 +64,22 @@ public:
     const std::filesystem::path& file() const { return file_; }
 
     // The stored value when the key holds one of that type, else the fallback: no conversion
-    // between types, so a text "3" never reads as the number 3.
+    // between types, so a text "3" never reads as the number 3. A value of another type, or an
+    // integer beyond int, is damage: a warning names the key, the value and the fallback.
     int GetInt(std::string_view key, int fallback = 0) const;
     float GetFloat(std::string_view key, float fallback = 0.0f) const;
     std::string GetString(std::string_view key, std::string_view fallback = "") const;
 
     // Each write is on disk before it returns (a few milliseconds on a phone): save settings
-    // when the player confirms them, not on every frame of a slider drag. A failing write is
-    // logged and otherwise ignored. A NaN is refused: SQLite would store it as NULL, and no
+    // when the player confirms them, not on every frame of a slider drag. When the place stops
+    // taking writes during the session (a full disk), the store says so once and keeps its
+    // values, and every later change, in memory until the game closes (persistent() turns false). A NaN is refused: SQLite would store it as NULL, and no
     // platform could read it back as the number it was.
     void SetInt(std::string_view key, int value);
     void SetFloat(std::string_view key, float value);
     void SetString(std::string_view key, std::string_view value);
+    // Every change in one transaction: a killed game keeps either all of them or none.
+    void Apply(const PreferenceChanges& changes);
 
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
@@ -67,9 +90,13 @@ public:
 
 private:
     PreferenceStore(std::filesystem::path file, std::unique_ptr<PreferenceBackend> backend);
+    // The backend's value; a failing read is logged with what is read instead.
+    std::optional<StoredPreference> Lookup(std::string_view key, const std::string& fallback) const;
+    void WarnUnusable(std::string_view key, const std::string& holds, const std::string& fallback) const;
 
     std::filesystem::path file_;
     std::unique_ptr<PreferenceBackend> backend_;
+    mutable std::set<std::string> warned_;
 };
 
 // One "key=value" line per key, sorted; floats with enough digits to read back the same

@@ -1,6 +1,7 @@
 #include "platform/store/prefs.h"
 
 #include "platform/core/log.h"
+#include "platform/store/preference_backend.h"
 #include "platform/store/preference_store.h"
 
 namespace platform {
@@ -47,6 +48,11 @@ void Prefs::SetFloat(std::string_view key, float value) {
 
 void Prefs::SetString(std::string_view key, std::string_view value) {
     if (Writable(key)) Current()->SetString(key, value);
+}
+
+void Prefs::Apply(const PreferenceChanges& changes) {
+    if (changes.empty()) return;
+    if (Writable(changes.entries().front().key)) Current()->Apply(changes);
 }
 
 bool Prefs::HasKey(std::string_view key) { return Current() && Current()->HasKey(key); }

@@ -8,6 +8,7 @@
 namespace platform {
 
 class PreferenceStore;
+class PreferenceChanges;
 
 class Prefs {
 public:
@@ -21,6 +22,8 @@ public:
     static void SetInt(std::string_view key, int value);
     static void SetFloat(std::string_view key, float value);
     static void SetString(std::string_view key, std::string_view value);
+    // Saves them all or none (PreferenceStore::Apply).
+    static void Apply(const PreferenceChanges& changes);
     static bool HasKey(std::string_view key);
     static void DeleteKey(std::string_view key);
 };

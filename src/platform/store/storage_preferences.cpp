@@ -50,6 +50,13 @@ public:
         return std::nullopt;
     }
 
+    // Local storage has no transaction across keys: the entries go one after another within
+    // this call, so only a page closed in the middle of the call could keep some of them.
+    std::optional<std::string> SaveAll(const std::vector<StoredEntry>& entries) override {
+        for (const StoredEntry& entry : entries) Save(entry.key, entry.value);
+        return std::nullopt;
+    }
+
     std::optional<std::string> Erase(std::string_view key) override {
         values_.erase(std::string(key));
         std::string error;

@@ -19,7 +19,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
-#include "platform/physics/ray.h"
+#include "platform/core/ray.h"
 
 namespace platform {
 

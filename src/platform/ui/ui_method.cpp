@@ -1,39 +1,9 @@
 #include "platform/ui/ui_method.h"
 
-#include <algorithm>
-#include <cassert>
-
 #include "platform/core/component.h"
 #include "platform/core/log.h"
 
 namespace platform {
-
-// ---- registry ----
-
-UiMethodRegistry& UiMethodRegistry::Instance() {
-    static UiMethodRegistry registry;
-    return registry;
-}
-
-void UiMethodRegistry::Register(Entry entry) {
-    // Registered once per method from a static initialiser; a second one is a copy-paste slip.
-    assert(byName_.find(entry.name) == byName_.end() && "UI method registered twice");
-    if (byName_.count(entry.name)) return;
-    entries_.push_back(std::make_unique<Entry>(std::move(entry)));
-    byName_.emplace(entries_.back()->name, entries_.back().get());
-}
-
-const UiMethodRegistry::Entry* UiMethodRegistry::Find(std::string_view name) const {
-    const auto it = byName_.find(std::string(name));
-    return it == byName_.end() ? nullptr : it->second;
-}
-
-std::vector<std::string> UiMethodRegistry::Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : entries_) names.push_back(entry->name);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // ---- bindings ----
 
@@ -64,14 +34,6 @@ void UiEvent::Invoke(const GameObject& source, const char* eventName) const {
 // ---- content ----
 
 namespace {
-
-std::string KnownMethods() {
-    const std::vector<std::string> names = UiMethodRegistry::Instance().Names();
-    if (names.empty()) return "none are registered";
-    std::string known = "known: ";
-    for (size_t i = 0; i < names.size(); ++i) known += (i ? ", " : "") + names[i];
-    return known;
-}
 
 bool ResolveTarget(void* field, GameObject* object, std::string& error) {
     auto& binding = *static_cast<UiMethodBinding*>(field);
@@ -116,9 +78,9 @@ bool FieldCodec<UiMethodBinding>::Load(const Json& v, UiMethodBinding& out, Fiel
     }
     std::string method, target;
     if (!ReadString(v, "method", method, error) || !ReadString(v, "target", target, error)) return false;
-    out.method = UiMethodRegistry::Instance().Find(method);
+    out.method = MethodRegistry::Instance().Find(method);
     if (!out.method) {
-        error = "unknown UI method '" + method + "' (" + KnownMethods() + ")";
+        error = "unknown UI method '" + method + "' (" + MethodRegistry::Instance().KnownNames() + ")";
         return false;
     }
     context.DeferReference(&out, target, &ResolveTarget);

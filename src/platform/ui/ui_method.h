@@ -1,14 +1,9 @@
 #pragma once
-// Component methods that user-interface controls call, bound by name in content files.
+// What user-interface controls call: bindings of named component methods (see
+// core/method_registry.h for how a method becomes callable by name).
 //
-// A method becomes bindable with one line in the component's .cpp, next to its
-// REGISTER_COMPONENT:
-//
-//     REGISTER_UI_METHOD(GameController, Retry);      // bound as "GameController.Retry"
-//
-// The method is public and takes no arguments; a result is ignored. A control's event field
-// (Button's "onClick") lists its bindings, each the object that holds the component and the
-// method, called in the listed order:
+// A control's event field (Button's "onClick") lists its bindings, each the object that holds
+// the component and the method, called in the listed order:
 //
 //     "onClick": [ { "target": "Canvas/PanelComplete/Next", "method": "GameController.Retry" } ]
 //
@@ -17,44 +12,19 @@
 // the file, object, component, field and list element for an unknown method, a target that
 // resolves to nothing or lacks the component, or a malformed binding.
 #include <functional>
-#include <memory>
 #include <string>
-#include <string_view>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/fields.h"
 #include "platform/core/game_object.h"
+#include "platform/core/method_registry.h"
 #include "platform/core/object.h"
 
 namespace platform {
 
-class UiMethodRegistry {
-public:
-    struct Entry {
-        std::string name;  // "Type.Method"
-        std::type_index type;
-        // The object's first component of the method's type, or null.
-        Component* (*find)(const GameObject& object);
-        void (*invoke)(Component& target);
-    };
-
-    static UiMethodRegistry& Instance();
-
-    void Register(Entry entry);
-    const Entry* Find(std::string_view name) const;
-    // Every registered name, sorted (for messages).
-    std::vector<std::string> Names() const;
-
-private:
-    std::vector<std::unique_ptr<Entry>> entries_;
-    std::unordered_map<std::string, const Entry*> byName_;
-};
-
 // One bound call: a method and the component it runs on.
 struct UiMethodBinding {
-    const UiMethodRegistry::Entry* method = nullptr;
+    const MethodRegistry::Entry* method = nullptr;
     Ref<Component> target;
 
     // Calls the method. False, with nothing called, when the binding is empty or its target
@@ -104,18 +74,4 @@ struct FieldCodec<UiEvent> {
     static void Copy(const UiEvent& from, UiEvent& to);
 };
 
-template <class T>
-struct UiMethodRegistration {
-    UiMethodRegistration(const char* name, void (*invoke)(Component&)) {
-        UiMethodRegistry::Instance().Register(
-            {name, typeid(T), [](const GameObject& object) -> Component* { return object.GetComponent<T>(); },
-             invoke});
-    }
-};
-
 }  // namespace platform
-
-#define REGISTER_UI_METHOD(Type, Method)                                                                \
-    static const ::platform::UiMethodRegistration<Type> uiMethodRegistration_##Type##_##Method {        \
-        #Type "." #Method, [](::platform::Component& target) { static_cast<Type&>(target).Method(); } \
-    }

@@ -6,8 +6,8 @@
 #include "anim_test_support.h"
 #include "platform/anim/state_behaviour.h"
 #include "platform/core/clone.h"
+#include "platform/core/method_registry.h"
 #include "platform/core/registry.h"
-#include "platform/ui/ui_method.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -44,8 +44,8 @@ public:
     int count = 0;
 };
 REGISTER_COMPONENT(EventCounter);
-REGISTER_UI_METHOD(EventCounter, Count);
-REGISTER_UI_METHOD(EventCounter, TurnOff);
+REGISTER_METHOD(EventCounter, Count);
+REGISTER_METHOD(EventCounter, TurnOff);
 
 // Idle holds the bone at x = 1, Run at x = 3, Jump at x = 2 for a quarter second.
 constexpr const char* kLocomotion = R"({

@@ -148,9 +148,9 @@ TEST_F(AnimAssetFiles, AFailedFileIsReportedOnceWithItsPath) {
     const std::string text = log.Text();
     EXPECT_THAT(text, HasSubstr((root / "controllers/Hero.json").string() +
                                 ": layer 'Base', state 'Idle': clip 'Missing': " +
-                                (root / "clips/Missing.json").string() + ": cannot open the file"));
+                                (root / "clips/Missing.json").string() + ": cannot read the file"));
     EXPECT_THAT(text, HasSubstr((root / "clips/Torn.json").string()));
-    EXPECT_THAT(text, HasSubstr((root / "controllers/Nobody.json").string() + ": cannot open the file"));
+    EXPECT_THAT(text, HasSubstr((root / "controllers/Nobody.json").string() + ": cannot read the file"));
     EXPECT_EQ(log.lines().size(), 3u) << text;
 }
 

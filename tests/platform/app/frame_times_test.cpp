@@ -1,46 +1,55 @@
-// The page's per-frame engine timings: percentiles of the kept frames, and only frames of the
-// last seconds kept.
-#include "platform/app/frame_times.h"
-
+// The frame-time summary a window run reports: nearest-rank percentiles and slow-frame counts.
 #include <gtest/gtest.h>
 
-namespace platform {
+#include <vector>
+
+#include "platform/app/frame_times.h"
+
 namespace {
 
-TEST(Percentile, PicksTheSampleAtTheShare) {
-    const struct {
-        std::vector<double> samples;
-        double fraction, expected;
-    } cases[] = {
-        {{}, 0.5, 0},
-        {{7}, 0.5, 7},
-        {{7}, 0.95, 7},
-        {{4, 1, 3, 2}, 0.5, 2},
-        {{4, 1, 3, 2}, 0.95, 4},
-        {{5, 1, 4, 2, 3}, 0.5, 3},
-        {{10, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 0.95, 1},
-        {{10, 9, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 0.95, 9},
-        {{3, 1, 2}, 0.0, 1},
-        {{3, 1, 2}, 1.0, 3},
-    };
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(Percentile(c.samples, c.fraction), c.expected) << c.samples.size() << " samples at " << c.fraction;
+struct SummaryCase {
+    const char* name;
+    std::vector<double> seconds;
+    double median, p95, p99;  // [Units: milliseconds]
+    int over16, over33;
+};
+
+class FrameTimesSummary : public ::testing::TestWithParam<SummaryCase> {};
+
+std::vector<double> Repeated(double seconds, int count, std::vector<double> tail = {}) {
+    std::vector<double> values(static_cast<size_t>(count), seconds);
+    values.insert(values.end(), tail.begin(), tail.end());
+    return values;
 }
 
-TEST(FrameTimes, SummarisesTheFramesOfTheLastSecondsOnly) {
-    FrameTimes times(1000.0);
-    EXPECT_TRUE(times.Json().is_null());
-    // A slow start, then steady frames: after a second the slow ones no longer count.
-    for (int i = 0; i < 10; ++i) times.Add(i * 16.0, 50.0, 20.0);
-    for (int i = 10; i < 100; ++i) times.Add(i * 16.0, i % 10 == 0 ? 7.0 : 2.0, 1.0);
-    const nlohmann::json json = times.Json();
-    EXPECT_EQ(json["frames"], 63);
-    EXPECT_NEAR(json["seconds"].get<double>(), 0.992, 1e-9);
-    EXPECT_DOUBLE_EQ(json["simulation"]["median"].get<double>(), 2.0);
-    EXPECT_DOUBLE_EQ(json["simulation"]["p95"].get<double>(), 7.0) << "6 slow frames of 63 are over the 5 %";
-    EXPECT_NEAR(json["simulation"]["mean"].get<double>(), (57 * 2.0 + 6 * 7.0) / 63, 1e-9);
-    EXPECT_DOUBLE_EQ(json["render"]["median"].get<double>(), 1.0);
-    EXPECT_DOUBLE_EQ(json["render"]["p95"].get<double>(), 1.0);
+TEST_P(FrameTimesSummary, PercentilesAreNearestRankAndSlowFramesAreCounted) {
+    platform::FrameTimes times;
+    for (const double s : GetParam().seconds) times.Add(s);
+    const nlohmann::json summary = times.Summary();
+    EXPECT_NEAR(summary["median"].get<double>(), GetParam().median, 1e-9);
+    EXPECT_NEAR(summary["p95"].get<double>(), GetParam().p95, 1e-9);
+    EXPECT_NEAR(summary["p99"].get<double>(), GetParam().p99, 1e-9);
+    EXPECT_EQ(summary["over_16_7"], GetParam().over16);
+    EXPECT_EQ(summary["over_33_3"], GetParam().over33);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FrameTimes, FrameTimesSummary,
+    ::testing::Values(SummaryCase{"OneFrame", {0.020}, 20, 20, 20, 1, 0},
+                      // Out of order on purpose: the summary sorts.
+                      SummaryCase{"FourFrames", {0.040, 0.010, 0.030, 0.020}, 20, 40, 40, 3, 1},
+                      // One stall in a hundred frames shows in p99 only, and in both counts.
+                      SummaryCase{"OneStallInAHundred", Repeated(0.016, 99, {0.050}), 16, 16, 16, 1, 1},
+                      SummaryCase{"TwoStallsInAHundred", Repeated(0.016, 98, {0.050, 0.020}), 16, 16, 20, 2, 1},
+                      // Exactly one refresh is not late.
+                      SummaryCase{"ExactlyOneRefresh", Repeated(1.0 / 60, 10), 1000.0 / 60, 1000.0 / 60, 1000.0 / 60, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FrameTimes, NoFramesHaveNoTimesAndNoSlowFrames) {
+    const nlohmann::json summary = platform::FrameTimes().Summary();
+    EXPECT_TRUE(summary["median"].is_null());
+    EXPECT_TRUE(summary["p99"].is_null());
+    EXPECT_EQ(summary["over_16_7"], 0);
 }
 
 }  // namespace
-}  // namespace platform

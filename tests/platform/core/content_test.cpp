@@ -3,11 +3,15 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/content.h"
 #include "platform/core/registry.h"
 #include "support/engine_fixture.h"
 #include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -67,6 +71,15 @@ platform::ContentDocuments Documents(const std::string& scene, const std::string
 
 class Content : public test::EngineTest {};
 
+// An object with `depth` levels of children below it, each the only child of the one above.
+std::string NestedObjects(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += R"({"name": "n", "children": [)";
+    text += R"({"name": "leaf"})";
+    for (int i = 0; i < depth; ++i) text += "]}";
+    return text;
+}
+
 TEST_F(Content, SceneWithTemplatesAndEveryFieldKindLoads) {
     const auto documents = Documents(R"({"objects": [
         {"name": "a", "tag": "Player", "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": 2,
@@ -102,7 +115,7 @@ TEST_F(Content, SceneWithTemplatesAndEveryFieldKindLoads) {
 
 struct BrokenCase {
     const char* name;
-    const char* scene;
+    std::string scene;
     const char* message;  // a fragment the error must contain
 };
 
@@ -148,23 +161,29 @@ INSTANTIATE_TEST_SUITE_P(
                    "object 'a': unknown key 'positon'"},
         BrokenCase{"ErrorAfterGoodObjects", R"({"objects": [{"name": "good"}, {"name": "bad", "scale": "big"}]})",
                    "object 'bad', 'scale': expected a list of 3 numbers or one number"},
-        BrokenCase{"NoObjectsList", R"({"objects": {}})", "\"objects\" must be a list"}),
+        BrokenCase{"NoObjectsList", R"({"objects": {}})", "\"objects\" must be a list"},
+        BrokenCase{"NumberBeyondADouble", R"({"objects": [{"name": "a", "scale": 1e400}]})",
+                   "scene.json: not valid JSON: number overflow parsing '1e400'"},
+        // Deep enough to overflow the stack of anything that walks it recursively.
+        BrokenCase{"ListsNestedThousandsDeep", R"({"objects": [{"name": "a", "scale": )" + std::string(8000, '[') +
+                                                   std::string(8000, ']') + "}]}",
+                   "scene.json:1:"},
+        BrokenCase{"ObjectsNestedTooDeep", R"({"objects": [)" + NestedObjects(70) + "]}",
+                   "objects nested deeper than 64 levels"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ContentFolder : public test::EngineTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/stairrun-content-XXXXXX";
-        folder = mkdtemp(pattern);
         std::filesystem::create_directories(folder / "templates");
         engine.~Engine();
         platform::EngineOptions options;
         options.contentDir = folder;
         new (&engine) platform::Engine(options);
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
     void Write(const std::string& name, const std::string& text) { std::ofstream(folder / name) << text; }
-    std::filesystem::path folder;
+    test::TempFolder temp_{"content"};
+    const std::filesystem::path folder = temp_.Path();
 };
 
 TEST_F(ContentFolder, ReloadReadsEditsAndABrokenEditKeepsTheLastGoodContent) {
@@ -185,6 +204,71 @@ TEST_F(ContentFolder, ReloadReadsEditsAndABrokenEditKeepsTheLastGoodContent) {
     EXPECT_NE(GameObject::Find("second"), nullptr) << "the game goes on with the last good scene";
     EXPECT_EQ(GameObject::Find("third"), nullptr);
 }
+
+// A token megabytes long must not end up whole in the message.
+TEST(ContentMessages, QuoteAHugeTokenClipped) {
+    const std::string huge(10 << 20, '7');
+    const std::string snippets[] = {
+        R"({"objects": [{"name": "a", "scale": )" + huge + "e9}]}",          // a number beyond a double
+        R"({"objects": [{"name": "a", "scale": )" + huge + "x}]}",           // not JSON
+        R"({"objects": [{"name": "a", "scale": ")" + huge + R"("}]})",       // a wrong type
+    };
+    for (const std::string& scene : snippets) {
+        platform::ContentDocuments documents;
+        documents.scene.file = "scene.json";
+        std::string error;
+        if (platform::ParseJsonDocument(scene, "scene.json", documents.scene.json, error)) {
+            platform::BuiltContent built;
+            EXPECT_FALSE(platform::BuildContent(documents, built, error));
+        }
+        EXPECT_THAT(error, HasSubstr("scene.json"));
+        EXPECT_THAT(error, HasSubstr("7777777"));
+        EXPECT_LT(error.size(), 400u) << error.substr(0, 400);
+    }
+}
+
+struct TemplateCycleCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> templates;  // name, what its prefab refers to
+    const char* chain;  // empty: loads
+};
+
+class TemplateCycles : public test::EngineTest, public ::testing::WithParamInterface<TemplateCycleCase> {};
+
+TEST_P(TemplateCycles, AreRefusedAtLoadWithTheChainNamed) {
+    platform::ContentDocuments documents;
+    std::string error;
+    ASSERT_TRUE(platform::ParseJsonDocument(R"({"objects": [{"name": "a"}]})", "scene.json", documents.scene.json, error));
+    documents.scene.file = "scene.json";
+    for (const auto& [name, target] : GetParam().templates) {
+        platform::ContentDocument t;
+        t.file = "templates/" + name + ".json";
+        const std::string fields = target.empty() ? "{}" : R"({"prefab": "template:)" + target + R"("})";
+        ASSERT_TRUE(platform::ParseJsonDocument(R"({"name": ")" + name + R"(", "components": [{"type": "Tuned", "fields": )" +
+                                                    fields + "}]}",
+                                                t.file, t.json, error));
+        documents.templates.push_back(t);
+    }
+    const bool loaded = engine.LoadContent(documents, error);
+    if (std::string(GetParam().chain).empty()) {
+        EXPECT_TRUE(loaded) << error;
+        return;
+    }
+    EXPECT_FALSE(loaded);
+    EXPECT_THAT(error, HasSubstr(GetParam().chain));
+    EXPECT_THAT(error, HasSubstr("field 'prefab'"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Content, TemplateCycles,
+    ::testing::Values(TemplateCycleCase{"Itself", {{"Gem", "Gem"}}, "(Gem -> Gem)"},
+                      TemplateCycleCase{"ThroughAnother", {{"Alpha", "Beta"}, {"Beta", "Alpha"}}, "(Alpha -> Beta -> Alpha)"},
+                      TemplateCycleCase{"FurtherDownAChain",
+                                        {{"Alpha", "Beta"}, {"Beta", "Gamma"}, {"Gamma", "Beta"}},
+                                        "(Beta -> Gamma -> Beta)"},
+                      // Several templates making the same one is no cycle.
+                      TemplateCycleCase{"SharedTarget", {{"Alpha", "Gamma"}, {"Beta", "Gamma"}, {"Gamma", ""}}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ContentFolder, MissingSceneFileIsNamed) {
     std::string error;

@@ -138,6 +138,40 @@ public:
 };
 REGISTER_COMPONENT(Deactivator);
 
+// Overrides only Update, beside components that override every hook and ones that override none.
+class UpdateOnly : public Component {
+public:
+    explicit UpdateOnly(std::string name) : label(std::move(name)) {}
+    void Update() override { Journal::Add(label + ".Update"); }
+    std::string label;
+};
+
+class Quiet : public Component {};
+
+TEST_F(Lifecycle, EachHookReachesItsComponentsInJoiningOrderAcrossDestructionAndLateArrivals) {
+    GameObject* object = GameObject::Create("a");
+    object->AddComponent<Quiet>();
+    AddRecorder(object, "r1");
+    object->AddComponent<UpdateOnly>("u1");
+    Recorder* doomed = AddRecorder(object, "r2");
+    object->AddComponent<Quiet>();
+    AddRecorder(object, "r3");
+    Frames(2, 0.01f);
+    Journal::Clear();
+    platform::Destroy(doomed);
+    Frames(1, 0.02f);
+    GameObject* later = GameObject::Create("b");
+    later->AddComponent<UpdateOnly>("u2");
+    AddRecorder(later, "r4");
+    Journal::Clear();
+    Frames(2, 0.01f);
+    EXPECT_THAT(Journal::Lines(),
+                ElementsAre("r4.Start", "r1.Update", "u1.Update", "r3.Update", "u2.Update",
+                            "r4.Update", "r1.LateUpdate", "r3.LateUpdate", "r4.LateUpdate", "r1.FixedUpdate",
+                            "r3.FixedUpdate", "r4.FixedUpdate", "r1.Update", "u1.Update", "r3.Update", "u2.Update",
+                            "r4.Update", "r1.LateUpdate", "r3.LateUpdate", "r4.LateUpdate"));
+}
+
 TEST_F(Lifecycle, ComponentsDeactivatedDuringTheUpdatePassAreSkipped) {
     GameObject* first = GameObject::Create("first");
     GameObject* second = GameObject::Create("second");

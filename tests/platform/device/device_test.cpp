@@ -119,6 +119,21 @@ TEST(DeviceFileAnalytics, OneJsonObjectPerEventReadableAtOnceAndAppendedAcrossSe
     EXPECT_EQ(lines[1].rfind(R"({"type":"progression","status":"Start","progression":"7","ts":)", 0), 0u) << lines[1];
 }
 
+TEST(DeviceFileAnalytics, ALineCutShortByAKilledGameSpoilsOnlyItself) {
+    TempFolder folder;
+    const auto file = folder.Path() / platform::kAnalyticsFileName;
+    const std::string before[] = {"", "{\"type\":\"initialize\",\"ts\":1}\n", "{\"type\":\"initialize\",\"ts\":1798"};
+    for (const std::string& text : before) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        platform::FileAnalytics analytics(file);
+        analytics.Initialize();
+        const std::vector<std::string> lines = ReadLines(file);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(Json::parse(lines.back()).at("type"), "initialize") << lines.back();
+        EXPECT_EQ(lines.size(), text.empty() ? 1u : 2u) << "the fragment keeps its own line, nothing is lost";
+    }
+}
+
 TEST(DeviceFileAnalytics, AFileThatCannotBeWrittenIsReportedOnceByNameAndTheGameGoesOn) {
     TempFolder folder;
     const std::filesystem::path cases[] = {
@@ -233,7 +248,7 @@ TEST(DeviceBackends, SilentUntilInstalledThenTheLocalOnesWriteIntoTheDataFolder)
         EXPECT_FALSE(Device::social().isInitialized());
         EXPECT_TRUE(log.lines().empty()) << log.Text();
     }
-    platform::InstallLocalDeviceBackends(folder.Path());
+    platform::InstallLocalDeviceBackends(folder.Path(), platform::AudioOutput::Recording);
     {
         test::LogCapture log;
         Device::haptics().Play(HapticType::HeavyImpact);

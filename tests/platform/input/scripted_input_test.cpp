@@ -1,6 +1,7 @@
 #include "platform/input/scripted_input.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -60,6 +61,9 @@ TEST(ScriptedInputParse, BadLineIsReportedWithFileAndLine) {
         {"-99999999999 up", "frame must be non-negative"},
         {"99999999999 up", "too large"},
         {"2147483647 key R", "too large"},
+        // Past a day of frames a headless run would wait for ever for the event.
+        {"2147483646 up", "too large: a run lasts at most 5184000 frames"},
+        {"5184001 up", "too large"},
         {"5 down half 0.5", "X is not a number: 'half'"},
         {"5 down 0.5 0.5x", "Y is not a number: '0.5x'"},
         {"5 down inf 0.5", "X is not a number"},
@@ -291,15 +295,31 @@ TEST(ScriptedInputLoad, ErrorsNameThePath) {
     EXPECT_EQ(result.error.rfind(file.path().string() + ":2: ", 0), 0u) << result.error;
 }
 
+TEST(ScriptedInputParse, AHugeWordIsQuotedClipped) {
+    const std::string huge(10 << 20, '9');
+    const std::string lines[] = {huge + " up", "5 " + huge, "5 down " + huge + "x 0.5", "5 key " + huge};
+    for (const std::string& line : lines) {
+        const ScriptedInput::Result result = ScriptedInput::Parse(line + "\n", "test.txt");
+        EXPECT_FALSE(result.Ok());
+        EXPECT_LT(result.error.size(), 400u) << result.error.substr(0, 400);
+        EXPECT_NE(result.error.find("bytes)"), std::string::npos) << result.error.substr(0, 400);
+    }
+}
+
 TEST(ScriptedInputLoad, UnreadablePathIsAnError) {
     const std::filesystem::path missing = std::filesystem::temp_directory_path() / "stairrun_no_such_script.txt";
-    const std::filesystem::path paths[] = {missing, std::filesystem::temp_directory_path()};
+    // A FIFO would block a reader for ever and /dev/zero never ends: both are refused at once.
+    const std::filesystem::path fifo = std::filesystem::temp_directory_path() / "stairrun_script_fifo";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path paths[] = {missing, std::filesystem::temp_directory_path(), fifo, "/dev/zero"};
     for (const std::filesystem::path& path : paths) {
         const ScriptedInput::Result result = ScriptedInput::Load(path);
         EXPECT_FALSE(result.Ok()) << path;
         EXPECT_NE(result.error.find(path.string()), std::string::npos) << result.error;
         EXPECT_NE(result.error.find("cannot read"), std::string::npos) << result.error;
     }
+    std::filesystem::remove(fifo);
 }
 
 }  // namespace

@@ -125,4 +125,25 @@ TEST_F(PhysicsBodies, ContactNamesTheChildColliderOfACompoundBodyThatTouched) {
     EXPECT_EQ(postRecorder->last.transform, cart->transform());
 }
 
+// A body with no collider of its own is only a carrier of mass; the game may still move it,
+// and a collider added below it later makes it solid.
+TEST_F(PhysicsBodies, BodyWithoutCollidersIsPlacedByItsTransformAndTakesAChildColliderLater) {
+    GameObject* ground = Object("ground", {0, -0.5f, 0});
+    Box(ground, {10, 1, 10});
+    GameObject* carrier = Object("carrier", {0, 3, 0});
+    Body(carrier, /*kinematic=*/false);
+    carrier->AddComponent<ContactRecorder>();
+    Steps(5);
+    EXPECT_LT(carrier->transform()->position().y, 3) << "falls with no collider";
+    carrier->transform()->SetPosition({1, 3, 0});
+    Steps(1);
+    EXPECT_NEAR(carrier->transform()->position().x, 1, 1e-4f) << "continues from where it was put";
+    EXPECT_GT(carrier->transform()->position().y, 2.9f);
+    GameObject* hull = Object("hull", {1, 3, 0}, carrier->transform());
+    Box(hull, {0.5f, 0.5f, 0.5f});
+    Steps(120);
+    EXPECT_NEAR(carrier->transform()->position().y, 0.25f, 0.03f) << "rests on the ground by its new collider";
+    EXPECT_THAT(Journal::Of("carrier.hit"), ElementsAre("carrier.hit ground"));
+}
+
 }  // namespace

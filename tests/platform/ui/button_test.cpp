@@ -33,8 +33,8 @@ public:
     int pressesSeen = 0;
 };
 REGISTER_COMPONENT(UiProbe);
-REGISTER_UI_METHOD(UiProbe, Tap);
-REGISTER_UI_METHOD(UiProbe, Other);
+REGISTER_METHOD(UiProbe, Tap);
+REGISTER_METHOD(UiProbe, Other);
 
 Json Binding(const std::string& target, const std::string& method) { return {{"target", target}, {"method", method}}; }
 

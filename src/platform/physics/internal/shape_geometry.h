@@ -2,9 +2,9 @@
 // Exact geometry of the primitive shapes in world space: bounds, closest points and ray hits.
 #include <vector>
 
+#include "platform/core/bounds.h"
 #include "platform/core/math.h"
-#include "platform/physics/bounds.h"
-#include "platform/physics/ray.h"
+#include "platform/core/ray.h"
 
 namespace platform::physics_internal {
 

@@ -36,6 +36,9 @@ struct Proxy {
     ProxyKind kind = ProxyKind::Static;
     std::unique_ptr<btRigidBody> object;
     std::unique_ptr<btCollisionShape> shape;
+    // `shape` as the compound it is for a body's or sensors' proxy; null when the shape is
+    // anything else (a static collider's own, or a body's mass carrier without colliders).
+    btCompoundShape* compound = nullptr;
     std::vector<std::unique_ptr<btCollisionShape>> childShapes;
     std::vector<ColliderSlot*> colliders;  // by compound child index; one for Static
     BodySlot* owner = nullptr;             // the rigid body whose colliders it holds
