@@ -34,6 +34,8 @@ public:
     ~Autoplay() override;
 
     void Poll(int frame, glm::vec2 screenSize, platform::InputState& into) override;
+    // Done with the levels asked for (or stopped by a game over before them); never without a count.
+    bool Finished() const override { return options_.levels > 0 && phase_ == Phase::Done; }
 
     const std::vector<PlayedLevel>& played() const { return played_; }
 

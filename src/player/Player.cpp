@@ -15,6 +15,7 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "player/HangPoint.h"
+#include "player/HitFeedback.h"
 #include "player/Steering.h"
 #include "services/GameSound.h"
 #include "services/Haptics.h"
@@ -77,16 +78,24 @@ void Player::OnCollisionEnter(const platform::Collision& collision) {
     platform::GameObject* other = collision.gameObject;
     if (!other) return;
     const auto knockback = [&] { return (transform()->position() - other->transform()->position()) * kKnockback; };
-    if (other->CompareTag("Obstacle")) HitAndDie(knockback());
+    if (other->CompareTag("Obstacle")) HitAndDie(collision, knockback());
     if (other->CompareTag("Brick")) {
         // A brick knocked away by an enemy is harmless; one without its component has never fallen.
         const Brick* brick = other->GetComponent<Brick>();
-        if (!brick || !brick->isFalled) HitAndDie(knockback());
+        if (!brick || !brick->isFalled) HitAndDie(collision, knockback());
     }
 }
 
-void Player::HitAndDie(Vector3 vel) {
-    if (!isDead) GameSound::Play("hit");
+void Player::HitAndDie(const platform::Collision& collision, Vector3 vel) {
+    if (!isDead) {
+        if (HitFeedback* feedback = GetComponent<HitFeedback>()) {
+            // Where they touched; without contact points, halfway between the two.
+            const Vector3 at = collision.contacts.empty()
+                                   ? (transform()->position() + collision.gameObject->transform()->position()) * 0.5f
+                                   : collision.contacts.front().point;
+            feedback->Hit(at);
+        }
+    }
     Dead(vel);
 }
 

@@ -78,8 +78,8 @@ public:
 
 private:
     void Controller();
-    // Running into an obstacle or a standing brick: the knock heard, then the death.
-    void HitAndDie(platform::Vector3 vel);
+    // Running into an obstacle or a standing brick: the hit seen and heard, then the death.
+    void HitAndDie(const platform::Collision& collision, platform::Vector3 vel);
     platform::Routine RunAnimition(float target);
     platform::Routine Jump();
     platform::Routine RotateToCamera();
