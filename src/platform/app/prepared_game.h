@@ -45,6 +45,8 @@ public:
     const std::string& contentHash() const { return contentHash_; }
     // The input script, when --input gave one.
     const ScriptedInput* script() const { return script_ ? &*script_ : nullptr; }
+    // The bot, when --autoplay asked for one.
+    const InputSource* bot() const { return bot_.get(); }
 
 private:
     bool LoadScript();
