@@ -148,8 +148,8 @@ int RunApp(int argc, char** argv) {
         return 2;
     }
     if (parsed.options.help) {
-        std::cout << Usage();
-        return 0;
+        std::cout << Usage() << std::flush;
+        return ReportedOutput("the usage");
     }
     try {
         App app(parsed.options, argc > 0 ? argv[0] : "stairrun");

@@ -44,9 +44,9 @@ struct PendingReference {
     std::string owner;  // the template whose file holds the reference, empty for the scene
 };
 
-// How deep objects may nest in one file. The game's deepest tree, a rig, is about 8 levels
-// deep; the limit keeps every walk down a tree (building, cloning, activation) far from the
-// end of the stack.
+// How deep objects may nest in one file. The game's deepest trees (the rigs) are a handful
+// of levels deep; the limit keeps every walk down a tree (building, cloning, activation) far
+// from the end of the stack.
 constexpr int kMaxObjectDepth = 64;
 // How deep JSON may nest at all: each level of objects takes three (object, "children", list).
 constexpr int kMaxJsonDepth = 256;
@@ -413,7 +413,9 @@ bool ReadContentDocuments(const std::filesystem::path& root, ContentDocuments& o
     if (!std::filesystem::is_directory(templates, ec)) return true;
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(templates, ec)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+        // Every .json is read, so that one which is not a file (a FIFO, a link to a device) is
+        // named as an error rather than left out without a word.
+        if (entry.path().extension() == ".json") files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {

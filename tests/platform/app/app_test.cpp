@@ -105,6 +105,7 @@ TEST_F(GameBinary, OutputThatCannotBeWrittenIsAFailure) {
     // Standard output (and with it standard error) on a full device: only the status can tell.
     EXPECT_EQ(RunGame("--headless --frames 1" + Data() + " >/dev/full").status, 1) << "the result line";
     EXPECT_EQ(RunGame("--prefs" + Data() + " >/dev/full").status, 1) << "the saved values";
+    EXPECT_EQ(RunGame("--help >/dev/full").status, 1) << "the usage";
 }
 
 // Vibration on (a tap on its button: a fresh install starts with it off), then four seconds of

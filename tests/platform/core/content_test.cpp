@@ -270,6 +270,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TemplateCycleCase{"SharedTarget", {{"Alpha", "Gamma"}, {"Beta", "Gamma"}, {"Gamma", ""}}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ContentFolder, ATemplateThatIsNoFileIsNamed) {
+    Write("scene.json", R"({"objects": [{"name": "a"}]})");
+    std::filesystem::create_symlink("/dev/zero", folder / "templates" / "Endless.json");
+    std::string error;
+    EXPECT_FALSE(engine.LoadContent(error));
+    EXPECT_THAT(error, HasSubstr("templates/Endless.json: is a device"));
+}
+
 TEST_F(ContentFolder, MissingSceneFileIsNamed) {
     std::string error;
     EXPECT_FALSE(engine.LoadContent(error));
