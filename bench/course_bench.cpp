@@ -10,6 +10,7 @@
 #include "bot/Autoplay.h"
 #include "enemies/Enemy.h"
 #include "flow/GameController.h"
+#include "flow/StaticState.h"
 #include "platform/core/clone.h"
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
@@ -25,7 +26,7 @@ std::unique_ptr<platform::Engine> LoadedCourse(int level) {
     platform::EngineOptions options;
     options.contentDir = STAIRRUN_SOURCE_CONTENT_DIR;
     auto engine = std::make_unique<platform::Engine>(options);
-    GameController::State = STARTING;
+    ResetStaticGameState();
     std::string error;
     if (!engine->LoadContent(error)) {
         platform::Log::Error(error);

@@ -72,6 +72,7 @@ private:
     int phaseFrame_ = 0;
     glm::vec2 finger_{0.5f, 0.3f};  // viewport units
     float lane_ = 0;
+    float runSpeed_ = 20;  // [Units: world units/s] the runner's, read from him while he runs
     PlayedLevel current_;
     struct Extent {
         glm::vec3 low, high;  // every box seen so far

@@ -70,4 +70,8 @@ private:
     std::unique_ptr<Engine> engine_;
 };
 
+// 0 when everything written to standard output so far got there; else 1, after saying on
+// standard error that `what` was lost (a full disk, a closed pipe).
+int ReportedOutput(const char* what);
+
 }  // namespace platform

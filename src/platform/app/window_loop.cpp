@@ -46,6 +46,9 @@ public:
             const float dt = run_.offscreen ? kOffscreenFrameTime
                                             : GameFrameTime(SecondsBetween(last, start), engine_.time().targetFrameRate());
             last = start;
+            if (run_.offscreen && run_.frames && frame + 1 == *run_.frames && parked_) {
+                engine_.Module<RenderSystem>().SetBackend(std::move(parked_));
+            }
             engine_.RunFrame(dt);
             ++frames_;
             if ((run_.frames && frame + 1 >= *run_.frames) || (run_.bot && run_.bot->Finished())) {
@@ -79,7 +82,13 @@ private:
             std::cerr << "stairrun: the renderer does not start: " << error << "\n";
             return false;
         }
-        engine_.Module<RenderSystem>().SetBackend(std::move(renderer));
+        // Offscreen, only the last frame is kept: the ones before it run without drawing (the
+        // game is the same either way; what is seen is worked out with or without a picture).
+        if (run_.offscreen && run_.frames && *run_.frames > 1) {
+            parked_ = std::move(renderer);
+        } else {
+            engine_.Module<RenderSystem>().SetBackend(std::move(renderer));
+        }
         engine_.SetScreenSize(window_->drawableSize());
         return true;
     }
@@ -144,6 +153,7 @@ private:
     Clock::time_point lastPresented_;
     FrameTimes times_;
     std::unique_ptr<Window> window_;
+    std::unique_ptr<GlRenderer> parked_;  // the renderer while frames run undrawn; goes before the window
     SdlInputTranslator input_;
     bool quit_ = false;
 };

@@ -1,5 +1,7 @@
 #include "platform/render/renderer.h"
 
+#include <algorithm>
+
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/render/draw_list.h"
@@ -83,7 +85,7 @@ void Renderer::Fields(FieldVisitor& f) {
     f("receiveShadows", receiveShadows_);
 }
 
-bool Renderer::ShadowFootprint(Vector3&, Vector3&) const { return false; }
+void Renderer::ShadowFootprint(ShadowBlob&) const {}
 
 void Renderer::OnEnable() { RenderSystem::Current().Add(this); }
 
@@ -121,16 +123,25 @@ void MeshRenderer::Prepare() {
     boundsValid_ = true;
 }
 
-// The mesh's own x and z half extents carried into the world and laid flat; a soft edge grows
-// the shadow a little past the outline, as a contact shadow spreads.
-bool MeshRenderer::ShadowFootprint(Vector3& across, Vector3& along) const {
-    if (!mesh_) return false;
-    constexpr float kSpread = 1.25f;
-    const Vector3 half = mesh_->bounds.extents * kSpread;
-    across = Vector3(world_[0]) * half.x;
-    along = Vector3(world_[2]) * half.z;
-    across.y = along.y = 0;
-    return true;
+// The mesh's own x and z half extents carried into the world and laid flat, grown so that the
+// soft edge reaches past the outline on every side, as a contact shadow spreads. A box casts a
+// rectangle; a round or cut shape an oval about its outline.
+void MeshRenderer::ShadowFootprint(ShadowBlob& blob) const {
+    if (!mesh_) return;
+    constexpr float kOvalOverBox = 1.3f;  // an oval through a box's corners is √2 wider; its soft rim eats some
+    constexpr float kSpread = 1.1f;       // [Units: world units] past the outline
+    const bool box = mesh_->name == "box";
+    const Vector3 x = Vector3(world_[0]) * mesh_->bounds.extents.x;
+    const Vector3 z = Vector3(world_[2]) * mesh_->bounds.extents.z;
+    const Vector3 across(x.x, 0, x.z), along(z.x, 0, z.z);
+    const float acrossLength = glm::length(across), alongLength = glm::length(along);
+    if (acrossLength < 1e-4f || alongLength < 1e-4f) return;  // stood on end: keep the round one
+    // A small thing spreads less: a gem's shadow stays a spot, a long bar's a strip.
+    const float spread = std::min(kSpread, 0.6f * std::max(acrossLength, alongLength));
+    const float grow = box ? 1.0f : kOvalOverBox;
+    blob.across = across * ((acrossLength * grow + spread) / acrossLength);
+    blob.along = along * ((alongLength * grow + spread) / alongLength);
+    blob.box = box;
 }
 
 void MeshRenderer::Collect(std::vector<MeshInstance>& into) const {

@@ -22,6 +22,7 @@
 namespace platform {
 
 struct MeshInstance;
+struct ShadowBlob;
 class RenderSystem;
 
 class Renderer : public Component {
@@ -53,10 +54,10 @@ public:
     float shadowRadius() const { return shadowRadius_; }
     // Whether round shadows land on this renderer's top (a ground, a tile).
     bool receiveShadows() const { return receiveShadows_; }
-    // The shadow's shape on the ground as two half axes from its centre (across and along);
-    // false for a round one of shadowRadius. A single primitive casts its own outline, so a
-    // long block gets a long shadow and a turning bar a turning one.
-    virtual bool ShadowFootprint(Vector3& across, Vector3& along) const;
+    // Shapes the shadow on the ground (its half axes, and whether it is a rectangle) when the
+    // renderer knows its own outline: a single primitive does, so a long block gets a long
+    // shadow and a turning bar a turning one. By default it stays round, of shadowRadius.
+    virtual void ShadowFootprint(ShadowBlob& blob) const;
 
     void Fields(FieldVisitor& f) override;
     void OnEnable() override;
@@ -98,7 +99,7 @@ public:
     void Start() override;
     void Prepare() override;
     void Collect(std::vector<MeshInstance>& into) const override;
-    bool ShadowFootprint(Vector3& across, Vector3& along) const override;
+    void ShadowFootprint(ShadowBlob& blob) const override;
 
 private:
     const Mesh* mesh_ = nullptr;
