@@ -79,8 +79,9 @@ describe('replays on the page', () => {
         // The navigation backends differ, so the page may end elsewhere: the figures go to the log.
         console.log(`a native level-1 win played on the page: ${outcome.matches ? 'the same result' : 'differs'}\n` +
             `  page:   ${JSON.stringify(play(outcome.result))}\n  native: ${JSON.stringify(play(outcome.recorded))}`);
-        assert.equal(outcome.frames, 1200);
-        assert.equal(outcome.result.frames, 1200);
+        // As many frames as the recording holds (the bot's run ends with its last level).
+        assert.equal(outcome.frames, outcome.recorded.frames);
+        assert.equal(outcome.result.frames, outcome.recorded.frames);
         await page.close();
     });
 
