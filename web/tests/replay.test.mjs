@@ -79,7 +79,7 @@ describe('replays on the page', () => {
         // The navigation backends differ, so the page may end elsewhere: the figures go to the log.
         console.log(`a native level-1 win played on the page: ${outcome.matches ? 'the same result' : 'differs'}\n` +
             `  page:   ${JSON.stringify(play(outcome.result))}\n  native: ${JSON.stringify(play(outcome.recorded))}`);
-        // As many frames as the recording holds (the bot's run ends with its last level).
+        // Every recorded frame is played, whatever the page's run makes of them.
         assert.equal(outcome.frames, outcome.recorded.frames);
         assert.equal(outcome.result.frames, outcome.recorded.frames);
         await page.close();
