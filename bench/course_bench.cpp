@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include "bot/Autoplay.h"
 #include "enemies/Enemy.h"
@@ -148,6 +150,7 @@ void RunBusiestFrames(benchmark::State& state, size_t total, int chasing) {
     };
     chasers();
     int frame = 0;
+    std::vector<double> frameSeconds;
     for (auto _ : state) {
         if (++frame % 20 == 0) {
             state.PauseTiming();
@@ -155,7 +158,15 @@ void RunBusiestFrames(benchmark::State& state, size_t total, int chasing) {
             if (frame % 60 == 0) throwDead();
             state.ResumeTiming();
         }
+        const auto start = std::chrono::steady_clock::now();
         engine->RunFrame(1.0f / 60);
+        frameSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    // The median frame as well as the mean: on a busy machine the median is the figure that
+    // other processes taking the CPU now and then leave alone (the peer engine reports its own so).
+    if (!frameSeconds.empty()) {
+        std::nth_element(frameSeconds.begin(), frameSeconds.begin() + frameSeconds.size() / 2, frameSeconds.end());
+        state.counters["frame_median_us"] = frameSeconds[frameSeconds.size() / 2] * 1e6;
     }
     int riding = 0, chasingNow = 0, dead = 0;
     for (Enemy* enemy : enemies) {

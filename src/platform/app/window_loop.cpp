@@ -51,7 +51,14 @@ public:
             }
             engine_.RunFrame(dt);
             ++frames_;
-            if ((run_.frames && frame + 1 >= *run_.frames) || (run_.bot && run_.bot->Finished())) {
+            const bool budgetSpent = run_.frames && frame + 1 >= *run_.frames;
+            if (budgetSpent || (run_.bot && run_.bot->Finished())) {
+                if (parked_) {
+                    // Ended by the bot while frames ran undrawn: one more frame draws the picture.
+                    engine_.Module<RenderSystem>().SetBackend(std::move(parked_));
+                    engine_.RunFrame(dt);
+                    ++frames_;
+                }
                 Presented();  // the last picture stays in the back buffer for the screenshot
                 status = Finish();
                 break;

@@ -224,15 +224,15 @@ bool SkinnedMeshRenderer::PartsUnchanged() const {
 void SkinnedMeshRenderer::Prepare() {
     // A character standing unanimated keeps its matrices and bounds from the last time.
     if (boundsValid_ && PartsUnchanged()) return;
-    stamps_.clear();
-    for (const Ref<MeshPart>& ref : parts_) stamps_.push_back(StampOf(ref.get()));
+    stamps_.resize(parts_.size());
     preparedOwnVersion_ = transform()->worldVersion();
     prepared_.clear();
     bool any = false;
     Bounds total;
-    for (const Ref<MeshPart>& ref : parts_) {
-        const MeshPart* part = ref.get();
-        if (!part || !part->mesh() || !part->gameObject()->activeInHierarchy() || !part->enabled()) continue;
+    for (size_t i = 0; i < parts_.size(); ++i) {
+        const MeshPart* part = parts_[i].get();
+        stamps_[i] = StampOf(part);
+        if (!stamps_[i].mesh) continue;  // not drawn
         const Matrix4 world = part->transform()->localToWorldMatrix() * part->LocalMatrix();
         prepared_.push_back({part->mesh(), part->materialIndex(), world});
         const Bounds partBounds = WorldBoundsOf(*part->mesh(), world);

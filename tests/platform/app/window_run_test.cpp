@@ -114,6 +114,24 @@ TEST_F(WindowRun, TheOffscreenDriverGivesFrameExactPicturesAndTheLayoutBesideThe
     EXPECT_THAT(text, HasSubstr("\"screen\": [\n  90.0,\n  160.0"));
 }
 
+TEST_F(WindowRun, AnAutoplayedRunEndsOnceTheBotIsDoneAndStillLeavesItsPicture) {
+    const std::filesystem::path shot = dir / "shot.png";
+    const GameRun run = RunGame("--autoplay --levels 1 --seconds 120 --seed 1 --level 1 --size 45x80 --screenshot " +
+                                    shot.string() + " --data-dir " + dir.string(),
+                                kNoDisplay);
+    if (run.status != 0 && run.out.find("cannot open a window") != std::string::npos) GTEST_SKIP() << run.out;
+    ASSERT_EQ(run.status, 0) << run.out;
+    const size_t last = run.out.rfind("result ");
+    ASSERT_NE(last, std::string::npos) << run.out;
+    const auto result = nlohmann::json::parse(run.out.substr(last + 7, run.out.find('\n', last) - last - 7));
+    EXPECT_LT(result["frames"].get<int>(), 120 * 60) << "not the whole budget";
+    ASSERT_EQ(result["levels"].size(), 1u);
+    EXPECT_TRUE(result["levels"][0]["completed"].get<bool>());
+    EXPECT_EQ(PngSize(shot), std::make_pair(45, 80));
+    // A drawn course compresses to a couple of kilobytes; an undrawn, even buffer to a few hundred bytes.
+    EXPECT_GT(std::filesystem::file_size(shot), 1000u) << "the last frame was drawn";
+}
+
 TEST_F(WindowRun, AScreenshotNeedsAPicture) {
     const GameRun run = RunGame("--headless --screenshot x.png --data-dir " + dir.string());
     EXPECT_EQ(run.status, 2);

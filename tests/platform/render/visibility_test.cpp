@@ -40,6 +40,22 @@ protected:
         probe = box->AddComponent<InvisibilityProbe>();
         return box;
     }
+    // A character whose one part, an arm, sits on a child object: the body behind the camera,
+    // the arm in view.
+    GameObject* Character(GameObject*& arm) {
+        GameObject* body = GameObject::Create("Enemy");
+        body->AddComponent<platform::SkinnedMeshRenderer>();
+        probe = body->AddComponent<InvisibilityProbe>();
+        arm = GameObject::Create("Arm");
+        arm->transform()->SetParent(body->transform());
+        // Added before the renderer is enabled again, so it joins the parts.
+        body->SetActive(false);
+        arm->AddComponent<platform::MeshPart>()->SetMesh(platform::FindPrimitiveMesh("box"));
+        body->SetActive(true);
+        body->transform()->SetPosition({0, 0, -10});
+        arm->transform()->SetPosition({0, 0, 10});
+        return body;
+    }
     InvisibilityProbe* probe = nullptr;
 };
 
@@ -86,19 +102,9 @@ TEST_F(VisibilityTest, NeverSeenIsNeverLostAndAHandlerMayDeactivateItsObject) {
 }
 
 TEST_F(VisibilityTest, ACharacterIsSeenAsLongAsAnyOfItsPartsIs) {
-    GameObject* body = GameObject::Create("Enemy");
-    body->AddComponent<platform::SkinnedMeshRenderer>();
-    probe = body->AddComponent<InvisibilityProbe>();
-    GameObject* arm = GameObject::Create("Arm");
-    arm->transform()->SetParent(body->transform());
-    // Added before the renderer is enabled again, so it joins the parts.
-    body->SetActive(false);
-    arm->AddComponent<platform::MeshPart>()->SetMesh(platform::FindPrimitiveMesh("box"));
-    body->SetActive(true);
+    GameObject* arm = nullptr;
+    GameObject* body = Character(arm);
     ASSERT_EQ(body->GetComponent<platform::SkinnedMeshRenderer>()->parts().size(), 1u);
-
-    body->transform()->SetPosition({0, 0, -10});
-    arm->transform()->SetPosition({0, 0, 10});  // the body behind the camera, the arm in view
     Frames(2);
     EXPECT_EQ(probe->notices, 0);
 }
@@ -113,16 +119,8 @@ struct PartChange {
 class CharacterPartChange : public VisibilityTest, public ::testing::WithParamInterface<PartChange> {};
 
 TEST_P(CharacterPartChange, TakesTheCharacterOutOfViewAfterFramesStandingStill) {
-    GameObject* body = GameObject::Create("Enemy");
-    body->AddComponent<platform::SkinnedMeshRenderer>();
-    probe = body->AddComponent<InvisibilityProbe>();
-    GameObject* arm = GameObject::Create("Arm");
-    arm->transform()->SetParent(body->transform());
-    body->SetActive(false);
-    arm->AddComponent<platform::MeshPart>()->SetMesh(platform::FindPrimitiveMesh("box"));
-    body->SetActive(true);
-    body->transform()->SetPosition({0, 0, -10});  // behind the camera, its arm reaching into view
-    arm->transform()->SetLocalPosition({0, 0, 20});
+    GameObject* arm = nullptr;
+    GameObject* body = Character(arm);
     Frames(5);
     ASSERT_TRUE(body->GetComponent<platform::SkinnedMeshRenderer>()->isVisible());
     GetParam().apply(body, arm);
