@@ -83,8 +83,10 @@ def kill_points(game, seed, work):
     trace = os.path.join(work, "trace")
     command = strace_prefix(data, trace, [os.path.join(data, ANALYTICS)])
     command[1:1] = ["-s", "256", "-e", "trace=pwrite64,write"]
-    subprocess.run(command + game_command(game, data, seed, LEVELS), capture_output=True,
-                   env=environment(), timeout=300, check=True)
+    run = subprocess.run(command + game_command(game, data, seed, LEVELS), capture_output=True, text=True,
+                         env=environment(), timeout=300)
+    if run.returncode != 0:
+        sys.exit(f"kill test: the traced run ended with status {run.returncode}:\n{run.stdout[-2000:]}{run.stderr[-2000:]}")
     points = []  # one list per completion
     writes = 0
     collecting = None
