@@ -1,7 +1,7 @@
 # The browser build's navigation bridge: web/nav/bridge.js and the npm packages' files it
 # imports, copied into the page's nav/ folder at build time (nothing of the packages is
 # committed; `npm ci` in web/ installs them). Included from the top CMakeLists.txt in the web
-# build, and by web/nav/test/ whose build lays out the same page/nav/ folder.
+# build, whose page/nav/ folder the navigation tests in node (web/nav/test) read too.
 #
 # The target stairrun_nav_bridge, built by default, keeps ${CMAKE_BINARY_DIR}/page/nav/bridge.js
 # and page/nav/vendor/... up to date.
@@ -43,4 +43,8 @@ function(stairrun_add_nav_bridge target folder)
   add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()
 
-stairrun_add_nav_bridge(stairrun_nav_bridge "${CMAKE_BINARY_DIR}/page/nav")
+# The game's build stages its page before finishing it, and says where (STAIRRUN_NAV_PAGE_DIR).
+if(NOT DEFINED STAIRRUN_NAV_PAGE_DIR)
+  set(STAIRRUN_NAV_PAGE_DIR "${CMAKE_BINARY_DIR}/page/nav")
+endif()
+stairrun_add_nav_bridge(stairrun_nav_bridge "${STAIRRUN_NAV_PAGE_DIR}")

@@ -15,7 +15,10 @@ SEGMENT_BACK, SEGMENT_FRONT, SEGMENT_WIDTH, SLAB = 20.0, 72.0, 24.0, 2.0
 
 
 # Palette: ground tops warm white, obstacles dark with yellow caps, bricks brick red, gems cyan.
-GROUND_TOP, OBSTACLE, CAP, BRICK, GEM = "#F4F1EA", "#333844", "#F2C94C", "#C0563A", "#56CCF2"
+# The ground's named material (materials.json) adds the streaming bands, the corridor's lines
+# and sides in the level's colour; the gem's surface gives it a glint and a sparkle.
+GROUND_TOP, OBSTACLE, CAP, BRICK = "Ground", "#333844", "#F2C94C", "#C0563A"
+GEM = {"color": "#56CCF2", "surface": "gem"}
 
 
 def visual(mesh, size, center=(0, 0, 0), material=OBSTACLE, name="Visual", shadow=False):
@@ -46,7 +49,7 @@ def obstacle(name, chance, components=(), children=()):
 def block(name, size, position, tag="Obstacle"):
     w, h, d = size
     return obj(name, [box(size, (0, h / 2, 0))], [
-        visual("box", size, (0, h / 2, 0)),
+        visual("box", size, (0, h / 2, 0), shadow=True),
         visual("box", (w + 0.1, 0.25, d + 0.1), (0, h - 0.1, 0), CAP, name="Cap"),
     ], position=list(position), tag=tag)
 
@@ -70,7 +73,7 @@ templates = {
     "Diamond": obj("Diamond", [{"type": "SphereCollider", "fields": {"radius": 0.6, "center": [0, 0.8, 0],
                                                                       "isTrigger": True}},
                                {"type": "Diamond"}],
-                  [visual("gem", (0.8, 0.9, 0.8), (0, 0.8, 0), {"color": GEM, "lit": False}, name="Gem")],
+                  [visual("gem", (0.8, 0.9, 0.8), (0, 0.8, 0), GEM, name="Gem", shadow=True)],
                   tag="Diamond"),
     # Off the middle: the right-hand side of the corridor stays open.
     "ObstacleBlock": obstacle("ObstacleBlock", 3, children=[block("Block", (5, 3, 2), (-2.5, 0, 0))]),
@@ -88,13 +91,18 @@ templates = {
         obj("Right", position=[5, 0, 0], scale=[0.5, 1, 1], children=[block("Wall", (1, 3, 1.5), (-0.5, 0, 0))]),
     ]),
     # A wall of loose bricks over the left two thirds: standing bricks kill, fallen ones do not.
+    # Each brick draws itself: the notice that no camera sees it any more goes to the components
+    # beside its renderer, and a fallen brick is put away on that notice. The object's scale is
+    # the drawn size; its collider, in that scaled frame, is a little larger (1.6 by 0.8 by 0.8).
     "ObstacleBricks": obstacle("ObstacleBricks", 1, children=[
-        obj(f"Brick{row}{col}", [box((1.6, 0.8, 0.8), (0, 0.4, 0)),
+        obj(f"Brick{row}{col}", [box((1.6 / 1.55, 0.8 / 0.75, 0.8 / 0.75)),
                                  # Dynamic, as a brick must be to fly when knocked; it rests on the ground.
                                  {"type": "Rigidbody", "fields": {"mass": 2}},
+                                 # The bottom row's shadows are the wall's; rows above would only darken them.
+                                 {"type": "MeshRenderer", "fields": {"mesh": "box", "material": BRICK,
+                                                                     "castShadow": row == 0}},
                                  {"type": "Brick"}],
-            [visual("box", (1.55, 0.75, 0.75), (0, 0.4, 0), BRICK)],
-            tag="Brick", position=[-4.2 + 1.65 * col, 0.82 * row, 0])
+            tag="Brick", position=[-4.2 + 1.65 * col, 0.82 * row + 0.4, 0], scale=[1.55, 0.75, 0.75])
         for row in range(3) for col in range(4)]),
 }
 # Buildings far out at the sides: four kinds, taller ones darker.
@@ -112,6 +120,17 @@ templates["LandingPuff"] = obj("LandingPuff", [
         "maxParticles": 40, "simulationSpace": "World", "rateOverTime": 0,
         "bursts": [{"time": 0, "count": 24}], "shapeType": "Cone", "angle": 80, "radius": 0.6,
         "colorOverLifetime": [[0, "#FFFFFFCC"], [1, "#FFFFFF00"]], "sizeOverLifetime": [1, 1.8]}},
+    {"type": "ParticleManager"},
+])
+
+# Sparks where the runner strikes an obstacle: a quick spray in the warning colours.
+templates["HitBurst"] = obj("HitBurst", [
+    {"type": "ParticleSystem", "fields": {
+        "duration": 0.6, "looping": False, "startLifetime": [0.3, 0.55], "startSpeed": [5, 9],
+        "startSize": [0.25, 0.5], "startColor": ["#F2C94C", "#FFFFFF", "#EB5757"], "gravityModifier": 0.6,
+        "maxParticles": 48, "simulationSpace": "World", "rateOverTime": 0,
+        "bursts": [{"time": 0, "count": 36}], "shapeType": "Sphere", "radius": 0.3,
+        "colorOverLifetime": [[0, "#FFFFFFFF"], [1, "#FFFFFF00"]]}},
     {"type": "ParticleManager"},
 ])
 

@@ -9,6 +9,7 @@
 #include "platform/core/fields.h"
 #include "platform/core/game_object.h"
 #include "platform/core/registry.h"
+#include "services/GameSound.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/nav/nav_mesh_agent.h"
@@ -27,7 +28,6 @@ namespace {
 constexpr float kChaseRange = 25;  // [Units: world units] runner distance that starts a chase
 constexpr float kClaimRange = 6;   // [Units: world units] runner distance that starts the climb
 constexpr float kGlide = 0.3f;     // [Units: s] time to glide onto the hang point
-constexpr float kLoadPerEnemy = 0.05f;  // run blend and health share of one hanging enemy
 constexpr float kKnockSpeed = 10;  // velocity per unit of offset when thrown off
 
 // Normalised linear blend, along the shorter arc.
@@ -84,7 +84,7 @@ void Enemy::Update() {
             RunAnimation();
             if (agent) agent->SetDestination(hangPoint->transform()->position());
             if (d < kClaimRange && isFollow) {
-                if (GC->LM) GC->LM->hangEnemies.push_back(platform::Ref<Enemy>(this));
+                if (GC->LM) GC->LM->AddRider(this);
                 hangPoint->isUse = true;
                 hangRoutine = StartCoroutine(Hang());
                 isHang = true;
@@ -123,23 +123,14 @@ platform::Routine Enemy::Hang() {
         co_await platform::NextFrame();
     }
     if (GC && GC->haptics) GC->haptics->HapticVibrate(1);
+    GameSound::Play("grab", 0.7f);
     if (hangPoint) {
         platform::Transform* target = hangPoint->transform();
         transform()->SetParent(target->parent(), true);
         transform()->SetLocalPose(target->localPosition(), target->localRotation());
     }
-    RefreshLoad();
+    if (GC && GC->LM) GC->LM->RiderLanded();
     if (GC && GC->GE) GC->GE->OnEnemyExplosion.Add<Enemy, &Enemy::Explosion>(this);
-}
-
-void Enemy::RefreshLoad() {
-    if (!GC) return;
-    const float n = GC->LM ? static_cast<float>(GC->LM->hangEnemies.size()) : 0.0f;
-    if (GC->PC) GC->PC->RunBlend(n * kLoadPerEnemy);
-    // Product then sum, each rounded to float, so twenty enemies give exactly zero.
-    const float product = n * -kLoadPerEnemy;
-    const float health = product + 1;
-    if (GC->CC) GC->CC->HealthBar(health);
 }
 
 void Enemy::OnTriggerEnter(platform::Collider& other) {
@@ -173,17 +164,13 @@ void Enemy::Explosion() {
 }
 
 void Enemy::Dead(platform::Vector3 vel) {
+    GameSound::Play("knock", 0.8f);
     isDead = true;
     // Killed mid-glide: the routine never attaches nor subscribes.
     if (hangRoutine) hangRoutine.Stop();
     if (GC && GC->GE) GC->GE->OnEnemyExplosion.Remove<Enemy, &Enemy::Explosion>(this);
     transform()->SetParent(nullptr, true);
-    if (GC && GC->LM) {
-        auto& list = GC->LM->hangEnemies;
-        auto it = std::find(list.begin(), list.end(), platform::Ref<Enemy>(this));
-        if (it != list.end()) list.erase(it);
-    }
-    RefreshLoad();
+    if (GC && GC->LM) GC->LM->RemoveRider(this);
     SetDeadColor();
     if (hangPoint) hangPoint->isUse = false;
     if (rb) rb->SetKinematic(false);

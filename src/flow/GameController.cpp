@@ -5,11 +5,14 @@
 #include "flow/GameEvents.h"
 #include "level/LevelManager.h"
 #include "platform/app/run_report.h"
+#include "platform/audio/audio.h"
+#include "platform/store/prefs.h"
 #include "platform/core/engine.h"
 #include "platform/core/method_registry.h"
 #include "platform/core/registry.h"
 #include "player/Player.h"
 #include "services/AnalyticsManager.h"
+#include "services/GameSound.h"
 #include "services/Haptics.h"
 #include "ui/CanvasController.h"
 #include "util/A.h"
@@ -62,7 +65,15 @@ void GameController::StartingGame() {
     Diamond = A::GetData<int>(Data::Diamond).value_or(0);
     if (CC->diamonAmount) CC->diamonAmount->SetText(std::to_string(Diamond));
     Vibration = A::GetData<bool>(Data::Vibration).value_or(true);
+    LoadSound();
     if (A::GetData<bool>(Data::FirstLaunch).value_or(true)) A::SetData(Data::FirstLaunch, false);
+}
+
+// Stored once when missing, so the saved values always show the switch's state.
+void GameController::LoadSound() {
+    Sound = A::GetData<bool>(Data::Sound).value_or(true);
+    if (!platform::Prefs::HasKey(DataKey(Data::Sound))) A::SetData(Data::Sound, Sound);
+    platform::Audio::SetEnabled(Sound);
 }
 
 void GameController::Start() {
@@ -75,6 +86,7 @@ void GameController::Update() {
 }
 
 void GameController::PlayingGame() {
+    GameSound::Play("tap");
     State = PLAYING;
     CC->PanelControl();
 }
@@ -84,6 +96,7 @@ void GameController::LevelComplete() {
     if (AnalyticsManager::inst) AnalyticsManager::inst->GameFinished(true, Level);
     ShowConfetti();
     if (haptics) haptics->SuccessVibration(3);
+    GameSound::Play("complete");
     State = COMPLETE;
     CC->PanelControl();
     // Together: a game killed between the two would keep the next level without the diamonds
@@ -95,6 +108,7 @@ void GameController::GameOver() {
     if (!IsPlaying()) return;
     if (AnalyticsManager::inst) AnalyticsManager::inst->GameFinished(false, Level);
     if (haptics) haptics->HapticVibrate(2);
+    GameSound::Play("gameover");
     State = GAMEOVER;
     CC->PanelControl();
 }
@@ -108,4 +122,7 @@ void GameController::ShowConfetti() {
     LM->showerConfetti->SetActive(true);
 }
 
-void GameController::Retry() { platform::SceneManager::LoadScene(0); }
+void GameController::Retry() {
+    GameSound::Play("tap");
+    platform::SceneManager::LoadScene(0);
+}

@@ -18,6 +18,8 @@ public:
     static inline int Level = 1;
     static inline int Diamond = 0;
     static inline bool Vibration = true;
+    // Every sound on or off: read from the store by each new controller, flipped by the sound button.
+    static inline bool Sound = true;
     static const DataTable& Datas() { return DataDefaults(); }
 
     static bool IsStarting() { return State == STARTING; }
@@ -48,4 +50,5 @@ public:
 
 private:
     void ShowConfetti();
+    void LoadSound();
 };

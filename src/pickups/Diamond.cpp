@@ -7,8 +7,10 @@
 #include "platform/core/time.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
+#include "services/GameSound.h"
 #include "services/Haptics.h"
 #include "ui/CanvasController.h"
+#include "ui/PlusPointScript.h"
 #include "util/A.h"
 
 REGISTER_COMPONENT(Diamond);
@@ -23,6 +25,8 @@ void Diamond::OnTriggerEnter(platform::Collider& other) {
     StartCoroutine(MoveToUI());
     isCollected = true;
     if (Haptics* haptics = GameController::Ins()->haptics.get()) haptics->HapticVibrate(1);
+    GameSound::Play("diamond", 0.8f, GameSound::DiamondPitch(platform::Time::time()));
+    if (PlusPointScript* plus = PlusPointScript::Ins()) plus->PlayRiseString(transform()->position(), "+1");
 }
 
 platform::Routine Diamond::MoveToUI() {

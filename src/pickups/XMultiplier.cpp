@@ -7,6 +7,8 @@
 #include "platform/physics/collider.h"
 #include "platform/render/renderer.h"
 #include "player/Player.h"
+#include "services/GameSound.h"
+#include "ui/EarnedCountUp.h"
 #include "util/SaturatingInt.h"
 
 REGISTER_COMPONENT(XMultiplier);
@@ -16,12 +18,19 @@ void XMultiplier::Fields(platform::FieldVisitor& f) { f("Multiplier", Multiplier
 
 void XMultiplier::Start() { GC = GameController::Ins(); }
 
+// A tick for each tile the runner crosses, a little higher up the row.
+void XMultiplier::OnTriggerEnter(platform::Collider& other) {
+    if (!other.gameObject()->CompareTag("Player") || !GameController::IsLevelEnd()) return;
+    GameSound::Play("tile", 0.6f, 1.0f + 0.06f * static_cast<float>(Multiplier - 1));
+}
+
 void XMultiplier::OnTriggerStay(platform::Collider& other) {
     if (!other.gameObject()->CompareTag("Player")) return;
     if (!GC || !GC->PC || !GC->PC->isDead) return;
     // The state is the only guard: the first tile to act moves the game to COMPLETE.
     if (!GameController::IsLevelEnd()) return;
     StartCoroutine(EffectOverTime());
+    EarnedCountUp::Remember(GC->earnedDiamond, Multiplier);
     GC->earnedDiamond = SaturatingMultiply(GC->earnedDiamond, Multiplier);
     GameController::Diamond = SaturatingAdd(GameController::Diamond, GC->earnedDiamond);
     GC->LevelComplete();

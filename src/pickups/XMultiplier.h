@@ -15,6 +15,7 @@ class XMultiplier : public platform::Component {
 public:
     void Fields(platform::FieldVisitor& f) override;
     void Start() override;
+    void OnTriggerEnter(platform::Collider& other) override;
     void OnTriggerStay(platform::Collider& other) override;
 
     // Starts the flash (bindable from the scene).

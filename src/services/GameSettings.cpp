@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/core/method_registry.h"
 #include "platform/core/registry.h"
+#include "services/GameSound.h"
 #include "util/A.h"
 
 REGISTER_COMPONENT(GameSettings);
@@ -23,6 +24,7 @@ void GameSettings::Start() {
 void GameSettings::VibrationToggle() {
     GameController::Vibration = !GameController::Vibration;
     A::SetData(Data::Vibration, DataValue(GameController::Vibration));
+    GameSound::Play("tap");
     VirbrateButton();
 }
 

@@ -13,7 +13,8 @@ std::vector<UIRaycastResult> A::GetEventSystemRaycastResults() {
 
 bool A::IsPointerOverUIElement(const std::vector<UIRaycastResult>& hits) {
     for (const UIRaycastResult& hit : hits) {
-        if (hit.gameObject && hit.gameObject->CompareTag("Settings")) return true;
+        // The settings buttons (vibration, and sound beside it) are taps that do not start play.
+        if (hit.gameObject && (hit.gameObject->CompareTag("Settings") || hit.gameObject->CompareTag("Sound"))) return true;
     }
     return false;
 }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "flow/GameController.h"
+#include "flow/StaticState.h"
 #include "level/LevelManager.h"
 #include "platform/core/clone.h"
 #include "platform/device/analytics.h"
@@ -17,14 +18,18 @@
 #include "platform/store/preference_backend.h"
 #include "platform/store/preference_store.h"
 #include "platform/store/prefs.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "player/Player.h"
 #include "services/AnalyticsManager.h"
 #include "support/engine_fixture.h"
+#include "support/temp_folder.h"
 #include "support/full_disk.h"
 #include "support/log_capture.h"
 #include "ui/CanvasController.h"
+#include "ui/Pointer.h"
 #include "ui/ProgressBar.h"
 
 namespace {
@@ -37,8 +42,6 @@ using ::testing::UnorderedElementsAre;
 class Install {
 public:
     Install() {
-        char pattern[] = "/tmp/stairrun-flow-XXXXXX";
-        folder = mkdtemp(pattern);
         Reopen();
         platform::Device::InstallHaptics(&haptics);
         platform::Device::InstallAnalytics(&analytics);
@@ -47,14 +50,13 @@ public:
     ~Install() {
         platform::Prefs::Install(nullptr);
         platform::UninstallDeviceBackends();
-        std::filesystem::remove_all(folder);
     }
     void Reopen() {
         platform::Prefs::Install(nullptr);
-        store = platform::PreferenceStore::Open(folder / "prefs.sqlite");
+        store = platform::PreferenceStore::Open(temp.Path() / "prefs.sqlite");
         platform::Prefs::Install(store.get());
     }
-    std::filesystem::path folder;
+    test::TempFolder temp{"flow"};
     std::unique_ptr<platform::PreferenceStore> store;
     platform::RecordingHaptics haptics;
     platform::RecordingAnalytics analytics;
@@ -65,9 +67,7 @@ public:
 class Launch {
 public:
     Launch() : engine(Options()) {
-        // The analytics component lives once per process; a new "process" starts without it.
-        AnalyticsManager::inst = nullptr;
-        GameController::State = STARTING;
+        ResetStaticGameState();
         std::string error;
         loaded = engine.LoadContent(error);
         // Nothing below makes sense without the scene; stop the test here with the reason.
@@ -164,6 +164,21 @@ TEST_F(GameFlow, TapOnTheSceneStartsPlayButATapOnSettingsFlipsVibrationOnly) {
     EXPECT_FALSE(Launch::Shown("Canvas/PanelMenu"));
 }
 
+TEST_F(GameFlow, TheMenuPointerSlidesOnTheMenuPanelUntilPlayBegins) {
+    Launch game;
+    const std::vector<Pointer*> pointers = platform::FindObjectsOfType<Pointer>();
+    ASSERT_EQ(pointers.size(), 1u) << "the menu shows one pointer hint";
+    Pointer* pointer = pointers.front();
+    const platform::Transform* panel = pointer->transform();
+    while (panel && panel->gameObject()->name() != "PanelMenu") panel = panel->parent();
+    ASSERT_NE(panel, nullptr) << "the pointer sits on the menu panel";
+    game.Frames(36);  // 0.6 s: half a slide, out to one side
+    EXPECT_GT(std::abs(pointer->transform()->localPosition().x), 150.0f);
+    game.Tap({0.5f, 0.5f});
+    ASSERT_TRUE(GameController::IsPlaying());
+    EXPECT_FALSE(pointer->gameObject()->activeInHierarchy()) << "it goes with the menu";
+}
+
 TEST_F(GameFlow, HoldingFromTheMenuStartsOnlyOnThePressFrame) {
     Launch game;
     game.Frames(1);
@@ -225,6 +240,15 @@ TEST_F(GameFlow, CompletionSavesTheNextLevelOnceAndGameOverOnlyActsInPlay) {
     EXPECT_EQ(install.store->GetInt("Diamond", 0), 25);
     EXPECT_TRUE(LevelManager::Ins()->showerConfetti->activeSelf());
     EXPECT_THAT(Progressions(install.analytics), ElementsAre("Start 1", "Complete 1"));
+    // The shower stands over the runner, as high as the view's top-left corner reaches ten
+    // units ahead of him.
+    const platform::Vector3 runner = controller->PC->transform()->position();
+    const platform::Ray corner = platform::Camera::main()->ViewportPointToRay({0, 1});
+    const float reach = (runner.z + 10 - corner.origin.z) / corner.direction.z;
+    const platform::Vector3 shower = LevelManager::Ins()->showerConfetti->transform()->position();
+    EXPECT_FLOAT_EQ(shower.x, runner.x);
+    EXPECT_FLOAT_EQ(shower.z, runner.z);
+    EXPECT_NEAR(shower.y, corner.origin.y + corner.direction.y * reach, 1e-3f);
 }
 
 TEST_F(GameFlow, GameOverInPlayReportsFailAndShowsItsPanel) {
@@ -266,6 +290,13 @@ TEST_P(HealthBar, FillsAndReactsToAnEmptyBarByState) {
     EXPECT_FLOAT_EQ(CanvasController::Ins()->healthBar->fillAmount(), c.fill);
     EXPECT_EQ(GameController::State, c.after);
     EXPECT_EQ(player->isDead, c.playerOut);
+    if (c.playerOut && !c.dances) {
+        // He falls as a ragdoll, every bone given a push down.
+        ASSERT_FALSE(player->_rigids.empty());
+        for (const RigidComponent& part : player->_rigids) {
+            EXPECT_LT(part.RigidBody->velocity().y, -0.5f) << part.RigidBody->gameObject()->name();
+        }
+    }
     if (c.dances) {
         game.Frames(60);
         EXPECT_NEAR(std::abs(glm::dot(player->transform()->rotation(), platform::Euler(0, 180, 0))), 1.0f, 1e-5f)
@@ -327,9 +358,9 @@ private:
 };
 
 TEST_F(GameFlow, CompletionSavesTheNextLevelAndTheDiamondTotalInOneWrite) {
-    auto backend = std::make_unique<WriteLog>(install.folder / "prefs.sqlite");
+    auto backend = std::make_unique<WriteLog>(install.temp.Path() / "prefs.sqlite");
     WriteLog* log = backend.get();
-    auto store = platform::PreferenceStore::OpenOn(install.folder / "prefs.sqlite", std::move(backend));
+    auto store = platform::PreferenceStore::OpenOn(install.temp.Path() / "prefs.sqlite", std::move(backend));
     platform::Prefs::Install(store.get());
     Launch game;
     game.Frames(1);

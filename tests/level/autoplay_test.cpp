@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,7 +10,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bot/Autoplay.h"
+#include "pickups/XMultiplier.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/collider.h"
+#include "support/engine_fixture.h"
 #include "support/run_game.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -22,11 +26,6 @@ constexpr int kSeed = 1;  // courses the bot gets through on both levels, with a
 
 class AutoplayedRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/stairrun-autoplay-XXXXXX";
-        dataDir = mkdtemp(pattern);
-    }
-    void TearDown() override { std::filesystem::remove_all(dataDir); }
     std::string Data() const { return " --data-dir " + dataDir.string(); }
 
     static nlohmann::json ResultLine(const std::string& out) {
@@ -41,7 +40,8 @@ protected:
         return text.str();
     }
 
-    std::filesystem::path dataDir;
+    test::TempFolder temp_{"autoplay"};
+    const std::filesystem::path dataDir = temp_.Path();
 };
 
 TEST_F(AutoplayedRun, TheBotCompletesTwoLevelsAndTheSaveHoldsTheirMultipliedDiamonds) {
@@ -79,5 +79,53 @@ TEST_F(AutoplayedRun, TheBotCompletesTwoLevelsAndTheSaveHoldsTheirMultipliedDiam
     }
     EXPECT_THAT(analytics, ::testing::Not(HasSubstr(R"("status":"Fail")")));
 }
+
+}  // namespace
+
+namespace {
+
+// Which tile the bot's report credits: the one the runner's collider stands in, as the tiles'
+// triggers see him, not the one under his root.
+
+struct StandCase {
+    const char* name;
+    float z;  // the runner's root
+    int factor;
+};
+
+class TileUnderTheRunner : public test::EngineTest, public ::testing::WithParamInterface<StandCase> {
+protected:
+    // Two tiles 5 deep as the finish zone lays them: triggers 4.8 deep with 0.2 between them.
+    void SetUp() override {
+        for (int n = 1; n <= 2; ++n) {
+            platform::GameObject* tile = platform::GameObject::Create("Tile" + std::to_string(n));
+            tile->transform()->SetPosition({0, 0.02f, 5.0f * n - 2.5f});
+            tile->transform()->SetLocalScale({24, 0.1f, 4.8f});
+            auto* box = tile->AddComponent<platform::BoxCollider>();
+            box->SetSize({1, 20, 1});
+            box->SetCenter({0, 10, 0});
+            box->SetTrigger(true);
+            tile->AddComponent<XMultiplier>()->Multiplier = n;
+        }
+    }
+};
+
+TEST_P(TileUnderTheRunner, IsTheFirstTileHisColliderOverlaps) {
+    platform::GameObject* runner = platform::GameObject::Create("Player");
+    runner->transform()->SetPosition({1, 0, GetParam().z});
+    auto* capsule = runner->AddComponent<platform::CapsuleCollider>();
+    capsule->SetRadius(0.3f);
+    capsule->SetHeight(1.8f);
+    capsule->SetCenter({0, 0.95f, 0});
+    Frames(1);
+    EXPECT_EQ(TileFactorUnder(*capsule), GetParam().factor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stands, TileUnderTheRunner,
+                         ::testing::Values(StandCase{"InTheFirst", 2.5f, 1}, StandCase{"InTheSecond", 7, 2},
+                                           StandCase{"RootInTheGapBetweenTwo", 5, 1},
+                                           StandCase{"RootJustPastTheLastTile", 10.15f, 2},
+                                           StandCase{"ShortOfTheFirstTile", -1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

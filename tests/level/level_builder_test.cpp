@@ -7,6 +7,7 @@
 #include <map>
 
 #include "flow/GameController.h"
+#include "flow/StaticState.h"
 #include "level/EnemyPlacer.h"
 #include "level/Ground.h"
 #include "level/LevelManager.h"
@@ -24,6 +25,8 @@ using platform::Vector3;
 
 class LevelBuilder : public test::EngineTest {
 protected:
+    void SetUp() override { ResetStaticGameState(); }
+    void TearDown() override { ResetStaticGameState(); }
     GameObject* Template(const std::string& json) {
         GameObject* root = nullptr;
         std::string error;
@@ -136,6 +139,57 @@ TEST_F(LevelBuilder, EverySegmentGetsSixGroupsAndTwoObstaclesInTheirRhythm) {
     EXPECT_LE(enemies, 12u * 5 + 2 * 6);
 }
 
+TEST_F(LevelBuilder, OneGroupInTenGetsARowOfDiamonds) {
+    // Ten builds of four segments: 240 groups, about 24 rows of 3 or 4 diamonds.
+    size_t diamonds = 0;
+    for (int build = 0; build < 10; ++build) {
+        GameController::Level = 2;
+        platform::Random::InitState(500 + build);
+        Builder({1})->gameObject()->SetActive(true);
+        Frames(1);
+        diamonds += Named("Diamond").size();
+        for (GameObject* root : std::vector<GameObject*>(engine.scene().roots())) platform::Destroy(root);
+        Frames(1);
+    }
+    EXPECT_GE(diamonds, 8u * 3);
+    EXPECT_LE(diamonds, 45u * 4) << "rows in far more than one group in ten";
+}
+
+TEST_F(LevelBuilder, ADiamondRowStartsBehindItsGroupAndRunsStraightOrLeansInward) {
+    LevelManager* builder = Builder({1});
+    platform::Random::InitState(31);
+    int straight = 0, leaning = 0;
+    for (int row = 0; row < 60; ++row) {
+        const float side = row % 2 == 0 ? -1.0f : 1.0f;
+        GameObject* group = GameObject::Create("Group");
+        group->transform()->SetPosition({side * 8.6f, -10, 40});
+        builder->DiamonSpawn(group->transform());
+        const auto gems = Named("Diamond");  // ordered by z: the order they were laid
+        ASSERT_GE(gems.size(), 3u);
+        ASSERT_LE(gems.size(), 4u);
+        // Measured toward the middle of the course from the group.
+        auto inward = [&](GameObject* gem) { return side * (gem->transform()->position().x - side * 8.6f) * -1; };
+        EXPECT_GE(inward(gems[0]), 4.0f) << "row " << row;
+        EXPECT_LE(inward(gems[0]), 5.5f) << "row " << row;
+        const float step = inward(gems[1]) - inward(gems[0]);
+        EXPECT_TRUE(step == 0.0f || step == 0.5f) << "row " << row << " steps " << step << " toward the middle";
+        (step == 0 ? straight : leaning) += 1;
+        for (size_t i = 0; i < gems.size(); ++i) {
+            const Vector3 p = gems[i]->transform()->position();
+            EXPECT_FLOAT_EQ(p.z, 40 - 2 + 1.5f * i) << "row " << row << " diamond " << i;
+            EXPECT_FLOAT_EQ(p.y, -10) << "row " << row;
+            if (i > 0) {
+                EXPECT_FLOAT_EQ(inward(gems[i]) - inward(gems[i - 1]), step) << "row " << row;
+            }
+        }
+        for (GameObject* gem : gems) platform::Destroy(gem);
+        platform::Destroy(group);
+        Frames(1);
+    }
+    EXPECT_GT(straight, 10);
+    EXPECT_GT(leaning, 10);
+}
+
 TEST_F(LevelBuilder, FinishRowsStartAtTheThirdChild) {
     for (int children : {2, 5}) {
         GameController::Level = 1;
@@ -230,6 +284,48 @@ TEST_F(LevelBuilder, TwoBuildingKindsAlternateAndTheFirstRowStandsNear) {
         EXPECT_NE(buildings[i]->name(), buildings[i - 1]->name()) << "at " << i;
         EXPECT_FLOAT_EQ(buildings[i]->transform()->position().y, 4.0f) << "keeps the template's height";
     }
+}
+
+TEST_F(LevelBuilder, EveryBuildingDrawsItsOwnPlaceAndTheRowsAdvanceInTwoSteps) {
+    GameController::Level = 1;
+    platform::Random::InitState(77);
+    LevelManager* builder = Builder({1}, 3);
+    builder->gameObject()->SetActive(true);
+    Frames(1);
+    auto buildings = Named("Building");
+    ASSERT_EQ(buildings.size(), 20u);
+    // Placement order: z, then right before left within the first row, whose pair shares a z.
+    std::stable_sort(buildings.begin(), buildings.end(), [](GameObject* a, GameObject* b) {
+        const float za = a->transform()->position().z, zb = b->transform()->position().z;
+        return za != zb ? za < zb : a->transform()->position().x > b->transform()->position().x;
+    });
+    float farthest = 0;
+    for (size_t row = 0; row < 10; ++row) {
+        const Vector3 right = buildings[2 * row]->transform()->position();
+        const Vector3 left = buildings[2 * row + 1]->transform()->position();
+        EXPECT_GT(right.x, 0) << "row " << row << " places its right building first";
+        EXPECT_LT(left.x, 0) << "row " << row;
+        EXPECT_NE(right.x, -left.x) << "row " << row << ": the two sides are not mirror images";
+        for (const float x : {right.x, -left.x}) {
+            EXPECT_GE(x, 53.43f) << "row " << row;
+            EXPECT_LE(x, row == 0 ? 63.0f : 119.0f) << "row " << row;
+            if (row > 0) farthest = std::max(farthest, x);
+        }
+        if (row == 0) {
+            EXPECT_FLOAT_EQ(right.z, 233.0f);
+            EXPECT_FLOAT_EQ(left.z, 233.0f);
+            continue;
+        }
+        // Between rows: the row's advance (98 to 176) and the building's own (10 to 52).
+        const float rowGap = right.z - buildings[2 * row - 1]->transform()->position().z;
+        EXPECT_GE(rowGap, 108.0f) << "row " << row;
+        EXPECT_LE(rowGap, 228.0f) << "row " << row;
+        const float pairGap = left.z - right.z;
+        EXPECT_GE(pairGap, 10.0f) << "row " << row;
+        EXPECT_LE(pairGap, 52.0f) << "row " << row;
+    }
+    // Eighteen draws from 53.43 to 119 that all stay within the first row's 63 would be a fault.
+    EXPECT_GT(farthest, 63.0f) << "later rows reach out beyond the first row's range";
 }
 
 TEST_F(LevelBuilder, TwoLoadsOfALevelDifferButKeepTheirSegments) {

@@ -1,6 +1,7 @@
 // The finish zone's tiles: the stopped runner's tile multiplies the level's diamonds, once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "flow/GameController.h"
@@ -105,6 +106,22 @@ TEST_F(MultiplierTiles, AcrossTwoTilesTheDiamondsAreMultipliedOnce) {
     Frames(3);
     EXPECT_TRUE(GameController::Diamond == 20 || GameController::Diamond == 25) << GameController::Diamond;
     EXPECT_EQ(GameController::State, COMPLETE);
+}
+
+TEST_F(MultiplierTiles, TheCompletingTileFlashesWhiteAndBackToItsOwnColour) {
+    XMultiplier* tile = Tile(4, 0, 0);
+    GameController::State = LEVELEND;
+    player->isDead = true;
+    const platform::Material* surface = tile->GetComponent<platform::MeshRenderer>()->material();
+    float whitest = 0;
+    for (int frame = 0; frame < 100; ++frame) {  // the flash lasts about 1.5 s
+        Frames(1);
+        const platform::Color c = surface->color();
+        whitest = std::max(whitest, std::min({c.r, c.g, c.b}));
+    }
+    ASSERT_EQ(GameController::State, COMPLETE);
+    EXPECT_GT(whitest, 0.95f) << "the tile turns white on its way";
+    EXPECT_EQ(surface->color(), platform::Color(0.2f, 0.8f, 0.4f));
 }
 
 TEST_F(MultiplierTiles, TheFlashEndsInTheTilesOwnColour) {

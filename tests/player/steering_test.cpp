@@ -70,6 +70,31 @@ TEST_F(SteerRun, FirstFrameOfAPressRunsAheadWithoutTurningAndAStillFingerKeepsTh
     EXPECT_EQ(player->transform()->position(), stopped) << "no finger, no running";
 }
 
+TEST_F(SteerRun, TheRunAnimationStopsOnTheFrameTheFingerLifts) {
+    Player* player = RiggedPlayer();
+    Frames(1);
+    Press({0.5f, 0.4f});
+    Frames(3);
+    ASSERT_TRUE(player->anim->GetBool(player->runID));
+    Release({0.5f, 0.4f});
+    Frames(1);
+    EXPECT_FALSE(player->anim->GetBool(player->runID));
+}
+
+TEST_F(SteerRun, AfterAShortDragAStillFingerKeepsTheHeadingItGave) {
+    // The anchor lands on the finger at once, so a finger that stops moving stops the turning.
+    Player* player = BarePlayer();
+    Frames(1);
+    Press({0.4f, 0.5f});
+    Frames(1);
+    MoveTo({0.5f, 0.5f});
+    Frames(1);
+    const float turned = test::Yaw(player->transform());
+    ASSERT_NEAR(turned, 8.1608f, 0.02f);
+    Frames(10);
+    EXPECT_NEAR(test::Yaw(player->transform()), turned, 1e-3f);
+}
+
 struct CorridorCase {
     const char* name;
     float drag;  // sideways [Units: viewport]

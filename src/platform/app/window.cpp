@@ -1,6 +1,7 @@
 #include "platform/app/window.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include <SDL2/SDL.h>
 
@@ -23,7 +24,11 @@ bool StartVideo(std::string& error) {
     return true;
 }
 
-void AskFor(bool es) {
+// 4x multisampling smooths every edge for about the cost of a bigger depth buffer; where a
+// driver offers none the window opens without it.
+constexpr int kMultisamples = 4;
+
+void AskFor(bool es, int samples) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -33,6 +38,12 @@ void AskFor(bool es) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+}
+
+bool IsOffscreenDriver(const char* name) {
+    return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
 }
 
 }  // namespace
@@ -40,6 +51,7 @@ void AskFor(bool es) {
 bool Window::DisplayAvailable() { return HasEnv("DISPLAY") || HasEnv("WAYLAND_DISPLAY"); }
 
 bool Window::UseOffscreenWithoutDisplay() {
+    if (IsOffscreenDriver(std::getenv("SDL_VIDEODRIVER"))) return true;
     if (DisplayAvailable() || HasEnv("SDL_VIDEODRIVER")) return false;
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     return true;
@@ -51,17 +63,10 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
     for (const bool es : {false, true}) {
-        AskFor(es);
-        window->window_ = SDL_CreateWindow(options.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                           options.height, flags);
-        if (!window->window_) continue;
-        window->context_ = SDL_GL_CreateContext(window->window_);
-        if (window->context_) {
-            window->dialect_ = es ? GlslDialect::Es300 : GlslDialect::Desktop330;
-            break;
+        for (const int samples : {kMultisamples, 0}) {
+            if (window->TryContext(options, flags, es, samples)) break;
         }
-        SDL_DestroyWindow(window->window_);
-        window->window_ = nullptr;
+        if (window->context_) break;
     }
     if (!window->context_) {
         error = std::string("cannot open a window with OpenGL 3.3 or OpenGL ES 3.0 (video driver ") +
@@ -71,6 +76,23 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     SDL_GL_MakeCurrent(window->window_, window->context_);
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
     return window;
+}
+
+bool Window::TryContext(const WindowOptions& options, unsigned flags, bool es, int samples) {
+    AskFor(es, samples);
+    window_ = SDL_CreateWindow(options.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                               options.height, flags);
+    if (!window_) return false;
+    context_ = SDL_GL_CreateContext(window_);
+    if (context_) {
+        dialect_ = es ? GlslDialect::Es300 : GlslDialect::Desktop330;
+        int got = 0;
+        if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &got) == 0) samples_ = got;
+        return true;
+    }
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    return false;
 }
 
 Window::~Window() {

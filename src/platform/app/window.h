@@ -33,7 +33,8 @@ public:
 
     // Whether there is a display to open windows on (X11 or Wayland).
     static bool DisplayAvailable();
-    // With no display and no driver chosen, picks SDL's offscreen driver; true when it did.
+    // Whether the window will be offscreen: SDL's offscreen (or dummy) driver is chosen, or
+    // there is no display and no driver chosen, and this picks the offscreen one.
     static bool UseOffscreenWithoutDisplay();
 
     // The picture's size in pixels (larger than the window's on a high-density screen).
@@ -41,14 +42,18 @@ public:
     // The window's size in the units mouse and touch events use.
     Vector2 windowSize() const;
     GlslDialect dialect() const { return dialect_; }
+    // Samples per pixel of the window's picture: 4 where the driver offers multisampling, else 0.
+    int multisamples() const { return samples_; }
     SDL_Window* sdl() const { return window_; }
     void Swap();
 
 private:
     Window() = default;
+    bool TryContext(const WindowOptions& options, unsigned flags, bool es, int samples);
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     GlslDialect dialect_ = GlslDialect::Desktop330;
+    int samples_ = 0;
 };
 
 }  // namespace platform

@@ -7,11 +7,14 @@
 #include <SDL2/SDL.h>
 
 #include "platform/app/frame_clock.h"
+#include "platform/app/frame_times.h"
+#include "platform/app/run_result.h"
 #include "platform/app/sdl_input.h"
 #include "platform/app/window.h"
 #include "platform/device/device.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/render_system.h"
+#include "platform/ui/ui_layout.h"
 
 namespace platform {
 namespace {
@@ -30,20 +33,35 @@ public:
 
     int Run() {
         if (!Open()) return 1;
-        Clock::time_point last = Clock::now();
-        for (int frame = 0; !quit_; ++frame) {
+        const Clock::time_point begun = Clock::now();
+        Clock::time_point last = begun;
+        int status = 0;
+        for (int frame = 0;; ++frame) {
             const Clock::time_point start = Clock::now();
             Pump();
-            if (quit_) break;
+            if (quit_) {
+                status = run_.screenshot || run_.uiLayout ? Finish() : 0;
+                break;
+            }
             const float dt = run_.offscreen ? kOffscreenFrameTime
                                             : GameFrameTime(SecondsBetween(last, start), engine_.time().targetFrameRate());
             last = start;
+            if (run_.offscreen && run_.frames && frame + 1 == *run_.frames && parked_) {
+                engine_.Module<RenderSystem>().SetBackend(std::move(parked_));
+            }
             engine_.RunFrame(dt);
-            if (run_.frames && frame + 1 >= *run_.frames) return Finish();
+            ++frames_;
+            if ((run_.frames && frame + 1 >= *run_.frames) || (run_.bot && run_.bot->Finished())) {
+                Presented();  // the last picture stays in the back buffer for the screenshot
+                status = Finish();
+                break;
+            }
             window_->Swap();
-            if (!run_.offscreen) Pace(start);
+            Presented();
+            if (!run_.offscreen) Pace(start, frame + 1);
         }
-        return run_.screenshot ? Finish() : 0;
+        Report(SecondsBetween(begun, Clock::now()));
+        return status;
     }
 
 private:
@@ -64,7 +82,13 @@ private:
             std::cerr << "stairrun: the renderer does not start: " << error << "\n";
             return false;
         }
-        engine_.Module<RenderSystem>().SetBackend(std::move(renderer));
+        // Offscreen, only the last frame is kept: the ones before it run without drawing (the
+        // game is the same either way; what is seen is worked out with or without a picture).
+        if (run_.offscreen && run_.frames && *run_.frames > 1) {
+            parked_ = std::move(renderer);
+        } else {
+            engine_.Module<RenderSystem>().SetBackend(std::move(renderer));
+        }
         engine_.SetScreenSize(window_->drawableSize());
         return true;
     }
@@ -81,17 +105,22 @@ private:
         quit_ = changes.quit;
     }
 
-    void Pace(Clock::time_point frameStart) const {
-        const double wait = FrameWaitSeconds(SecondsBetween(frameStart, Clock::now()), engine_.time().targetFrameRate());
+    void Pace(Clock::time_point frameStart, int nextFrame) const {
+        const double elapsed = SecondsBetween(frameStart, Clock::now());
+        const double wait = run_.pace ? run_.pace(nextFrame) - elapsed : FrameWaitSeconds(elapsed, engine_.time().targetFrameRate());
         if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
 
     // The picture of the last frame, still in the back buffer, goes to the screenshot file.
     int Finish() {
+        std::string error;
+        if (run_.uiLayout && !WriteUiLayout(*run_.uiLayout, error)) {
+            std::cerr << "stairrun: " << error << "\n";
+            return 1;
+        }
         if (!run_.screenshot) return 0;
         const Vector2 size = window_->drawableSize();
         const Pixels pixels = ReadPixels(static_cast<int>(size.x), static_cast<int>(size.y));
-        std::string error;
         if (!WritePng(*run_.screenshot, pixels, error)) {
             std::cerr << "stairrun: " << error << "\n";
             return 1;
@@ -100,9 +129,31 @@ private:
         return 0;
     }
 
+    void Presented() {
+        const Clock::time_point now = Clock::now();
+        if (frames_ == 1) {
+            firstPresented_ = SecondsBetween(run_.started, now);
+        } else {
+            times_.Add(SecondsBetween(lastPresented_, now));
+        }
+        lastPresented_ = now;
+    }
+
+    void Report(double wallSeconds) {
+        nlohmann::json result = RunResult(engine_, run_.seed, wallSeconds);
+        result["frame_ms"] = times_.Summary();
+        result["first_frame_seconds"] = frames_ > 0 ? nlohmann::json(firstPresented_) : nlohmann::json(nullptr);
+        std::cout << "result " << result.dump() << std::endl;
+    }
+
     Engine& engine_;
     const WindowRun& run_;
+    int frames_ = 0;
+    double firstPresented_ = 0;
+    Clock::time_point lastPresented_;
+    FrameTimes times_;
     std::unique_ptr<Window> window_;
+    std::unique_ptr<GlRenderer> parked_;  // the renderer while frames run undrawn; goes before the window
     SdlInputTranslator input_;
     bool quit_ = false;
 };

@@ -31,11 +31,28 @@ public:
     virtual void SceneUnloaded() {}
 };
 
+class Engine;
+
+// Sees, and may steer, what each frame is given: its frame time and its input. A recorder
+// keeps both; a replay gives back the recorded ones in place of the live ones.
+class FrameTap {
+public:
+    virtual ~FrameTap() = default;
+    // The frame time to run frame `frame` with, given the one the driver measured.
+    virtual float FrameTime(int /*frame*/, float measured) { return measured; }
+    // Called once the frame's events are queued (engine.input().pending()), before the
+    // frame's snapshot is taken and before anything of the frame runs.
+    virtual void FrameInput(int frame, float deltaTime, Engine& engine) = 0;
+};
+
 struct EngineOptions {
     std::filesystem::path contentDir;
     // The player's data folder (preference store, analytics log, the JSON file store's "data").
     std::filesystem::path dataDir;
     Vector2 screenSize{540, 960};  // [Units: pixels]
+    // The screen's edges that a phone's notch, rounded corners or home bar may cover, as left,
+    // top, right, bottom; the UI keeps its elements inside them. [Units: pixels]
+    Vector4 safeAreaInsets{0, 0, 0, 0};
 };
 
 class Engine {
@@ -58,8 +75,12 @@ public:
     const EngineOptions& options() const { return options_; }
 
     void SetInputSource(InputSource* source) { inputSource_ = source; }
+    // Not owned; null for none.
+    void SetFrameTap(FrameTap* tap) { frameTap_ = tap; }
     Vector2 screenSize() const { return options_.screenSize; }
     void SetScreenSize(Vector2 size) { options_.screenSize = size; }
+    Vector4 safeAreaInsets() const { return options_.safeAreaInsets; }
+    void SetSafeAreaInsets(Vector4 insets) { options_.safeAreaInsets = insets; }
 
     void AddSystem(EngineSystem* system);
     void RemoveSystem(EngineSystem* system);
@@ -97,6 +118,7 @@ private:
     TimeState time_;
     InputState input_;
     InputSource* inputSource_ = nullptr;
+    FrameTap* frameTap_ = nullptr;
     std::vector<EngineSystem*> systems_;
     std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> modules_;
     ContentDocuments lastGood_;

@@ -2,6 +2,11 @@
 
 #include <memory>
 
+#include "platform/audio/audio.h"
+#include "platform/audio/openal_audio.h"
+#include "platform/audio/recording_audio.h"
+#include "platform/core/log.h"
+
 namespace platform {
 namespace {
 
@@ -25,82 +30,110 @@ public:
     void ActivateApp() override {}
 };
 
-struct Installed {
-    HapticsBackend* haptics = nullptr;
-    AnalyticsBackend* analytics = nullptr;
-    SocialBackend* social = nullptr;
+class SilentAudio final : public AudioBackend {
+public:
+    bool Load(SoundId, const SoundClip&, std::string&) override { return true; }
+    VoiceId Play(SoundId, const SoundPlay&) override { return kNoVoice; }
+    void Stop(VoiceId) override {}
+    void StopAll() override {}
+    void SetSuspended(bool) override {}
 };
 
-Installed& Current() {
-    static Installed installed;
-    return installed;
-}
+// One service: what is installed, what is owned, and the stand-in used while nothing is.
+template <class Backend, class Silent>
+struct Slot {
+    Backend* installed = nullptr;
+    std::unique_ptr<Backend> owned;
 
-struct OwnedBackends {
-    std::unique_ptr<HapticsBackend> haptics;
-    std::unique_ptr<AnalyticsBackend> analytics;
-    std::unique_ptr<SocialBackend> social;
+    Backend& get() {
+        static Silent silent;
+        return installed ? *installed : silent;
+    }
+    Backend* Install(Backend* backend) {
+        Backend* previous = installed;
+        installed = backend;
+        return previous;
+    }
 };
 
-OwnedBackends& Owned() {
-    static OwnedBackends owned;
-    return owned;
+struct Services {
+    Slot<HapticsBackend, SilentHaptics> haptics;
+    Slot<AnalyticsBackend, SilentAnalytics> analytics;
+    Slot<SocialBackend, SilentSocial> social;
+    Slot<AudioBackend, SilentAudio> audio;
+};
+
+Services& Current() {
+    static Services services;
+    return services;
 }
 
-template <class T>
-T* Replace(T*& slot, T* backend) {
-    T* previous = slot;
-    slot = backend;
-    return previous;
+// Installs each and only then frees the earlier owned ones, when nothing points at them any more.
+template <class Backend, class Silent>
+void InstallOwned(Slot<Backend, Silent>& slot, std::unique_ptr<Backend> backend, Backend* (*install)(Backend*)) {
+    install(backend.get());
+    slot.owned = std::move(backend);
+}
+
+const RecordingAudio*& Recording() {
+    static const RecordingAudio* recording = nullptr;
+    return recording;
+}
+
+std::unique_ptr<AudioBackend> SpeakersOrSilence() {
+    std::string error;
+    std::unique_ptr<AudioBackend> audio = OpenAlAudio::Open(error);
+    if (!audio) Log::Warning(Concat("the game plays without sound: ", error));
+    return audio;
 }
 
 }  // namespace
 
-HapticsBackend& Device::haptics() {
-    static SilentHaptics silent;
-    return Current().haptics ? *Current().haptics : silent;
+HapticsBackend& Device::haptics() { return Current().haptics.get(); }
+AnalyticsBackend& Device::analytics() { return Current().analytics.get(); }
+SocialBackend& Device::social() { return Current().social.get(); }
+AudioBackend& Device::audio() { return Current().audio.get(); }
+
+HapticsBackend* Device::InstallHaptics(HapticsBackend* backend) { return Current().haptics.Install(backend); }
+AnalyticsBackend* Device::InstallAnalytics(AnalyticsBackend* backend) { return Current().analytics.Install(backend); }
+SocialBackend* Device::InstallSocial(SocialBackend* backend) { return Current().social.Install(backend); }
+
+AudioBackend* Device::InstallAudio(AudioBackend* backend) {
+    AudioBackend* previous = Current().audio.Install(backend);
+    if (backend) {
+        Audio::GiveClipsTo(*backend);
+        if (!Audio::focused()) backend->SetSuspended(true);
+    }
+    return previous;
 }
 
-AnalyticsBackend& Device::analytics() {
-    static SilentAnalytics silent;
-    return Current().analytics ? *Current().analytics : silent;
+void Device::SetWindowFocus(bool focused) {
+    social().SetFocus(focused);
+    Audio::SetFocus(focused);
 }
 
-SocialBackend& Device::social() {
-    static SilentSocial silent;
-    return Current().social ? *Current().social : silent;
+void InstallOwnedDeviceBackends(DeviceBackends backends) {
+    Services& s = Current();
+    InstallOwned(s.haptics, std::move(backends.haptics), &Device::InstallHaptics);
+    InstallOwned(s.analytics, std::move(backends.analytics), &Device::InstallAnalytics);
+    InstallOwned(s.social, std::move(backends.social), &Device::InstallSocial);
+    Recording() = dynamic_cast<const RecordingAudio*>(backends.audio.get());
+    InstallOwned(s.audio, std::move(backends.audio), &Device::InstallAudio);
 }
 
-HapticsBackend* Device::InstallHaptics(HapticsBackend* backend) { return Replace(Current().haptics, backend); }
-
-AnalyticsBackend* Device::InstallAnalytics(AnalyticsBackend* backend) {
-    return Replace(Current().analytics, backend);
+void InstallLocalDeviceBackends(const std::filesystem::path& dataFolder, AudioOutput audio) {
+    DeviceBackends backends;
+    backends.haptics = std::make_unique<LogHaptics>();
+    backends.analytics = std::make_unique<FileAnalytics>(dataFolder / kAnalyticsFileName);
+    backends.social = std::make_unique<LocalSocial>();
+    backends.audio = audio == AudioOutput::Speakers ? SpeakersOrSilence() : std::make_unique<RecordingAudio>();
+    InstallOwnedDeviceBackends(std::move(backends));
 }
 
-SocialBackend* Device::InstallSocial(SocialBackend* backend) { return Replace(Current().social, backend); }
-
-void Device::SetWindowFocus(bool focused) { social().SetFocus(focused); }
-
-void InstallOwnedDeviceBackends(std::unique_ptr<HapticsBackend> haptics, std::unique_ptr<AnalyticsBackend> analytics,
-                                std::unique_ptr<SocialBackend> social) {
-    Device::InstallHaptics(haptics.get());
-    Device::InstallAnalytics(analytics.get());
-    Device::InstallSocial(social.get());
-    // The earlier ones go only now, when nothing points at them any more.
-    Owned() = OwnedBackends{std::move(haptics), std::move(analytics), std::move(social)};
+const RecordingAudio* InstalledRecordingAudio() {
+    return Recording() && Current().audio.installed == Recording() ? Recording() : nullptr;
 }
 
-void InstallLocalDeviceBackends(const std::filesystem::path& dataFolder) {
-    InstallOwnedDeviceBackends(std::make_unique<LogHaptics>(),
-                               std::make_unique<FileAnalytics>(dataFolder / kAnalyticsFileName),
-                               std::make_unique<LocalSocial>());
-}
-
-void UninstallDeviceBackends() {
-    Device::InstallHaptics(nullptr);
-    Device::InstallAnalytics(nullptr);
-    Device::InstallSocial(nullptr);
-    Owned() = OwnedBackends{};
-}
+void UninstallDeviceBackends() { InstallOwnedDeviceBackends(DeviceBackends{}); }
 
 }  // namespace platform

@@ -2,6 +2,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/audio/audio.h"
+#include "platform/audio/openal_audio.h"
+#include "platform/core/log.h"
 #include "platform/device/device.h"
 #include "platform/store/browser_storage.h"
 
@@ -32,9 +35,16 @@ void InstallWebDeviceBackends() {
     auto social = std::make_unique<LocalSocial>();
     // Opened in a background tab: covered until the page calls SetWindowFocus(true).
     if (stairrun_page_hidden() != 0) social->SetFocus(false);
-    InstallOwnedDeviceBackends(std::make_unique<WebHaptics>(),
-                               std::make_unique<StorageAnalytics>(OpenBrowserStorage(), kBrowserAnalyticsKey),
-                               std::move(social));
+    DeviceBackends backends;
+    backends.haptics = std::make_unique<WebHaptics>();
+    backends.analytics = std::make_unique<StorageAnalytics>(OpenBrowserStorage(), kBrowserAnalyticsKey);
+    backends.social = std::move(social);
+    std::string error;
+    backends.audio = OpenAlAudio::Open(error);
+    if (!backends.audio) Log::Warning(Concat("the game plays without sound: ", error));
+    // Browsers refuse sound before the player touches the page.
+    Audio::RequireGesture();
+    InstallOwnedDeviceBackends(std::move(backends));
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/render/material.h"
 #include "platform/render/mesh.h"
 
 namespace platform {
@@ -15,13 +16,16 @@ struct MeshInstance {
     Color color;
     bool lit = true;
     bool fog = true;
+    Surface surface = Surface::Plain;
 };
 
-// A soft dark disc lying on a surface.
+// A soft dark oval lying on a surface, spanned by two half axes from its centre; or, under a
+// block, a soft-edged rectangle.
 struct ShadowBlob {
     Vector3 center;
-    float radius;  // [Units: world units]
-    float alpha;   // [Limits: 0..1]
+    Vector3 across, along;  // [Units: world units]
+    float alpha;            // [Limits: 0..1]
+    bool box = false;
 };
 
 // A flat coloured quad in the world: a particle or a piece of confetti.
@@ -82,6 +86,7 @@ struct DrawList {
     std::vector<WorldGlyph> glyphs;
     std::vector<UiVertex> ui;  // drawn over everything, in order
     Vector2 screenSize{0, 0};  // [Units: pixels]
+    float time = 0;            // game time of the frame, for shimmer that follows play [Units: seconds]
 
     void Clear() {
         ui.clear();

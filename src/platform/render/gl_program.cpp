@@ -74,8 +74,9 @@ uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
 uniform vec3 uCameraForward;
 out vec3 vNormal;
+out vec3 vWorld;
 out vec4 vColor;
-out vec2 vFlags;
+out vec3 vFlags;
 out float vDepth;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
@@ -83,8 +84,9 @@ void main() {
     mat3 m = mat3(model);
     vec3 squared = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
     vNormal = m * (aNormal / max(squared, vec3(1e-8)));
+    vWorld = world.xyz;
     vColor = aColor;
-    vFlags = aFlags.xy;
+    vFlags = aFlags.xyz;
     vDepth = dot(world.xyz - uCameraPosition, uCameraForward);
     gl_Position = uViewProjection * world;
 }
@@ -100,39 +102,106 @@ uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
 uniform vec3 uCameraForward;
 out vec3 vNormal;
+out vec3 vWorld;
 out vec4 vColor;
-out vec2 vFlags;
+out vec3 vFlags;
 out float vDepth;
 void main() {
     vNormal = aNormal;
+    vWorld = aPosition;
     vColor = aColor;
-    vFlags = aFlags.xy;
+    vFlags = aFlags.xyz;
     vDepth = dot(aPosition - uCameraPosition, uCameraForward);
     gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
 
-// Soft light: a wrapped diffuse term so the shadowed side keeps some shape, plus a touch of
-// sky light from above, then linear fog by depth.
+// Light in linear space: the sun, and a sky that fades toward the ground for faces that look
+// down. The renderer scales the two so that a level face in full sun gets exactly the light it
+// reflects (its own colour), never more; what bright extras add (a gem's glint, the rim) goes
+// through a soft shoulder instead of clipping. Colours arrive in sRGB and leave in sRGB.
+// vFlags: lit, in fog, surface kind / 255 (see Surface in material.h).
 const char* const kMeshFragment = R"(
 in vec3 vNormal;
+in vec3 vWorld;
 in vec4 vColor;
-in vec2 vFlags;
+in vec3 vFlags;
 in float vDepth;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform vec3 uFog;
+uniform vec3 uCameraPosition;
+uniform float uTime;
+uniform float uSilhouette;
 layout(location = 0) out vec4 fragColor;
+vec3 ToLinear(vec3 c) { return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c)); }
+vec3 ToSrgb(vec3 c) {
+    c = clamp(c, 0.0, 1.0);
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+}
+// Identity below 0.8, then an exponential approach to 1: bright never becomes flat white.
+vec3 Shoulder(vec3 c) {
+    vec3 over = max(c - 0.8, vec3(0.0));
+    return min(c, vec3(0.8)) + 0.2 * (1.0 - exp(-over / 0.2));
+}
+// A square wave of period 1 with edges softened over a pixel, so stripes do not crawl.
+float Band(float x, float duty) {
+    float w = max(fwidth(x), 1e-4);
+    float f = fract(x);
+    return clamp((duty - f) / w + 0.5, 0.0, 1.0) * clamp(f / w + 0.5, 0.0, 1.0);
+}
+float Line(float x, float centre, float halfWidth) {
+    float w = max(fwidth(x), 1e-4);
+    return clamp((halfWidth - abs(x - centre)) / w + 0.5, 0.0, 1.0);
+}
+vec3 GroundAlbedo(vec3 albedo, vec3 n, vec3 level) {
+    if (n.y < 0.7) return mix(level, level * 0.55, clamp(-n.y, 0.0, 1.0)) * 0.9;
+    float stripe = Band(vWorld.z / 8.0, 0.5);
+    vec3 top = albedo * (1.0 - 0.045 * stripe);
+    float outside = smoothstep(5.0, 5.6, abs(vWorld.x));
+    top = mix(top, mix(top, level, 0.35), outside);
+    float paint = Line(abs(vWorld.x), 5.0, 0.16);
+    return mix(top, level * 0.62, paint);
+}
+vec3 CheckerAlbedo(vec3 albedo, vec3 n) {
+    vec3 a = abs(n);
+    vec2 uv = a.y > max(a.x, a.z) ? vWorld.xz : (a.z > a.x ? vWorld.xy : vWorld.zy);
+    uv /= 1.5;
+    float cx = Band(uv.x, 0.5), cy = Band(uv.y, 0.5);
+    float dark = cx + cy - 2.0 * cx * cy;
+    return mix(albedo, vec3(0.012, 0.014, 0.022), dark);
+}
 void main() {
+    if (uSilhouette > 0.5) {
+        fragColor = vec4(0.34, 0.62, 1.0, 0.55);
+        return;
+    }
     vec3 n = normalize(vNormal);
-    float diffuse = clamp(dot(n, -uLightDirection) * 0.8 + 0.2, 0.0, 1.0);
-    float sky = 0.1 * n.y;
-    vec3 lit = vColor.rgb * (uAmbient + uLightColor * diffuse + sky);
-    vec3 color = mix(vColor.rgb, lit, vFlags.x);
+    int surface = int(vFlags.z * 255.0 + 0.5);
+    vec3 albedo = ToLinear(vColor.rgb);
+    vec3 level = ToLinear(uFogColor);
+    if (surface == 1) albedo = GroundAlbedo(albedo, n, level);
+    if (surface == 4) albedo = CheckerAlbedo(albedo, n);
+    float sun = max(dot(n, -uLightDirection), 0.0);
+    vec3 sky = uAmbient * mix(0.45, 1.0, n.y * 0.5 + 0.5);
+    vec3 lit = albedo * (uLightColor * sun + sky);
+    vec3 toEye = normalize(uCameraPosition - vWorld);
+    if (surface == 2) {
+        vec3 h = normalize(toEye - uLightDirection);
+        float glint = pow(max(dot(n, h), 0.0), 48.0);
+        float facet = fract(sin(dot(floor(n * 6.0 + 0.5), vec3(12.9898, 78.233, 37.719))) * 43758.5453);
+        float sparkle = pow(max(sin(uTime * 2.3 + facet * 40.0), 0.0), 24.0);
+        lit = lit * 0.85 + albedo * 0.25 * (n.y * 0.5 + 0.5) + vec3(glint * 0.9 + sparkle * 1.4);
+    }
+    if (surface == 3) {
+        float edge = 1.0 - clamp(dot(n, toEye), 0.0, 1.0);
+        lit += vec3(0.55, 0.78, 1.0) * (edge * edge * 0.85);
+    }
+    vec3 color = mix(albedo, Shoulder(lit), vFlags.x);
     float fog = clamp((vDepth - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0) * vFlags.y * uFog.z;
-    fragColor = vec4(mix(color, uFogColor, fog), vColor.a);
+    fragColor = vec4(ToSrgb(mix(color, level, fog)), vColor.a);
 }
 )";
 
@@ -141,14 +210,16 @@ layout(location = 0) out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
-// Particles, round shadows and world text. Modes: 0 flat, 1 soft disc, 2 soft disc that fades
+// Particles, shadows and world text. Modes: 0 flat, 1 soft disc, 2 soft disc that fades
 // where it meets the scene (needs the depth texture), 3 text from the font atlas, 4 the same
-// letters grown a little, for their outline.
+// letters grown a little, for their outline, 5 a rectangle whose rim fades over one uv unit
+// (a block's shadow; uv runs from -edge to edge).
 const char* const kEffectVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aMode;
+layout(location = 4) in vec2 aEdge;
 uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
 uniform vec3 uCameraForward;
@@ -156,8 +227,10 @@ out vec2 vUv;
 out vec4 vColor;
 out float vMode;
 out float vDepth;
+out vec2 vEdge;
 void main() {
     vUv = aUv;
+    vEdge = aEdge;
     vColor = aColor;
     vMode = aMode;
     vDepth = dot(aPosition - uCameraPosition, uCameraForward);
@@ -170,6 +243,7 @@ in vec2 vUv;
 in vec4 vColor;
 in float vMode;
 in float vDepth;
+in vec2 vEdge;
 uniform sampler2D uFont;
 uniform sampler2D uSceneDepth;
 uniform vec2 uScreen;
@@ -191,6 +265,9 @@ void main() {
             float scene = LinearDepth(texture(uSceneDepth, gl_FragCoord.xy / uScreen).r);
             alpha *= clamp((scene - vDepth) / 0.6, 0.0, 1.0);
         }
+    } else if (vMode > 4.5) {
+        vec2 inside = clamp(vEdge - abs(vUv), 0.0, 1.0);
+        alpha = smoothstep(0.0, 1.0, inside.x) * smoothstep(0.0, 1.0, inside.y);
     } else if (vMode > 2.5) {
         float d = texture(uFont, vUv).r + (vMode > 3.5 ? 0.14 : 0.0);
         float w = max(fwidth(d), 1e-4);

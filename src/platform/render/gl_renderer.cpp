@@ -6,13 +6,14 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include "platform/core/atomic_write.h"
 #include "platform/render/font.h"
 #include "platform/render/sprites.h"
 
 namespace platform {
 namespace {
 
-constexpr int kInstanceFloats = 24;  // model matrix, colour, flags (lit, fog) and padding
+constexpr int kInstanceFloats = 24;  // model matrix, colour, flags (lit, fog, surface) and padding
 // Meshes this small are merged on the CPU into one draw rather than instanced: a software
 // rasteriser (and many phone drivers) pays a fixed cost per instance that dwarfs a few dozen
 // vertices, while transforming them here costs far less.
@@ -22,8 +23,11 @@ struct BatchVertex {
     Vector3 position;
     Vector3 normal;
     uint8_t color[4];
-    uint8_t flags[4];  // lit, fog
+    uint8_t flags[4];  // lit, fog, surface
 };
+
+// The surface kind as the shader reads it from either path: a byte scaled to 0..1.
+float SurfaceFlag(Surface surface) { return static_cast<float>(surface) / 255.0f; }
 
 uint8_t Unorm(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 constexpr GLuint kFontUnit = 0, kSpriteUnit = 1, kDepthUnit = 2;
@@ -33,9 +37,13 @@ struct EffectVertex {
     Vector2 uv;
     Color color;
     float mode;
+    Vector2 edge;  // a soft rectangle's half size in uv units; uv runs from -edge to edge
 };
 
-enum EffectMode : int { kFlat = 0, kDisc = 1, kSoftDisc = 2, kGlyph = 3, kGlyphOutline = 4 };
+// How far a block's shadow takes to fade out at its rim. [Units: world units]
+constexpr float kShadowSoftness = 1.2f;
+
+enum EffectMode : int { kFlat = 0, kDisc = 1, kSoftDisc = 2, kGlyph = 3, kGlyphOutline = 4, kSoftBox = 5 };
 
 struct GpuMesh {
     GLuint vao = 0, vertices = 0, indices = 0;
@@ -46,7 +54,8 @@ struct Program {
     GLuint id = 0;
     GLint viewProjection = -1, cameraPosition = -1, cameraForward = -1;
     GLint lightDirection = -1, lightColor = -1, ambient = -1, fogColor = -1, fog = -1;
-    GLint screen = -1, clip = -1, hasDepth = -1, font = -1, sprites = -1, sceneDepth = -1;
+    GLint screen = -1, clip = -1, hasDepth = -1, font = -1, sprites = -1, sceneDepth = -1, time = -1;
+    GLint silhouette = -1;
 
     void Find() {
         viewProjection = glGetUniformLocation(id, "uViewProjection");
@@ -63,6 +72,8 @@ struct Program {
         font = glGetUniformLocation(id, "uFont");
         sprites = glGetUniformLocation(id, "uSprites");
         sceneDepth = glGetUniformLocation(id, "uSceneDepth");
+        time = glGetUniformLocation(id, "uTime");
+        silhouette = glGetUniformLocation(id, "uSilhouette");
     }
 };
 
@@ -112,6 +123,11 @@ struct GlRenderer::Impl {
         int mesh, first, count;
     };
     std::vector<Run> transparentRuns;
+    // Rim-lit meshes (the runner) go after everything else that is opaque: first as a flat
+    // silhouette wherever something already drawn covers them, then normally. Drawn after the
+    // rest, his own parts never count as covering him.
+    std::vector<Run> rimRuns;
+    std::vector<const MeshInstance*> rim;
     std::vector<EffectVertex> effects;
     std::vector<std::vector<const MeshInstance*>> byMesh;
     std::vector<std::pair<float, const MeshInstance*>> transparent;
@@ -130,9 +146,11 @@ struct GlRenderer::Impl {
     void DrawBatch();
     void EnsureDepthTarget();
     void BindCamera(const Program& program, const CameraView& camera) const;
-    void BindLighting(const Program& program, const LightingState& lighting) const;
+    void BindLighting(const Program& program, const DrawList& frame) const;
     void DrawMeshRange(int meshId, int first, int count);
     void DrawOpaque(const Program& program);
+    void DrawRuns(const std::vector<Run>& runs);
+    void DrawRim(const Program& program);
     void DepthPass(const CameraView& camera, GLint target);
     void DrawCamera(const DrawList& frame, const CameraView& camera, bool first, GLint target);
     void DrawEffects(const DrawList& frame, const CameraView& camera, int first, int count);
@@ -198,6 +216,7 @@ bool GlRenderer::Impl::Build(GlslDialect dialect, std::string& error) {
     AttribPointer(1, 2, effectStride, offsetof(EffectVertex, uv), 0);
     AttribPointer(2, 4, effectStride, offsetof(EffectVertex, color), 0);
     AttribPointer(3, 1, effectStride, offsetof(EffectVertex, mode), 0);
+    AttribPointer(4, 2, effectStride, offsetof(EffectVertex, edge), 0);
 
     glGenVertexArrays(1, &uiVao);
     glGenBuffers(1, &uiBuffer);
@@ -257,7 +276,8 @@ void GlRenderer::Impl::AppendInstance(const MeshInstance& instance) {
     const float* m = &instance.world[0][0];
     instanceData.insert(instanceData.end(), m, m + 16);
     const Color& c = instance.color;
-    instanceData.insert(instanceData.end(), {c.r, c.g, c.b, c.a, instance.lit ? 1.0f : 0.0f, instance.fog ? 1.0f : 0.0f, 0, 0});
+    instanceData.insert(instanceData.end(), {c.r, c.g, c.b, c.a, instance.lit ? 1.0f : 0.0f, instance.fog ? 1.0f : 0.0f,
+                                             SurfaceFlag(instance.surface), 0});
 }
 
 // Opaque instances: small meshes merged into one batch, larger ones grouped by mesh for one
@@ -269,6 +289,8 @@ void GlRenderer::Impl::Pack(const DrawList& frame) {
     batchIndexData.clear();
     opaqueRanges.assign(meshes.size(), {0, 0});
     transparentRuns.clear();
+    rimRuns.clear();
+    rim.clear();
     byMesh.resize(meshes.size());
     for (auto& list : byMesh) list.clear();
     transparent.clear();
@@ -278,6 +300,8 @@ void GlRenderer::Impl::Pack(const DrawList& frame) {
         if (instance.color.a < 0.999f) {
             const float depth = eye ? glm::dot(Vector3(instance.world[3]) - eye->position, eye->forward) : 0;
             transparent.emplace_back(depth, &instance);
+        } else if (instance.surface == Surface::Rim) {
+            rim.push_back(&instance);
         } else if (instance.mesh->positions.size() <= kBatchVertexLimit) {
             AppendToBatch(instance);
         } else {
@@ -289,6 +313,13 @@ void GlRenderer::Impl::Pack(const DrawList& frame) {
         opaqueRanges[id] = {next, static_cast<int>(byMesh[id].size())};
         for (const MeshInstance* instance : byMesh[id]) AppendInstance(*instance);
         next += static_cast<int>(byMesh[id].size());
+    }
+    std::stable_sort(rim.begin(), rim.end(), [](const MeshInstance* a, const MeshInstance* b) { return a->mesh->id < b->mesh->id; });
+    for (const MeshInstance* instance : rim) {
+        if (rimRuns.empty() || rimRuns.back().mesh != instance->mesh->id) rimRuns.push_back({instance->mesh->id, next, 0});
+        ++rimRuns.back().count;
+        AppendInstance(*instance);
+        ++next;
     }
     std::stable_sort(transparent.begin(), transparent.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [depth, instance] : transparent) {
@@ -324,7 +355,8 @@ void GlRenderer::Impl::AppendToBatch(const MeshInstance& instance) {
     v.color[3] = 255;
     v.flags[0] = instance.lit ? 255 : 0;
     v.flags[1] = instance.fog ? 255 : 0;
-    v.flags[2] = v.flags[3] = 0;
+    v.flags[2] = static_cast<uint8_t>(instance.surface);
+    v.flags[3] = 0;
     for (size_t i = 0; i < m.positions.size(); ++i) {
         v.position = Vector3(world * Vector4(m.positions[i], 1));
         v.normal = axes * (m.normals[i] * inverseSquared);
@@ -370,6 +402,27 @@ void GlRenderer::Impl::DrawOpaque(const Program&) {
     }
 }
 
+void GlRenderer::Impl::DrawRuns(const std::vector<Run>& runs) {
+    for (const Run& run : runs) DrawMeshRange(run.mesh, run.first, run.count);
+}
+
+// Where the scene already drawn is nearer than the rim-lit meshes, they show through as a
+// see-through silhouette; then they are drawn as usual over whatever is behind them.
+void GlRenderer::Impl::DrawRim(const Program& program) {
+    if (rimRuns.empty()) return;
+    glDepthFunc(GL_GREATER);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUniform1f(program.silhouette, 1);
+    DrawRuns(rimRuns);
+    glUniform1f(program.silhouette, 0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    DrawRuns(rimRuns);
+}
+
 void GlRenderer::Impl::BindCamera(const Program& program, const CameraView& camera) const {
     const Matrix4 viewProjection = camera.projection * camera.view;
     glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE, &viewProjection[0][0]);
@@ -377,7 +430,9 @@ void GlRenderer::Impl::BindCamera(const Program& program, const CameraView& came
     SetVector3(program.cameraForward, camera.forward);
 }
 
-void GlRenderer::Impl::BindLighting(const Program& program, const LightingState& lighting) const {
+void GlRenderer::Impl::BindLighting(const Program& program, const DrawList& frame) const {
+    const LightingState& lighting = frame.lighting;
+    glUniform1f(program.time, frame.time);
     SetVector3(program.lightDirection, lighting.lightDirection);
     SetColor3(program.lightColor, lighting.lightColor);
     SetColor3(program.ambient, lighting.ambient);
@@ -413,6 +468,7 @@ void GlRenderer::Impl::DepthPass(const CameraView& camera, GLint target) {
     glUseProgram(depth.id);
     BindCamera(depth, camera);
     DrawOpaque(depth);
+    DrawRuns(rimRuns);
     glUseProgram(batchDepth.id);
     BindCamera(batchDepth, camera);
     DrawBatch();
@@ -424,11 +480,11 @@ void GlRenderer::Impl::DepthPass(const CameraView& camera, GLint target) {
 namespace {
 
 void Quad(std::vector<EffectVertex>& out, const Vector3& corner, const Vector3& right, const Vector3& up, Vector2 uvMin,
-          Vector2 uvMax, const Color& color, float mode) {
-    const EffectVertex a{corner, uvMin, color, mode};
-    const EffectVertex b{corner + right, {uvMax.x, uvMin.y}, color, mode};
-    const EffectVertex c{corner + right + up, uvMax, color, mode};
-    const EffectVertex d{corner + up, {uvMin.x, uvMax.y}, color, mode};
+          Vector2 uvMax, const Color& color, float mode, Vector2 edge = {0, 0}) {
+    const EffectVertex a{corner, uvMin, color, mode, edge};
+    const EffectVertex b{corner + right, {uvMax.x, uvMin.y}, color, mode, edge};
+    const EffectVertex c{corner + right + up, uvMax, color, mode, edge};
+    const EffectVertex d{corner + up, {uvMin.x, uvMax.y}, color, mode, edge};
     out.insert(out.end(), {a, b, c, a, c, d});
 }
 
@@ -436,9 +492,15 @@ void Quad(std::vector<EffectVertex>& out, const Vector3& corner, const Vector3& 
 
 void GlRenderer::Impl::BuildShadowEffects(const DrawList& frame) {
     for (const ShadowBlob& blob : frame.shadows) {
-        const Vector3 right(blob.radius * 2, 0, 0), forward(0, 0, blob.radius * 2);
-        Quad(effects, blob.center - right * 0.5f - forward * 0.5f, right, forward, {0, 0}, {1, 1},
-             Color(0.05f, 0.06f, 0.12f, blob.alpha), kDisc);
+        const Color shade(0.05f, 0.06f, 0.12f, blob.alpha);
+        const Vector3 corner = blob.center - blob.across - blob.along;
+        if (!blob.box) {
+            Quad(effects, corner, blob.across * 2.0f, blob.along * 2.0f, {0, 0}, {1, 1}, shade, kDisc);
+            continue;
+        }
+        // In units of the softness, so the rim fades over the same distance on any size of block.
+        const Vector2 edge(glm::length(blob.across) / kShadowSoftness, glm::length(blob.along) / kShadowSoftness);
+        Quad(effects, corner, blob.across * 2.0f, blob.along * 2.0f, -edge, edge, shade, kSoftBox, edge);
     }
 }
 
@@ -459,7 +521,7 @@ void GlRenderer::Impl::DrawEffects(const DrawList& frame, const CameraView& came
     if (count <= 0) return;
     glUseProgram(effect.id);
     BindCamera(effect, camera);
-    BindLighting(effect, frame.lighting);
+    BindLighting(effect, frame);
     glUniform2f(effect.screen, screen.x, screen.y);
     glUniform2f(effect.clip, camera.nearClip, camera.farClip);
     glUniform1f(effect.hasDepth, haveDepthTexture ? 1.0f : 0.0f);
@@ -483,12 +545,14 @@ void GlRenderer::Impl::DrawCamera(const DrawList& frame, const CameraView& camer
 
     glUseProgram(mesh.id);
     BindCamera(mesh, camera);
-    BindLighting(mesh, frame.lighting);
+    BindLighting(mesh, frame);
     DrawOpaque(mesh);
     glUseProgram(batch.id);
     BindCamera(batch, camera);
-    BindLighting(batch, frame.lighting);
+    BindLighting(batch, frame);
     DrawBatch();
+    glUseProgram(mesh.id);
+    DrawRim(mesh);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -603,11 +667,17 @@ bool WritePng(const std::filesystem::path& file, const Pixels& pixels, std::stri
     for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
     // GL's rows run bottom-up; a PNG's top-down: write from the last row with a negative stride.
     const uint8_t* last = opaque.data() + static_cast<size_t>(pixels.height - 1) * static_cast<size_t>(stride);
-    if (!stbi_write_png(file.string().c_str(), pixels.width, pixels.height, 4, last, -stride)) {
-        error = file.string() + ": cannot write the PNG file";
+    // Encoded in memory and then written whole: stbi_write_png does not check its writes, and a
+    // full disk would leave a cut PNG behind a report of success.
+    std::string png;
+    const auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, pixels.width, pixels.height, 4, last, -stride)) {
+        error = file.string() + ": cannot encode the PNG";
         return false;
     }
-    return true;
+    return WriteFileAtomically(file, png, &error);
 }
 
 std::unique_ptr<RenderTarget> RenderTarget::Create(int width, int height, std::string& error) {

@@ -25,7 +25,22 @@ bool ReadBool(const Json& object, const char* key, bool& out, std::string& error
     return true;
 }
 
+constexpr std::pair<const char*, Surface> kSurfaceNames[] = {
+    {"plain", Surface::Plain}, {"ground", Surface::Ground}, {"gem", Surface::Gem},
+    {"rim", Surface::Rim},     {"checker", Surface::Checker},
+};
+
 }  // namespace
+
+bool ParseSurface(std::string_view name, Surface& out) {
+    for (const auto& [known, surface] : kSurfaceNames) {
+        if (name == known) {
+            out = surface;
+            return true;
+        }
+    }
+    return false;
+}
 
 Material::Material(std::string name, Color color) : name_(std::move(name)), color_(color) {}
 
@@ -57,13 +72,13 @@ bool ParseMaterial(const Json& value, const std::string& name, Material& out, st
         return true;
     }
     if (!value.is_object()) {
-        error = "a material is a colour \"#RRGGBB\" or an object with \"color\", \"lit\", \"fog\"; got " +
+        error = "a material is a colour \"#RRGGBB\" or an object with \"color\", \"lit\", \"fog\", \"surface\"; got " +
                 DescribeJson(value);
         return false;
     }
     for (const auto& [key, entry] : value.items()) {
-        if (key != "color" && key != "lit" && key != "fog") {
-            error = Concat("unknown material key \"", key, "\" (known: color, lit, fog)");
+        if (key != "color" && key != "lit" && key != "fog" && key != "surface") {
+            error = Concat("unknown material key \"", key, "\" (known: color, lit, fog, surface)");
             return false;
         }
     }
@@ -74,9 +89,18 @@ bool ParseMaterial(const Json& value, const std::string& name, Material& out, st
     }
     bool lit = true, fog = true;
     if (!ReadBool(value, "lit", lit, error) || !ReadBool(value, "fog", fog, error)) return false;
+    Surface surface = Surface::Plain;
+    if (const auto it = value.find("surface"); it != value.end()) {
+        if (!it->is_string() || !ParseSurface(it->get<std::string>(), surface)) {
+            error = "\"surface\" expects one of \"plain\", \"ground\", \"gem\", \"rim\", \"checker\"; got " +
+                    DescribeJson(*it);
+            return false;
+        }
+    }
     out.SetColor(color);
     out.SetLit(lit);
     out.SetFog(fog);
+    out.SetSurface(surface);
     return true;
 }
 

@@ -8,11 +8,14 @@
 //
 //   { "materials": {
 //       "simpleFogMat": { "color": "#A8D8EA" },
-//       "Diamond":      { "color": "#56CCF2", "lit": false },
+//       "Diamond":      { "color": "#56CCF2", "surface": "gem" },
 //       "Sky":          { "color": "#FFFFFF", "lit": false, "fog": false } } }
+//
+// "surface" picks how a lit surface is shaded beyond its colour (see Surface below).
 //
 // A renderer field of type MaterialRef takes a name from that file, a colour ("#EB5757", a
 // lit material of its own) or an object like the entries above (also its own).
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -25,6 +28,23 @@
 #include "platform/core/math.h"
 
 namespace platform {
+
+// How the shader treats a lit surface beyond its colour and the light.
+enum class Surface : uint8_t {
+    Plain = 0,
+    // A course top: faint bands across it that stream past as the camera moves, painted lines
+    // at the corridor's edges (x = -5 and 5), and sides in a shade of the sky's colour.
+    Ground = 1,
+    // A cut stone: a sharp highlight per facet and a sparkle that travels over the facets.
+    Gem = 2,
+    // Edged with a cool light where it turns away from the camera, so it reads inside a crowd.
+    Rim = 3,
+    // Dark and light squares across the surface's top, a unit and a half each.
+    Checker = 4,
+};
+// The name a content file gives a surface ("plain", "ground", "gem", "rim", "checker"); false
+// when it is none of them.
+bool ParseSurface(std::string_view name, Surface& out);
 
 class Material {
 public:
@@ -49,6 +69,8 @@ public:
     bool fog() const { return fog_; }
     void SetFog(bool fog) { fog_ = fog; }
     bool transparent() const { return color_.a < 0.999f; }
+    Surface surface() const { return surface_; }
+    void SetSurface(Surface surface) { surface_ = surface; }
 
     // A copy with its own colour, named "<name> (Instance)".
     std::shared_ptr<Material> Clone() const;
@@ -58,6 +80,7 @@ private:
     Color color_;
     bool lit_ = true;
     bool fog_ = true;
+    Surface surface_ = Surface::Plain;
 };
 
 using MaterialRef = std::shared_ptr<Material>;

@@ -37,7 +37,7 @@ private:
     Color fogColor_{0.66f, 0.85f, 0.92f, 1};
     float fogStartDistance_ = 40;
     float fogEndDistance_ = 160;
-    Color ambientLight_{0.52f, 0.54f, 0.6f, 1};
+    Color ambientLight_{0.4f, 0.42f, 0.48f, 1};
 };
 
 // The one directional light: it shines along its object's forward axis.

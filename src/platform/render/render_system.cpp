@@ -6,6 +6,7 @@
 
 #include "platform/core/game_object.h"
 #include "platform/render/camera.h"
+#include "platform/render/lighting.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
@@ -50,6 +51,7 @@ bool CanReceiveShadow(const Renderer& renderer) {
 constexpr float kShadowReachAbove = 0.35f;  // a foot may dip this far into the ground [Units: world units]
 constexpr float kShadowFadeHeight = 6;      // the shadow is gone this far above the ground
 constexpr float kShadowAlpha = 0.32f;
+constexpr float kBoxShadowAlpha = 0.45f;  // darkest at a block's foot, where little of it shows
 constexpr float kShadowLift = 0.02f;        // above the surface, against z-fighting
 // Beyond this depth round shapes are drawn with their coarse twins; a character there is
 // about a tenth of a phone screen tall. [Units: world units]
@@ -125,16 +127,17 @@ LightingState RenderSystem::Lighting() const {
     lighting.fogColor = settings_.fogColor;
     lighting.fogStart = settings_.fogStartDistance;
     lighting.fogEnd = settings_.fogEndDistance;
-    // Without a light, from above, a little from the left and from behind the view.
+    // Without a light: a warm sun from above, a little from the left and from behind the view,
+    // strong beside the sky so that faces turned from it read clearly darker.
     lighting.lightDirection = glm::normalize(Vector3(0.35f, -1.0f, 0.55f));
-    lighting.lightColor = {0.5f, 0.49f, 0.46f, 1};
+    lighting.lightColor = {0.78f, 0.75f, 0.7f, 1};
     for (const Light* light : lights_) {
         lighting.lightDirection = glm::normalize(light->transform()->forward());
         const float k = light->intensity();
         lighting.lightColor = {light->color().r * k, light->color().g * k, light->color().b * k, 1};
         break;
     }
-    return lighting;
+    return BalanceLight(lighting);
 }
 
 void RenderSystem::CollectShadows() {
@@ -160,8 +163,14 @@ void RenderSystem::CollectShadows() {
         const float height = std::max(0.0f, feet.y - groundY);
         const float fade = 1 - std::min(1.0f, height / kShadowFadeHeight);
         if (fade <= 0) continue;
-        frame_.shadows.push_back({{feet.x, groundY + kShadowLift, feet.z}, caster->shadowRadius() * (0.6f + 0.4f * fade),
-                                  kShadowAlpha * fade});
+        // Higher up, the shadow shrinks and fades.
+        const float size = 0.6f + 0.4f * fade;
+        ShadowBlob blob{{feet.x, groundY + kShadowLift, feet.z}, {caster->shadowRadius(), 0, 0}, {0, 0, caster->shadowRadius()}, 0};
+        caster->ShadowFootprint(blob);
+        blob.across *= size;
+        blob.along *= size;
+        blob.alpha = (blob.box ? kBoxShadowAlpha : kShadowAlpha) * fade;
+        frame_.shadows.push_back(blob);
     }
 }
 
@@ -169,6 +178,7 @@ void RenderSystem::BuildFrame(const std::vector<Camera*>& cameras) {
     frame_.Clear();
     frame_.screenSize = Engine::Current().screenSize();
     frame_.lighting = Lighting();
+    frame_.time = static_cast<float>(Engine::Current().time().time());
     for (const Camera* camera : cameras) frame_.cameras.push_back(ViewOf(*camera, settings_));
     const CameraView* eye = frame_.cameras.empty() ? nullptr : &frame_.cameras.front();
     for (const Renderer* renderer : renderers_) {

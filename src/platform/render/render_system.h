@@ -25,7 +25,7 @@ struct RenderSettingsState {
     Color fogColor{0.66f, 0.85f, 0.92f, 1};  // #A8D8EA, the first level's sky
     float fogStartDistance = 40;              // [Units: world units]
     float fogEndDistance = 160;               // [Units: world units]
-    Color ambientLight{0.52f, 0.54f, 0.6f, 1};
+    Color ambientLight{0.4f, 0.42f, 0.48f, 1};
 };
 
 struct RenderStats {

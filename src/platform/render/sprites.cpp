@@ -76,6 +76,18 @@ float Vibration(Vector2 p) {
     return d;
 }
 
+// A loudspeaker with two sound waves: the sound button.
+float Speaker(Vector2 p) {
+    float d = Box(p, {-0.52f, 0}, {0.16f, 0.2f}, 0.04f);
+    d = Union(d, Polygon(p, {{-0.45f, 0.2f}, {-0.08f, 0.56f}, {-0.08f, -0.56f}, {-0.45f, -0.2f}}));
+    for (float r : {0.36f, 0.64f}) {
+        const float ring = std::abs(Circle(p, {-0.08f, 0}, r)) - 0.07f;
+        // Only the part in front of the cone, within about 50 degrees of its axis.
+        d = Union(d, std::max(ring, std::abs(p.y) - 1.2f * (p.x + 0.08f)));
+    }
+    return d;
+}
+
 float Star(Vector2 p) {
     std::vector<Vector2> points;
     for (int i = 0; i < 10; ++i) {
@@ -113,6 +125,7 @@ std::vector<IconDefinition> Icons() {
         {"finger", {{Finger, T::Tinted, 1}}},
         {"gear", {{Gear, T::Tinted, 1}}},
         {"vibration", {{Vibration, T::Tinted, 1}}},
+        {"speaker", {{Speaker, T::Tinted, 1}}},
         {"cross",
          {{[](Vector2 p) {
                return Union(Segment(p, {-0.6f, -0.6f}, {0.6f, 0.6f}, 0.15f), Segment(p, {-0.6f, 0.6f}, {0.6f, -0.6f}, 0.15f));

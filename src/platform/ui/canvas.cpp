@@ -38,6 +38,16 @@ std::vector<int> HierarchyOrder(const GameObject& object) {
     return order;
 }
 
+// The screen less its safe-area insets, in pixels from the bottom-left. Insets that would
+// leave nothing are ignored: a layout squeezed to nothing helps no one.
+Rect SafeArea() {
+    const Vector2 screen = Engine::Current().screenSize();
+    const Vector4 inset = glm::max(Engine::Current().safeAreaInsets(), Vector4(0));
+    const Rect area(inset.x, inset.w, screen.x - inset.x - inset.z, screen.y - inset.y - inset.w);
+    if (area.width < screen.x * 0.5f || area.height < screen.y * 0.5f) return {0, 0, screen.x, screen.y};
+    return area;
+}
+
 const Canvas* OutermostCanvas(const Canvas& canvas) {
     const Canvas* outermost = &canvas;
     for (const Transform* t = canvas.transform()->parent(); t; t = t->parent()) {
@@ -60,19 +70,26 @@ void Canvas::SetMatchWidthOrHeight(float match) {
     PlaceOnScreen();
 }
 
+void Canvas::SetScreenMatchMode(ScreenMatchMode mode) {
+    screenMatchMode_ = mode;
+    PlaceOnScreen();
+}
+
 float Canvas::scaleFactor() const {
     if (referenceResolution_.x <= 0 || referenceResolution_.y <= 0) return 1;
-    const Vector2 screen = Engine::Current().screenSize();
-    if (screen.x <= 0 || screen.y <= 0) return 1;
-    const float byWidth = std::log2(screen.x / referenceResolution_.x);
-    const float byHeight = std::log2(screen.y / referenceResolution_.y);
+    const Rect area = SafeArea();
+    if (area.width <= 0 || area.height <= 0) return 1;
+    const float byWidth = std::log2(area.width / referenceResolution_.x);
+    const float byHeight = std::log2(area.height / referenceResolution_.y);
+    if (screenMatchMode_ == ScreenMatchMode::Expand) return std::exp2(std::min(byWidth, byHeight));
     return std::exp2(byWidth + (byHeight - byWidth) * matchWidthOrHeight_);
 }
 
 Rect Canvas::rect() const {
     if (!isRootCanvas()) return OutermostCanvas(*this)->rect();
-    const Vector2 size = Engine::Current().screenSize() / scaleFactor();
-    return {0, 0, size.x, size.y};
+    const float scale = scaleFactor();
+    const Rect area = SafeArea();
+    return {area.x / scale, area.y / scale, area.width / scale, area.height / scale};
 }
 
 bool Canvas::isRootCanvas() const {
@@ -120,6 +137,7 @@ void Canvas::PlaceOnScreen() {
     t.SetPositionAndRotation(Vector3(0), IdentityRotation());
     t.SetLocalScale(Vector3(scale));
     laidOutScreen_ = Engine::Current().screenSize();
+    laidOutInsets_ = Engine::Current().safeAreaInsets();
     laidOutScale_ = scale;
     SettleElementsBelow(*gameObject());
 }
@@ -128,6 +146,7 @@ void Canvas::Fields(FieldVisitor& f) {
     f("sortingOrder", sortingOrder_);
     f("referenceResolution", referenceResolution_);
     f("matchWidthOrHeight", matchWidthOrHeight_);
+    f("screenMatchMode", screenMatchMode_);
 }
 
 void Canvas::Awake() {
@@ -147,7 +166,11 @@ void Canvas::OnEnable() {
 void Canvas::OnDisable() { Forget(this); }
 
 void Canvas::LateUpdate() {
-    if (Engine::Current().screenSize() != laidOutScreen_ || scaleFactor() != laidOutScale_) PlaceOnScreen();
+    const Engine& engine = Engine::Current();
+    if (engine.screenSize() != laidOutScreen_ || engine.safeAreaInsets() != laidOutInsets_ ||
+        scaleFactor() != laidOutScale_) {
+        PlaceOnScreen();
+    }
 }
 
 }  // namespace platform

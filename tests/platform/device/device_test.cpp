@@ -248,7 +248,7 @@ TEST(DeviceBackends, SilentUntilInstalledThenTheLocalOnesWriteIntoTheDataFolder)
         EXPECT_FALSE(Device::social().isInitialized());
         EXPECT_TRUE(log.lines().empty()) << log.Text();
     }
-    platform::InstallLocalDeviceBackends(folder.Path());
+    platform::InstallLocalDeviceBackends(folder.Path(), platform::AudioOutput::Recording);
     {
         test::LogCapture log;
         Device::haptics().Play(HapticType::HeavyImpact);

@@ -1,7 +1,7 @@
 #pragma once
-// Ground, obstacles and broken bakes that the navigation checks share: the native tests (with
-// GoogleTest) and the browser backend's checks in node (web/nav/test, without it) read the same
-// shapes and expect the same refusals. Nothing here depends on a test framework.
+// Ground, obstacles and broken bakes that the navigation tests share; the same tests run
+// against the Detour backend natively and against the browser's backend in node
+// (web/nav/test/run).
 #include <cmath>
 #include <functional>
 #include <vector>

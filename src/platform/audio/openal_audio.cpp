@@ -1,0 +1,201 @@
+#include "platform/audio/openal_audio.h"
+
+#include <algorithm>
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include "platform/core/log.h"
+
+#ifdef __EMSCRIPTEN__
+extern "C" {
+// emscripten's OpenAL has the device pause but no alext.h to declare it.
+void emscripten_alcDevicePauseSOFT(ALCdevice* device);
+void emscripten_alcDeviceResumeSOFT(ALCdevice* device);
+// audio_web.js
+void stairrun_audio_resume();
+void stairrun_audio_publish();
+void stairrun_audio_played();
+}
+#endif
+
+namespace platform {
+namespace {
+
+ALCdevice* AsDevice(void* device) { return static_cast<ALCdevice*>(device); }
+ALCcontext* AsContext(void* context) { return static_cast<ALCcontext*>(context); }
+
+// A voice handle: the source's slot in the low byte (plus one, so no handle is 0), the slot's
+// generation above it, so a handle outlives nothing but its own play.
+VoiceId MakeVoice(int slot, uint32_t generation) { return (generation << 8) | static_cast<uint32_t>(slot + 1); }
+int SlotOf(VoiceId voice) { return static_cast<int>(voice & 0xffu) - 1; }
+
+bool Playing(ALuint source) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING || state == AL_PAUSED;
+}
+
+void PauseDevice(ALCdevice* device, bool pause) {
+#ifdef __EMSCRIPTEN__
+    if (pause) emscripten_alcDevicePauseSOFT(device);
+    else emscripten_alcDeviceResumeSOFT(device);
+#else
+    using PauseFn = void (*)(ALCdevice*);
+    static const auto pauseFn = reinterpret_cast<PauseFn>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
+    static const auto resumeFn = reinterpret_cast<PauseFn>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
+    if (pause && pauseFn) pauseFn(device);
+    if (!pause && resumeFn) resumeFn(device);
+#endif
+}
+
+}  // namespace
+
+std::unique_ptr<OpenAlAudio> OpenAlAudio::Open(std::string& error) {
+    std::unique_ptr<OpenAlAudio> audio(new OpenAlAudio());
+    ALCdevice* device = alcOpenDevice(nullptr);
+    audio->device_ = device;
+    if (!device) {
+        error = "no sound output device (OpenAL opens none)";
+        return nullptr;
+    }
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    audio->context_ = context;
+    if (!context || !alcMakeContextCurrent(context)) {
+        error = Concat("OpenAL gives no context (error ", alcGetError(device), ")");
+        return nullptr;
+    }
+    alGetError();
+    alGenSources(kAudioVoices, audio->sources_.data());
+    if (alGetError() != AL_NO_ERROR) {
+        error = Concat("OpenAL gives fewer than ", kAudioVoices, " voices");
+        audio->sources_.fill(0);
+        return nullptr;
+    }
+    for (ALuint source : audio->sources_) alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    audio->devicePause_ = alcIsExtensionPresent(device, "ALC_SOFT_pause_device") == ALC_TRUE;
+#ifdef __EMSCRIPTEN__
+    stairrun_audio_publish();
+#endif
+    return audio;
+}
+
+OpenAlAudio::~OpenAlAudio() {
+    if (context_) {
+        if (sources_[0]) {
+            alSourceStopv(kAudioVoices, sources_.data());
+            alDeleteSources(kAudioVoices, sources_.data());
+        }
+        for (ALuint buffer : buffers_) {
+            if (buffer) alDeleteBuffers(1, &buffer);
+        }
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(AsContext(context_));
+    }
+    if (device_) alcCloseDevice(AsDevice(device_));
+}
+
+bool OpenAlAudio::Load(SoundId id, const SoundClip& clip, std::string& error) {
+    if (static_cast<size_t>(id) >= buffers_.size()) {
+        buffers_.resize(static_cast<size_t>(id) + 1, 0);
+        lengths_.resize(buffers_.size());
+    }
+    lengths_[static_cast<size_t>(id)] = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(clip.sampleRate > 0 ? static_cast<double>(clip.samples.size()) / clip.sampleRate : 0));
+    ALuint& buffer = buffers_[static_cast<size_t>(id)];
+    if (buffer) alDeleteBuffers(1, &buffer);
+    buffer = 0;
+    alGetError();
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, AL_FORMAT_MONO16, clip.samples.data(), static_cast<ALsizei>(clip.samples.size() * 2),
+                 clip.sampleRate);
+    if (const ALenum problem = alGetError(); problem != AL_NO_ERROR) {
+        if (buffer) alDeleteBuffers(1, &buffer);
+        buffer = 0;
+        error = Concat("sound ", clip.name, ": OpenAL refuses its samples (error ", problem, ")");
+        return false;
+    }
+    return true;
+}
+
+int OpenAlAudio::FreeVoice(Clock::time_point now) const {
+    int oldest = 0;
+    for (int i = 0; i < kAudioVoices; ++i) {
+        if (endsAt_[i] <= now) return i;
+        if (startedAt_[i] < startedAt_[oldest]) oldest = i;
+    }
+    return oldest;
+}
+
+VoiceId OpenAlAudio::Play(SoundId sound, const SoundPlay& play) {
+    if (sound < 0 || static_cast<size_t>(sound) >= buffers_.size() || !buffers_[sound] || suspended_) return kNoVoice;
+    const Clock::time_point now = Clock::now();
+    const int slot = FreeVoice(now);
+    const ALuint source = sources_[slot];
+    alSourceStop(source);
+    alSourcei(source, AL_BUFFER, static_cast<ALint>(buffers_[sound]));
+    alSourcef(source, AL_GAIN, std::clamp(play.volume, 0.0f, 1.0f));
+    const float rate = std::clamp(play.pitch, 0.25f, 4.0f);
+    alSourcef(source, AL_PITCH, rate);
+    alSourcei(source, AL_LOOPING, play.loop ? AL_TRUE : AL_FALSE);
+    alSourcePlay(source);
+    startedAt_[slot] = ++plays_;
+    endsAt_[slot] = play.loop ? Clock::time_point::max()
+                              : now + std::chrono::duration_cast<Clock::duration>(lengths_[sound] / static_cast<double>(rate));
+    generation_[slot] = (generation_[slot] + 1) & 0xffffffu;
+#ifdef __EMSCRIPTEN__
+    stairrun_audio_played();
+#endif
+    return MakeVoice(slot, generation_[slot]);
+}
+
+void OpenAlAudio::Stop(VoiceId voice) {
+    const int slot = SlotOf(voice);
+    if (slot < 0 || slot >= kAudioVoices || MakeVoice(slot, generation_[slot]) != voice) return;
+    alSourceStop(sources_[slot]);
+    endsAt_[slot] = Clock::time_point::min();
+}
+
+bool OpenAlAudio::Sounding(VoiceId voice) const {
+    const int slot = SlotOf(voice);
+    if (slot < 0 || slot >= kAudioVoices || MakeVoice(slot, generation_[slot]) != voice) return false;
+    return Playing(sources_[slot]);
+}
+
+void OpenAlAudio::StopAll() {
+    alSourceStopv(kAudioVoices, sources_.data());
+    endsAt_.fill(Clock::time_point::min());
+}
+
+void OpenAlAudio::PauseSources(bool pause) {
+    for (ALuint source : sources_) {
+        ALint state = AL_STOPPED;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        if (pause && state == AL_PLAYING) alSourcePause(source);
+        if (!pause && state == AL_PAUSED) alSourcePlay(source);
+    }
+}
+
+void OpenAlAudio::SetSuspended(bool suspended) {
+    if (suspended == suspended_) return;
+    suspended_ = suspended;
+    // Suspended voices do not run out: their ends move on by the time away.
+    if (suspended) {
+        suspendedAt_ = Clock::now();
+    } else {
+        const Clock::duration away = Clock::now() - suspendedAt_;
+        for (Clock::time_point& end : endsAt_) {
+            if (end != Clock::time_point::max() && end != Clock::time_point::min()) end += away;
+        }
+    }
+    if (devicePause_) PauseDevice(AsDevice(device_), suspended);
+    else PauseSources(suspended);
+}
+
+void OpenAlAudio::Resume() {
+#ifdef __EMSCRIPTEN__
+    if (!suspended_) stairrun_audio_resume();
+#endif
+}
+
+}  // namespace platform

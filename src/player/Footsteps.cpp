@@ -1,0 +1,40 @@
+#include "player/Footsteps.h"
+
+#include <algorithm>
+
+#include "flow/GameController.h"
+#include "platform/core/registry.h"
+#include "platform/core/time.h"
+#include "platform/core/engine.h"
+#include "player/Player.h"
+#include "services/GameSound.h"
+
+REGISTER_COMPONENT(Footsteps);
+
+float Footsteps::StepInterval(float load) { return kStepInterval * (1 + kHeavyStretch * std::clamp(load, 0.0f, 1.0f)); }
+
+void Footsteps::Start() { player = GetComponent<Player>(); }
+
+// The same conditions under which the player moves himself forward.
+bool Footsteps::Running() const {
+    if (!player || player->isDead || player->isJumpDown) return false;
+    if (!GameController::IsPlaying() && !GameController::IsLevelEnd()) return false;
+    return platform::Input::pointerHeld();
+}
+
+float Footsteps::Load() const { return player && player->anim ? player->anim->GetFloat(player->hangCountID) : 0.0f; }
+
+void Footsteps::Update() {
+    if (!Running()) {
+        // The first step of the next run falls with the finger.
+        untilStep = 0;
+        return;
+    }
+    untilStep -= platform::Time::deltaTime();
+    if (untilStep > 0) return;
+    const float load = std::clamp(Load(), 0.0f, 1.0f);
+    // Heavier steps sound lower and a little firmer.
+    GameSound::Play("step", 0.45f + 0.2f * load, 1.0f - 0.25f * load);
+    untilStep += StepInterval(load);
+    if (untilStep < 0) untilStep = StepInterval(load);
+}
