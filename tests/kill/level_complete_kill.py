@@ -10,10 +10,15 @@ log; those are the kill points. Runs with --levels 1 and 2 give the values each 
 saves; the values before a completion are what a kill at its first write leaves (Diamond is
 also saved during play, as diamonds are picked up), and their Level must be the level played.
 
+The run is the bot's with the first seed (from 1) whose two levels are both completed and at
+least one of them multiplies diamonds it collected, so that its completion changes Level and
+Diamond together; --seed N takes that seed without looking.
+
     level_complete_kill.py GAME [--seed N] [--jobs N]
 """
 import argparse
 import concurrent.futures
+import json
 import os
 import re
 import shutil
@@ -25,6 +30,7 @@ STORE = "prefs.sqlite"
 ANALYTICS = "analytics.jsonl"
 LEVELS = 2
 SECONDS = 60  # game time for LEVELS levels with the bot; each takes about 20 s
+SEEDS_TRIED = 40
 DEFAULTS = {"Level": 1, "Diamond": 0}  # what the game reads when a key is absent
 
 
@@ -77,17 +83,34 @@ def uninterrupted(game, seed, levels, work):
     return values
 
 
-# Courses on which the bot usually completes two levels. A change of play can make it lose one;
-# the test is about the saves of a completion, not the bot, so it takes the next course.
-CANDIDATE_SEEDS = (7, 6, 8, 1, 2, 3, 4, 5)
+def played_levels(game, seed, work):
+    """The bot's report of each level it played with this seed."""
+    data = tempfile.mkdtemp(prefix=f"seed{seed}-", dir=work)
+    run = subprocess.run(game_command(game, data, seed, LEVELS), capture_output=True, text=True,
+                         env=environment(), timeout=300)
+    shutil.rmtree(data, ignore_errors=True)
+    results = [line for line in run.stdout.splitlines() if line.startswith("result {")]
+    if run.returncode != 0 or not results:
+        sys.exit(f"kill test: the bot's run with --seed {seed} ended with status {run.returncode}:\n"
+                 f"{run.stdout[-2000:]}{run.stderr[-2000:]}")
+    return json.loads(results[-1][len("result "):]).get("levels") or []
 
 
-def playable_seed(game, work):
-    for seed in CANDIDATE_SEEDS:
-        level, _ = uninterrupted(game, seed, LEVELS, work)
-        if level == LEVELS + 1:
-            return seed
-    sys.exit(f"kill test: the bot completed {LEVELS} levels on none of the courses {CANDIDATE_SEEDS}")
+def changes_both(levels):
+    completed = [level for level in levels if level.get("completed")]
+    multiplied = [level for level in completed if level.get("diamonds", 0) > 0 and level.get("multiplier", 0) > 1]
+    return len(completed) == LEVELS and bool(multiplied)
+
+
+def choose_seed(game, work, jobs):
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        for first in range(1, SEEDS_TRIED + 1, jobs):
+            seeds = list(range(first, min(first + jobs, SEEDS_TRIED + 1)))
+            for seed, levels in zip(seeds, pool.map(lambda seed: played_levels(game, seed, work), seeds)):
+                if changes_both(levels):
+                    return seed
+    sys.exit(f"kill test: with none of the seeds 1 to {SEEDS_TRIED} does the bot complete {LEVELS} levels "
+             "and multiply collected diamonds at one of them")
 
 
 def kill_points(game, seed, work):
@@ -96,8 +119,10 @@ def kill_points(game, seed, work):
     trace = os.path.join(work, "trace")
     command = strace_prefix(data, trace, [os.path.join(data, ANALYTICS)])
     command[1:1] = ["-s", "256", "-e", "trace=pwrite64,write"]
-    subprocess.run(command + game_command(game, data, seed, LEVELS), capture_output=True,
-                   env=environment(), timeout=300, check=True)
+    run = subprocess.run(command + game_command(game, data, seed, LEVELS), capture_output=True, text=True,
+                         env=environment(), timeout=300)
+    if run.returncode != 0:
+        sys.exit(f"kill test: the traced run ended with status {run.returncode}:\n{run.stdout[-2000:]}{run.stderr[-2000:]}")
     points = []  # one list per completion
     writes = 0
     collecting = None
@@ -147,8 +172,7 @@ def values_before(jobs, outcomes, level):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("game")
-    parser.add_argument("--seed", type=int, help="the course and the bot's play (default: the first of "
-                        f"{CANDIDATE_SEEDS} on which the bot completes {LEVELS} levels)")
+    parser.add_argument("--seed", type=int)
     parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
     options = parser.parse_args()
     if not shutil.which("strace"):
@@ -157,7 +181,7 @@ def main():
     work = tempfile.mkdtemp(prefix="stairrun-kill-")
     try:
         if options.seed is None:
-            options.seed = playable_seed(options.game, work)
+            options.seed = choose_seed(options.game, work, options.jobs)
         after = [uninterrupted(options.game, options.seed, levels, work) for levels in range(1, LEVELS + 1)]
         points = kill_points(options.game, options.seed, work)
         jobs = [(level, point) for level, level_points in enumerate(points) for point in level_points]
@@ -173,7 +197,7 @@ def main():
                 failures.append(f"killed at write {point} (level {level + 1}'s completion): Level={values[0]} "
                                 f"Diamond={values[1]}, neither {allowed[0]} as before nor {allowed[1]} as after")
         ranges = ", ".join(f"level {level + 1}: writes {p[0]}-{p[-1]}" for level, p in enumerate(points))
-        print(f"kill test: {len(jobs)} kill points ({ranges}); (Level, Diamond) before/after each completion: "
+        print(f"kill test: seed {options.seed}, {len(jobs)} kill points ({ranges}); (Level, Diamond) before/after each completion: "
               f"{list(zip(before, after))}")
         if failures:
             print("\n".join(failures))
