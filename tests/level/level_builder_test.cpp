@@ -175,7 +175,9 @@ TEST_F(LevelBuilder, ADiamondRowStartsBehindItsGroupAndRunsStraightOrLeansInward
             const Vector3 p = gems[i]->transform()->position();
             EXPECT_FLOAT_EQ(p.z, 40 - 2 + 1.5f * i) << "row " << row << " diamond " << i;
             EXPECT_FLOAT_EQ(p.y, -10) << "row " << row;
-            if (i > 0) EXPECT_FLOAT_EQ(inward(gems[i]) - inward(gems[i - 1]), step) << "row " << row;
+            if (i > 0) {
+                EXPECT_FLOAT_EQ(inward(gems[i]) - inward(gems[i - 1]), step) << "row " << row;
+            }
         }
         for (GameObject* gem : gems) platform::Destroy(gem);
         platform::Destroy(group);

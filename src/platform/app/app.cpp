@@ -107,8 +107,12 @@ private:
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const Json result = RunResult(engine, seed, wall);
         std::cout << "result " << result.dump() << std::endl;
+        // Whoever reads the result (a test, a script) must not take a lost line for success.
+        const int outputStatus = ReportedOutput("the result line");
         const int replayStatus = FinishReplay(game_, result);
-        return std::max(replayStatus, WriteLayoutIfAsked());
+        const int layoutStatus = WriteLayoutIfAsked();
+        if (outputStatus) return outputStatus;
+        return replayStatus ? replayStatus : layoutStatus;
     }
 
     int WriteLayoutIfAsked() {

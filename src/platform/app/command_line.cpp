@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/core/bounded_read.h"
+
 namespace platform {
 namespace {
 
@@ -105,7 +107,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (flag == "--levels") {
             long long levels = 0;
             if (value(text) && !ParseInteger(text, 1, 1000000, levels)) {
-                result.error = "--levels needs a number of levels, 1 or more, got '" + text + "'";
+                result.error = "--levels needs a number of levels from 1 to 1000000, got '" + text + "'";
             }
             o.autoplayLevels = static_cast<int>(levels);
         } else if (flag == "--prefs") {
@@ -135,7 +137,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (flag == "--level") {
             long long level = 0;
             if (value(text) && !ParseInteger(text, 1, 1000000, level)) {
-                result.error = "--level needs a level number, 1 or more, got '" + text + "'";
+                result.error = "--level needs a level number from 1 to 1000000, got '" + text + "'";
             }
             o.level = static_cast<int>(level);
         } else if (flag == "--size") {
@@ -148,6 +150,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             if (value(text)) o.contentDir = text;
         } else if (flag == "--screenshot") {
             if (value(text)) o.screenshot = text;
+        } else if (flag == "--ui-layout") {
+            if (value(text)) o.uiLayout = text;
         } else if (flag == "--record") {
             if (value(text)) o.recordFile = text;
         } else if (flag == "--replay") {
@@ -156,8 +160,6 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             o.replayAnyway = true;
         } else if (flag == "--replay-dump") {
             if (value(text)) o.dumpReplayFile = text;
-        } else if (flag == "--ui-layout") {
-            if (value(text)) o.uiLayout = text;
         } else {
             result.error = "unknown option '" + flag + "'";
         }
@@ -168,6 +170,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     if (result.ok() && o.headless && o.screenshot) result.error = "--screenshot needs a picture: drop --headless";
     if (result.ok() && o.replayFile) result.error = ReplayConflict(o);
     if (result.ok() && o.replayAnyway && !o.replayFile) result.error = "--replay-anyway is for --replay";
+    // The message quotes what was given, which may be megabytes long.
+    if (!result.ok()) result.error = ClippedText(result.error, 300);
     return result;
 }
 

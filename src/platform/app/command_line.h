@@ -25,6 +25,8 @@ struct CommandLine {
     std::optional<std::filesystem::path> contentDir;
     // A PNG of the last frame, written when the run ends (after --frames or --seconds).
     std::optional<std::filesystem::path> screenshot;
+    // The visible UI elements' screen rectangles as JSON, written when the run ends (ui_layout.h).
+    std::optional<std::filesystem::path> uiLayout;
     // Save the run as a replay when it ends.
     std::optional<std::filesystem::path> recordFile;
     // Play a recorded run back: its frame times, input, seed, saved values and size.
@@ -33,8 +35,6 @@ struct CommandLine {
     bool replayAnyway = false;
     // Print a replay as text and exit.
     std::optional<std::filesystem::path> dumpReplayFile;
-    // The visible UI elements' screen rectangles as JSON, written when the run ends (ui_layout.h).
-    std::optional<std::filesystem::path> uiLayout;
     int width = 540;  // [Units: pixels]
     int height = 960;
 };

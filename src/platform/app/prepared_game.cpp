@@ -37,6 +37,12 @@ PreparedGame::~PreparedGame() {
     }
 }
 
+int ReportedOutput(const char* what) {
+    if (std::cout) return 0;
+    std::cerr << "stairrun: cannot write " << what << " to standard output\n";
+    return 1;
+}
+
 std::optional<int> PreparedGame::Prepare() {
     dataFolder_ = ResolveDataFolder(options_.dataDir);
     const std::filesystem::path contentDir = options_.contentDir ? *options_.contentDir : contentDir_;
@@ -48,7 +54,7 @@ std::optional<int> PreparedGame::Prepare() {
                                 : OpenPreferences(dataFolder_);
     if (options_.printPrefs) {
         std::cout << FormatEntries(*prefs_) << std::flush;
-        return 0;
+        return ReportedOutput("the saved values");
     }
     Prefs::Install(prefs_.get());
     installed_ = true;
@@ -85,6 +91,12 @@ std::optional<int> PreparedGame::Prepare() {
     return std::nullopt;
 }
 
+// A sound that does not load is missing from the game, which plays on without it.
+void PreparedGame::LoadSounds(const std::filesystem::path& contentDir) {
+    std::string error;
+    if (!Audio::LoadSounds(contentDir / "audio", error)) Log::Error(error);
+}
+
 // A replay brings the seed, the saved values and the screen size of the run it recorded.
 bool PreparedGame::LoadPlayback() {
     std::string error;
@@ -117,12 +129,6 @@ void PreparedGame::StartRecording() {
     header.preferences = SnapshotPreferences(*prefs_);
     replay_.StartRecording(std::move(header));
     engine_->SetFrameTap(&replay_);
-}
-
-// A sound that does not load is missing from the game, which plays on without it.
-void PreparedGame::LoadSounds(const std::filesystem::path& contentDir) {
-    std::string error;
-    if (!Audio::LoadSounds(contentDir / "audio", error)) Log::Error(error);
 }
 
 bool PreparedGame::LoadScript() {

@@ -17,7 +17,9 @@ constexpr std::uintmax_t kMaxReplayBytes = 256u << 20;
 // Room for about ten minutes of play before the buffer first moves.
 constexpr size_t kInitialFrameBytes = 64u << 10;
 
-const std::vector<std::string> kFieldsThatMayDiffer = {"wall_seconds", "levels"};
+// The sounds are counted by the recording output of headless runs only: a run recorded in a
+// window played them through its speakers and reports none.
+const std::vector<std::string> kFieldsThatMayDiffer = {"wall_seconds", "levels", "sounds"};
 
 bool MayDiffer(const std::string& field) {
     for (const std::string& name : kFieldsThatMayDiffer) {

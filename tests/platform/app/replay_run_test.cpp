@@ -286,9 +286,10 @@ TEST_F(ReplayRun, ARunRecordedInAWindowReplaysHeadlessToTheSameResult) {
     for (const auto& frame : replay.frames) uneven += frame.frameTime != 1.0f / 60;
     EXPECT_GT(uneven, 100);
 
-    // A window plays its sounds where a headless run counts them.
+    // The window played its sounds through the speakers; only a headless run counts them.
     json recorded = Play(json::parse(*replay.result));
     json replayed = Replayed(File("window.replay"));
+    EXPECT_EQ(recorded["sounds"], json::object());
     recorded.erase("sounds");
     replayed.erase("sounds");
     EXPECT_EQ(replayed, recorded);
