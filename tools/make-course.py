@@ -98,7 +98,9 @@ templates = {
         obj(f"Brick{row}{col}", [box((1.6 / 1.55, 0.8 / 0.75, 0.8 / 0.75)),
                                  # Dynamic, as a brick must be to fly when knocked; it rests on the ground.
                                  {"type": "Rigidbody", "fields": {"mass": 2}},
-                                 {"type": "MeshRenderer", "fields": {"mesh": "box", "material": BRICK, "castShadow": True}},
+                                 # The bottom row's shadows are the wall's; rows above would only darken them.
+                                 {"type": "MeshRenderer", "fields": {"mesh": "box", "material": BRICK,
+                                                                     "castShadow": row == 0}},
                                  {"type": "Brick"}],
             tag="Brick", position=[-4.2 + 1.65 * col, 0.82 * row + 0.4, 0], scale=[1.55, 0.75, 0.75])
         for row in range(3) for col in range(4)]),
@@ -118,6 +120,17 @@ templates["LandingPuff"] = obj("LandingPuff", [
         "maxParticles": 40, "simulationSpace": "World", "rateOverTime": 0,
         "bursts": [{"time": 0, "count": 24}], "shapeType": "Cone", "angle": 80, "radius": 0.6,
         "colorOverLifetime": [[0, "#FFFFFFCC"], [1, "#FFFFFF00"]], "sizeOverLifetime": [1, 1.8]}},
+    {"type": "ParticleManager"},
+])
+
+# Sparks where the runner strikes an obstacle: a quick spray in the warning colours.
+templates["HitBurst"] = obj("HitBurst", [
+    {"type": "ParticleSystem", "fields": {
+        "duration": 0.6, "looping": False, "startLifetime": [0.3, 0.55], "startSpeed": [5, 9],
+        "startSize": [0.25, 0.5], "startColor": ["#F2C94C", "#FFFFFF", "#EB5757"], "gravityModifier": 0.6,
+        "maxParticles": 48, "simulationSpace": "World", "rateOverTime": 0,
+        "bursts": [{"time": 0, "count": 36}], "shapeType": "Sphere", "radius": 0.3,
+        "colorOverLifetime": [[0, "#FFFFFFFF"], [1, "#FFFFFF00"]]}},
     {"type": "ParticleManager"},
 ])
 

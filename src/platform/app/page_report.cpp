@@ -80,6 +80,7 @@ nlohmann::json PageStateJson(const PageStatus& status) {
     state["hidden"] = status.hidden;
     nlohmann::json canvas = Vec2Json("cssWidth", "cssHeight", status.cssSize);
     canvas.update(Vec2Json("pixelWidth", "pixelHeight", status.pixelSize));
+    canvas["renderScale"] = status.renderScale;
     state["canvas"] = canvas;
     state["contextLost"] = status.contextLost;
     return state;

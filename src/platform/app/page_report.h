@@ -17,6 +17,7 @@ struct PageStatus {
     bool hidden = false;  // the page is not visible (another tab, the screen off)
     Vector2 cssSize{0, 0};  // [Units: CSS pixels] the canvas on the page
     Vector2 pixelSize{0, 0};  // [Units: pixels] the canvas's drawing buffer
+    double renderScale = 1;  // drawing-buffer pixels per CSS pixel, as the adaptive resolution set it
     bool contextLost = false;  // the browser took the WebGL context away
 };
 
