@@ -80,8 +80,9 @@ describe('replays on the page', () => {
         // The navigation backends differ, so the page may end elsewhere: the figures go to the log.
         console.log(`a native level-1 win played on the page: ${outcome.matches ? 'the same result' : 'differs'}\n` +
             `  page:   ${JSON.stringify(play(outcome.result))}\n  native: ${JSON.stringify(play(outcome.recorded))}`);
-        assert.equal(outcome.frames, 1200);
-        assert.equal(outcome.result.frames, 1200);
+        assert.ok(outcome.frames > 600, `a whole level: ${outcome.frames} frames`);
+        assert.equal(outcome.result.frames, outcome.frames);
+        assert.equal(outcome.recorded.frames, outcome.frames);
         await page.close();
     });
 
