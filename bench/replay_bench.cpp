@@ -58,13 +58,13 @@ void DesktopDevices(const std::filesystem::path& dataFolder, bool) {
     platform::InstallLocalDeviceBackends(dataFolder, platform::AudioOutput::Recording);
 }
 
-// A whole level played back headless, as --replay runs it; the counter is how many times
-// faster than the level took to play.
+// A whole level played back headless, as --replay runs it. x_real_time: how many times faster
+// than the level took to play (its frames' unscaled time: the finish slows the game's clock).
 void BM_PlaybackWholeLevel(benchmark::State& state) {
     platform::Log::SetMinimumLevel(platform::LogLevel::Error);
     char pattern[] = "/tmp/stairrun-replay-bench-XXXXXX";
     const std::filesystem::path data = mkdtemp(pattern);
-    double gameSeconds = 0, wallSeconds = 0;
+    double levelSeconds = 0, wallSeconds = 0;
     std::unique_ptr<platform::PreparedGame> game;
     for (auto _ : state) {
         state.PauseTiming();
@@ -84,10 +84,10 @@ void BM_PlaybackWholeLevel(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < frames; ++i) game->engine().RunFrame(1.0f / 60);
         wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        gameSeconds += game->engine().time().time();
+        levelSeconds += game->engine().time().unscaledTime();
     }
     game.reset();
-    state.counters["x_real_time"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
+    state.counters["x_real_time"] = wallSeconds > 0 ? levelSeconds / wallSeconds : 0;
     std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_PlaybackWholeLevel)->Unit(benchmark::kMillisecond)->Iterations(3);

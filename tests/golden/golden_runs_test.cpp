@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/run_game.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ nlohmann::json Play(nlohmann::json result) {
 TEST(GoldenRuns, EachReplayEndsWithItsStoredResult) {
     const std::vector<GoldenRun> runs = StoredResults();
     ASSERT_EQ(runs.size(), 4u) << "tests/golden/results.txt lists the four golden runs";
-    char pattern[] = "/tmp/stairrun-golden-XXXXXX";
-    const std::filesystem::path data = mkdtemp(pattern);
+    const test::TempFolder temp("golden");
+    const std::filesystem::path& data = temp.Path();
     for (const GoldenRun& run : runs) {
         SCOPED_TRACE(run.name);
         const test::GameRun played = test::RunGame("--headless --replay-anyway --replay " + (kGolden / (run.name + ".replay")).string() +
@@ -57,7 +58,6 @@ TEST(GoldenRuns, EachReplayEndsWithItsStoredResult) {
             << "the play changed; if that is intended, re-record with tools/golden-runs\n"
             << played.out;
     }
-    std::filesystem::remove_all(data);
 }
 
 }  // namespace

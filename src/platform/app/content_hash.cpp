@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -37,6 +38,18 @@ bool MixFile(uint64_t& hash, const std::filesystem::path& file) {
     return true;
 }
 
+bool EndsWith(const std::string& text, std::string_view end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The scripts that write content and the notes beside it are not read by the game, and the
+// page leaves them out of its packed copy: counting them would tell the page's content from the
+// same content natively.
+bool IsToolFile(const std::string& relative) {
+    return EndsWith(relative, ".py") || EndsWith(relative, ".pyc") || EndsWith(relative, ".md") ||
+           relative.find("__pycache__/") != std::string::npos;
+}
+
 }  // namespace
 
 std::optional<std::string> ContentHash(const std::filesystem::path& folder, std::string* error) {
@@ -44,7 +57,9 @@ std::optional<std::string> ContentHash(const std::filesystem::path& folder, std:
     std::vector<std::string> files;
     for (auto it = std::filesystem::recursive_directory_iterator(folder, ec); !ec && it != std::filesystem::end(it);
          it.increment(ec)) {
-        if (it->is_regular_file(ec)) files.push_back(std::filesystem::relative(it->path(), folder, ec).generic_string());
+        if (!it->is_regular_file(ec)) continue;
+        std::string relative = std::filesystem::relative(it->path(), folder, ec).generic_string();
+        if (!IsToolFile(relative)) files.push_back(std::move(relative));
     }
     if (ec) {
         if (error) *error = "cannot list the content folder " + folder.string() + ": " + ec.message();

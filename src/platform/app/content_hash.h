@@ -8,7 +8,8 @@
 namespace platform {
 
 // 16 hex digits of a 64-bit FNV-1a hash over every regular file under `folder`, in the byte
-// order of their relative paths, each path and its bytes. The same files give the same hash
+// order of their relative paths, each path and its bytes; the content tools' scripts and notes
+// (*.py, *.md, __pycache__) are left out, as the page leaves them out. The same files give the same hash
 // on every platform (the page's packed /content included). None, with *error naming the file,
 // when a file cannot be read.
 std::optional<std::string> ContentHash(const std::filesystem::path& folder, std::string* error);

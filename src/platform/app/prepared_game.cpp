@@ -22,6 +22,15 @@ std::unique_ptr<PreferenceStore> OpenPreferences(const std::filesystem::path& fo
     return PreferenceStore::Open(folder / kPreferenceFileName);
 }
 
+// A replay's saved values live in memory; the data folder still takes the analytics log and
+// any crash report.
+std::unique_ptr<PreferenceStore> OpenReplayPreferences(const std::filesystem::path& folder,
+                                                       const std::vector<StoredEntry>& entries) {
+    std::string error;
+    if (!EnsureFolder(folder, &error)) Log::Error(error);
+    return PreferenceStore::OpenOn(folder / "replay", ReplayPreferences(entries));
+}
+
 }  // namespace
 
 PreparedGame::PreparedGame(CommandLine options, std::filesystem::path contentDir, DeviceInstaller installDevices)
@@ -49,8 +58,7 @@ std::optional<int> PreparedGame::Prepare() {
     std::string hashError;
     contentHash_ = ContentHash(contentDir, &hashError).value_or("unreadable");
     if (options_.replayFile && !LoadPlayback()) return 1;
-    prefs_ = replay_.playback() ? PreferenceStore::OpenOn(dataFolder_ / "replay",
-                                                          ReplayPreferences(replay_.playback()->header.preferences))
+    prefs_ = replay_.playback() ? OpenReplayPreferences(dataFolder_, replay_.playback()->header.preferences)
                                 : OpenPreferences(dataFolder_);
     if (options_.printPrefs) {
         std::cout << FormatEntries(*prefs_) << std::flush;

@@ -19,6 +19,7 @@
 
 #include "platform/app/replay_file.h"
 #include "support/run_game.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -59,11 +60,6 @@ platform::Replay LoadReplay(const std::filesystem::path& file) {
 
 class ReplayRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/stairrun-replay-XXXXXX";
-        folder = mkdtemp(pattern);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
     std::string Data(const char* name = "data") const { return " --data-dir " + (folder / name).string(); }
     std::string File(const char* name) const { return (folder / name).string(); }
 
@@ -75,7 +71,8 @@ protected:
         return Play(ResultOf(run));
     }
 
-    std::filesystem::path folder;
+    test::TempFolder temp_{"replay"};
+    const std::filesystem::path folder = temp_.Path();
 };
 
 struct RecordedRun {
@@ -286,9 +283,10 @@ TEST_F(ReplayRun, ARunRecordedInAWindowReplaysHeadlessToTheSameResult) {
     for (const auto& frame : replay.frames) uneven += frame.frameTime != 1.0f / 60;
     EXPECT_GT(uneven, 100);
 
-    // A window plays its sounds where a headless run counts them.
+    // The window played its sounds through the speakers; only a headless run counts them.
     json recorded = Play(json::parse(*replay.result));
     json replayed = Replayed(File("window.replay"));
+    EXPECT_EQ(recorded["sounds"], json::object());
     recorded.erase("sounds");
     replayed.erase("sounds");
     EXPECT_EQ(replayed, recorded);
