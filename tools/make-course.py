@@ -3,15 +3,28 @@
 group, the diamond, the obstacle kinds and the buildings. Sizes and tuned values live here."""
 import json
 import pathlib
+import re
 
 from content_paths import retarget
 
-OUT = pathlib.Path(__file__).resolve().parent.parent / "content" / "templates"
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+OUT = ROOT / "content" / "templates"
 GROUND_LAYER = 8
 
-# A segment: 24 wide, its top at the segment's y, from 20 before its origin to 72 after, so the
-# 22-unit jump from its far end lands on the next segment (113.7 further, 10 lower).
-SEGMENT_BACK, SEGMENT_FRONT, SEGMENT_WIDTH, SLAB = 20.0, 72.0, 24.0, 2.0
+
+def course_layout():
+    """The course's numbers as the game names them (src/level/CourseLayout.h): one place for
+    the level builder, the benchmarks and these templates."""
+    header = (ROOT / "src" / "level" / "CourseLayout.h").read_text()
+    found = dict(re.findall(r"inline constexpr (?:float|int) (k\w+) = ([-\d.]+)f?;", header))
+    return {name: float(value) for name, value in found.items()}
+
+
+LAYOUT = course_layout()
+# A segment, its top at the segment's y, from its back to its front along z: the 22-unit jump
+# from its far end lands on the next segment (kSegmentStep further, kSegmentDrop lower).
+SEGMENT_BACK, SEGMENT_FRONT, SEGMENT_WIDTH = (LAYOUT[k] for k in ("kSegmentBack", "kSegmentFront", "kSegmentWidth"))
+SLAB = 2.0
 
 
 # Palette: ground tops warm white, obstacles dark with yellow caps, bricks brick red, gems cyan.
@@ -120,6 +133,17 @@ templates["LandingPuff"] = obj("LandingPuff", [
         "maxParticles": 40, "simulationSpace": "World", "rateOverTime": 0,
         "bursts": [{"time": 0, "count": 24}], "shapeType": "Cone", "angle": 80, "radius": 0.6,
         "colorOverLifetime": [[0, "#FFFFFFCC"], [1, "#FFFFFF00"]], "sizeOverLifetime": [1, 1.8]}},
+    {"type": "ParticleManager"},
+])
+
+# Sparks where the runner strikes an obstacle: a quick spray in the warning colours.
+templates["HitBurst"] = obj("HitBurst", [
+    {"type": "ParticleSystem", "fields": {
+        "duration": 0.6, "looping": False, "startLifetime": [0.3, 0.55], "startSpeed": [5, 9],
+        "startSize": [0.25, 0.5], "startColor": ["#F2C94C", "#FFFFFF", "#EB5757"], "gravityModifier": 0.6,
+        "maxParticles": 48, "simulationSpace": "World", "rateOverTime": 0,
+        "bursts": [{"time": 0, "count": 36}], "shapeType": "Sphere", "radius": 0.3,
+        "colorOverLifetime": [[0, "#FFFFFFFF"], [1, "#FFFFFF00"]]}},
     {"type": "ParticleManager"},
 ])
 

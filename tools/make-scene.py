@@ -85,6 +85,11 @@ def bottom(size, y, x=0):
     return rect([0.5, 0], [0.5, 0], [0.5, 0.5], size, [x, y])
 
 
+def intro(delay=0.0, scale=0.85):
+    """The panel's entrance: its contents wait `delay` seconds, then fade and grow in from `scale`."""
+    return {"type": "PanelIntro", "fields": {"delay": delay, "duration": 0.3, "startScale": scale}}
+
+
 RUNNER_BLUE = "#2F80ED"
 HINT_FLOOR = "#FFFFFF66"  # the blinking hint's lowest alpha, 40 %
 # The hints under the runner, bottom up: a strip with a runner dot sliding from side to side
@@ -127,7 +132,8 @@ hints = [
     ]),
 ]
 
-menu = obj("PanelMenu", [stretch()], [
+# The menu fades in without growing: its buttons stay where a quick first tap expects them.
+menu = obj("PanelMenu", [stretch(), intro(scale=1.0)], [
     # Below the settings button's row (96 high), so a long "Level 1234" never runs under it.
     obj("LevelText", [top(0.5, [400, 76], [0, -MARGIN - 108]), text("", 60),
                       {"type": "LevelText", "fields": {"beforeString": "Level "}}]),
@@ -147,29 +153,36 @@ menu = obj("PanelMenu", [stretch()], [
          obj("Off", [centered(0.5, [70, 70]), image(RED, "cross", raycast=False)])], tag="Sound"),
 ])
 
-hud = obj("PanelHUD", [stretch()], [
+hud = obj("PanelHUD", [stretch(), intro()], [
     filled_bar("HealthBar", top(0.5, [200, 32], [-10, -MARGIN - 8]), RED),
     filled_bar("ProgressBar", top(0.5, [200, 16], [-10, -MARGIN - 52]), GREEN, amount=0.0),
 ], active=False)
 
-complete = obj("PanelComplete", [stretch(), image(PANEL_DIM, raycast=False)], [
-    obj("Title", [centered(0.72, [W, 90]), text("Level complete!", 52)]),
-    obj("EarnedIcon", [centered(0.58, [110, 110], (-95, 0)), image(DIAMOND, "diamond", raycast=False)]),
-    obj("EarnedDiamond", [centered(0.58, [220, 120], (70, 0)),
-                          text("0", 104, WHITE, align="MiddleLeft"), {"type": "EarnedDiamondText"}]),
-    button("NextButton", "Next", "GameController.Retry", centered(0.25, [W - 2 * MARGIN - 40, 116]), icon="play"),
+# The stopped runner dances on his tile, somewhere between the finish line and the far end of
+# the tiles: the upper two thirds of the screen. The panel keeps to the band below, over the
+# road already run, and lets the dance be seen for a moment before it shows.
+COMPLETE_BAND = 380
+complete = obj("PanelComplete", [stretch(), intro(1.2)], [
+    obj("Band", [rect([0, 0], [1, 0], [0.5, 0], [0, COMPLETE_BAND], [0, 0]), image(PANEL_DIM, raycast=False)]),
+    obj("Title", [bottom([W, 80], 322), text("Level complete!", 52)]),
+    obj("EarnedIcon", [bottom([80, 80], 226, -190), image(DIAMOND, "diamond", raycast=False)]),
+    obj("EarnedDiamond", [bottom([380, 96], 226, 50),
+                          text("0", 72, WHITE, align="MiddleLeft"), {"type": "EarnedDiamondText"},
+                          {"type": "EarnedCountUp", "fields": {"delay": 1.5, "stepTime": 0.06, "maxSteps": 20}}]),
+    button("NextButton", "Next", "GameController.Retry", bottom([W - 2 * MARGIN - 40, 116], 92), icon="play"),
 ], active=False)
 
-game_over = obj("PanelGameOver", [stretch(), image(PANEL_DIM, raycast=False)], [
+# The fall is seen first; then the dim, the words and the button.
+game_over = obj("PanelGameOver", [stretch(), image(PANEL_DIM, raycast=False), intro(0.7)], [
     obj("Title", [centered(0.62, [520, 90]), text("Game over", 62)]),
     button("RetryButton", "Try again", "GameController.Retry",
            centered(0.25, [W - 2 * MARGIN - 40, 116]), color=RED),
 ], active=False)
 
 counter = obj("DiamondCounter", [top(1, [150, 64], [-MARGIN, -MARGIN], [1, 1]), image(SHADE, "pill", raycast=False)], [
-    # Centred pivot, so the pulse as a diamond lands swells it about its middle.
+    # Centred on its own middle, so each diamond's pulse swells it in place.
     obj("Icon", [rect([1, 0.5], [1, 0.5], [0.5, 0.5], [54, 54], [-35, 0]), image(DIAMOND, "diamond", raycast=False),
-                 {"type": "CounterPulse", "fields": {"counter": "Canvas/DiamondCounter/Amount"}}]),
+                 {"type": "CounterPulse", "fields": {"duration": 0.25, "swell": 1.35}}]),
     obj("Amount", [rect([0, 0], [1, 1], [0, 0.5], [-74, 0], [12, 0]), text("0", 42, align="MiddleRight")]),
 ])
 
@@ -221,6 +234,7 @@ def player():
     rig["components"] = rig.get("components", []) + [
         {"type": "Player", "fields": {"HangPoints": hang_points, "jumpCurve": JUMP_CURVE}},
         {"type": "Footsteps"},
+        {"type": "HitFeedback", "fields": {"hitBurst": "template:HitBurst"}},
     ]
     return rig
 
@@ -443,7 +457,8 @@ scene = {"objects": [
         [obj("ShowerConfetti", [CONFETTI_SHOWER], active=False)]),
     {"name": "Main Camera", "tag": "MainCamera", "position": [0, 10, -12], "rotation": [30, 0, 0],
      "components": [{"type": "Camera", "fields": {"fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 300}},
-                    {"type": "CameraFollow", "fields": {"followTransform": "Player"}}],
+                    {"type": "CameraFollow", "fields": {"followTransform": "Player"}},
+                    {"type": "CameraShake", "fields": {"duration": 0.35, "amplitude": 0.45}}],
      "children": [{"name": "Speedlines"}]},
     start_platform,
     player(),

@@ -97,8 +97,8 @@ def grab():
 
 def knock():
     """An enemy knocked off: a crunch, a falling pop under it."""
-    return mix((0.55, noise_burst(0.18, 0.001, 0.04, 0.45, 3)),
-               (0.45, tone(lambda t: 420 - 900 * t, 0.16, 0.002, 0.05, ((1, 1.0), (3, 0.3)))))
+    return mix((0.55, noise_burst(0.14, 0.001, 0.035, 0.45, 3)),
+               (0.45, tone(lambda t: 420 - 900 * t, 0.14, 0.002, 0.045, ((1, 1.0), (3, 0.3)))))
 
 
 def bricks():
@@ -106,7 +106,7 @@ def bricks():
     parts = []
     rng = random.Random(4)
     at = 0.0
-    for k in range(5):
+    for k in range(3):
         f = rng.uniform(180, 320)
         parts.append((0.4 - 0.05 * k, delayed(at, mix((0.6, tone(lambda t, f=f: f - 200 * t, 0.06, 0.001, 0.015)),
                                                       (0.4, noise_burst(0.05, 0.001, 0.012, 0.3, 10 + k))))))
@@ -117,59 +117,55 @@ def bricks():
 def diamond():
     """A diamond: a bright two-note chime; the game raises its pitch through a streak."""
     bell = ((1, 1.0), (2.76, 0.25), (5.4, 0.08))
-    return mix((0.35, tone(lambda t: 1318.5, 0.2, 0.002, 0.06, bell)),
-               (0.3, delayed(0.045, tone(lambda t: 1975.5, 0.15, 0.002, 0.05, bell))))
+    return mix((0.35, tone(lambda t: 1318.5, 0.16, 0.002, 0.05, bell)),
+               (0.3, delayed(0.04, tone(lambda t: 1975.5, 0.12, 0.002, 0.04, bell))))
 
 
 def jump():
     """The jump down: an airy whoosh that rises and falls."""
     n = Noise(5, 0.0)
     out = []
-    for i in samples(0.28):
+    for i in samples(0.18):
         t = i / RATE
-        n.k = 0.08 + 0.5 * math.sin(math.pi * t / 0.28)
-        out.append(n.next() * math.sin(math.pi * t / 0.28) ** 2)
+        n.k = 0.08 + 0.5 * math.sin(math.pi * t / 0.18)
+        out.append(n.next() * math.sin(math.pi * t / 0.18) ** 2)
     return [0.9 * v for v in out]
 
 
 def land():
     """The landing that throws the enemies off: a low thump and a soft boom."""
-    return mix((0.6, tone(lambda t: 75 - 60 * t, 0.3, 0.002, 0.08)),
-               (0.45, noise_burst(0.3, 0.002, 0.07, 0.12, 6)))
+    return mix((0.6, tone(lambda t: 75 - 60 * t, 0.24, 0.002, 0.07)),
+               (0.45, noise_burst(0.24, 0.002, 0.06, 0.12, 6)))
 
 
 def hit():
     """Running into an obstacle: a hard, hollow knock."""
-    return mix((0.5, tone(lambda t: 160 - 150 * t, 0.25, 0.001, 0.06, ((1, 1.0), (2.3, 0.4)))),
-               (0.4, noise_burst(0.12, 0.0005, 0.025, 0.5, 7)))
+    return mix((0.5, tone(lambda t: 160 - 150 * t, 0.2, 0.001, 0.05, ((1, 1.0), (2.3, 0.4)))),
+               (0.4, noise_burst(0.1, 0.0005, 0.022, 0.5, 7)))
 
 
 def tile():
-    """Each multiplier tile passed: a light wooden tick."""
+    """Each multiplier tile passed, and each diamond counted up on the complete panel: a light
+    wooden tick (the game raises its pitch along the row and through the count)."""
     return tone(lambda t: 2100, 0.045, 0.0005, 0.008, ((1, 1.0), (1.5, 0.3)))
-
-
-def count():
-    """A diamond counted up on the complete panel: a tiny high blip."""
-    return tone(lambda t: 2637, 0.04, 0.001, 0.01)
 
 
 def complete():
     """The level complete: a short rising fanfare, C E G and a held high C."""
-    notes = ((0.0, 523.25, 0.09), (0.1, 659.25, 0.09), (0.2, 783.99, 0.09), (0.3, 1046.5, 0.18))
+    notes = ((0.0, 523.25, 0.07), (0.08, 659.25, 0.07), (0.16, 783.99, 0.07), (0.24, 1046.5, 0.13))
     voice = ((1, 1.0), (2, 0.3), (3, 0.12))
-    return mix(*[(0.3, delayed(at, tone(lambda t, f=f: f * (1 + 0.004 * math.sin(TAU * 6 * t)), 0.34 if at > 0.25 else 0.16,
+    return mix(*[(0.3, delayed(at, tone(lambda t, f=f: f * (1 + 0.004 * math.sin(TAU * 6 * t)), 0.27 if at > 0.2 else 0.12,
                                         0.004, d, voice))) for at, f, d in notes])
 
 
 def gameover():
     """The game over: a low sting sliding down."""
-    return mix((0.4, tone(lambda t: 220 * 2 ** (-t / 0.5), 0.5, 0.004, 0.15, ((1, 1.0), (2, 0.35), (3, 0.15)))),
-               (0.25, tone(lambda t: 233 * 2 ** (-t / 0.5), 0.5, 0.004, 0.12)))
+    return mix((0.4, tone(lambda t: 220 * 2 ** (-t / 0.5), 0.4, 0.004, 0.12, ((1, 1.0), (2, 0.35), (3, 0.15)))),
+               (0.25, tone(lambda t: 233 * 2 ** (-t / 0.5), 0.4, 0.004, 0.1)))
 
 
-SOUNDS = {f.__name__: f for f in (tap, step, grab, knock, bricks, diamond, jump, land, hit, tile, count,
-                                  complete, gameover)}
+SOUNDS = {f.__name__: f for f in (tap, step, grab, knock, bricks, diamond, jump, land, hit, tile, complete,
+                                  gameover)}
 
 
 MULAW_BIAS, MULAW_CLIP = 0x84, 32635

@@ -10,6 +10,7 @@
 #include "services/GameSound.h"
 #include "services/Haptics.h"
 #include "ui/CanvasController.h"
+#include "ui/PlusPointScript.h"
 #include "util/A.h"
 
 REGISTER_COMPONENT(Diamond);
@@ -25,6 +26,7 @@ void Diamond::OnTriggerEnter(platform::Collider& other) {
     isCollected = true;
     if (Haptics* haptics = GameController::Ins()->haptics.get()) haptics->HapticVibrate(1);
     GameSound::Play("diamond", 0.8f, GameSound::DiamondPitch(platform::Time::time()));
+    if (PlusPointScript* plus = PlusPointScript::Ins()) plus->PlayRiseString(transform()->position(), "+1");
 }
 
 platform::Routine Diamond::MoveToUI() {

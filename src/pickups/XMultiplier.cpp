@@ -8,6 +8,7 @@
 #include "platform/render/renderer.h"
 #include "player/Player.h"
 #include "services/GameSound.h"
+#include "ui/EarnedCountUp.h"
 #include "util/SaturatingInt.h"
 
 REGISTER_COMPONENT(XMultiplier);
@@ -29,6 +30,7 @@ void XMultiplier::OnTriggerStay(platform::Collider& other) {
     // The state is the only guard: the first tile to act moves the game to COMPLETE.
     if (!GameController::IsLevelEnd()) return;
     StartCoroutine(EffectOverTime());
+    EarnedCountUp::Remember(GC->earnedDiamond, Multiplier);
     GC->earnedDiamond = SaturatingMultiply(GC->earnedDiamond, Multiplier);
     GameController::Diamond = SaturatingAdd(GameController::Diamond, GC->earnedDiamond);
     GC->LevelComplete();

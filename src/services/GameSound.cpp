@@ -1,28 +1,12 @@
 #include "services/GameSound.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "platform/audio/audio.h"
-#include "platform/core/engine.h"
 
 namespace GameSound {
 namespace {
-
-int64_t CurrentFrame() {
-    return platform::Engine::HasCurrent() ? platform::Engine::Current().time().frameCount() : -1;
-}
-
-// The frame each sound last started in, by SoundId (the game has fewer sounds than this).
-std::array<int64_t, 64>& LastStart() {
-    static std::array<int64_t, 64> last = [] {
-        std::array<int64_t, 64> a{};
-        a.fill(-2);
-        return a;
-    }();
-    return last;
-}
 
 struct Streak {
     float last = -1000;
@@ -32,18 +16,10 @@ struct Streak {
 }  // namespace
 
 void Play(std::string_view name, float volume, float pitch) {
-    const platform::SoundId sound = platform::Audio::Find(name);
-    if (sound == platform::kNoSound) return;
-    const int64_t frame = CurrentFrame();
-    if (static_cast<size_t>(sound) < LastStart().size()) {
-        int64_t& last = LastStart()[static_cast<size_t>(sound)];
-        if (frame >= 0 && last == frame) return;
-        last = frame;
-    }
     platform::SoundPlay play;
     play.volume = volume;
     play.pitch = pitch;
-    platform::Audio::Play(sound, play);
+    platform::Audio::Play(name, play);
 }
 
 float DiamondPitch(float now) {

@@ -1,7 +1,7 @@
 #pragma once
 // The game's sound effects, played by the moments they answer (platform::Audio does the
-// rest: the switch, the page's first tap, the focus). A sound starts at most once a frame, so a
-// wall of bricks or a landing that throws twenty riders off is one sound, not a roar.
+// rest: the switch, the page's first tap, the focus, and one start of a clip a frame, so a
+// wall of bricks or a landing that throws twenty riders off is one sound, not a roar).
 #include <string_view>
 
 namespace GameSound {

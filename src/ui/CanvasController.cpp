@@ -8,6 +8,7 @@
 #include "flow/GameController.h"
 #include "platform/core/registry.h"
 #include "player/Player.h"
+#include "ui/CounterPulse.h"
 #include "util/A.h"
 #include "util/SaturatingInt.h"
 
@@ -65,4 +66,5 @@ void CanvasController::SetDiamondAmount() {
     if (diamonAmount) diamonAmount->SetText(std::to_string(count));
     A::SetData(Data::Diamond, count);
     if (GC) GC->earnedDiamond = SaturatingAdd(GC->earnedDiamond, 1);
+    if (CounterPulse* pulse = diamondIcon ? diamondIcon->GetComponent<CounterPulse>() : nullptr) pulse->Pulse();
 }

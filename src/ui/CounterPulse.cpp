@@ -1,45 +1,33 @@
 #include "ui/CounterPulse.h"
 
-#include <cmath>
-
 #include "platform/core/fields.h"
-#include "platform/core/game_object.h"
-#include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/time.h"
+#include "platform/core/transform.h"
 
 REGISTER_COMPONENT(CounterPulse);
 
 void CounterPulse::Fields(platform::FieldVisitor& f) {
-    f("counter", counter);
     f("duration", duration);
-    f("growth", growth);
+    f("swell", swell);
 }
 
-// The number the level starts with is the saved total, not an arrival: only later changes pulse.
-void CounterPulse::Start() {
-    restScale_ = transform()->localScale();
-    if (!counter) {
-        platform::Log::Error(gameObject()->Path() + ": CounterPulse has no counter label; it never pulses");
-        return;
-    }
-    seen_ = counter->text();
+void CounterPulse::Start() { rest_ = transform()->localScale(); }
+
+// A pulse under way starts over from its full swell: diamonds in a row keep it up.
+void CounterPulse::Pulse() {
+    running_.Stop();
+    running_ = StartCoroutine(Run());
 }
 
-void CounterPulse::LateUpdate() {
-    if (counter && counter->text() != seen_) {
-        seen_ = counter->text();
-        elapsed_ = 0;  // a diamond landing mid-pulse starts it again from the top
+void CounterPulse::OnDisable() { transform()->SetLocalScale(rest_); }
+
+platform::Routine CounterPulse::Run() {
+    float t = 0;
+    while (t < duration) {
+        transform()->SetLocalScale(rest_ * (swell + (1 - swell) * t / duration));
+        co_await platform::NextFrame();
+        t += platform::Time::deltaTime();
     }
-    if (elapsed_ < 0) return;
-    elapsed_ += platform::Time::deltaTime();
-    const float t = duration > 0 ? elapsed_ / duration : 1;
-    if (t >= 1) {
-        elapsed_ = -1;
-        transform()->SetLocalScale(restScale_);
-        return;
-    }
-    // Up fast and down slowly: a half sine bent toward its start.
-    const float swell = std::sin(3.14159265f * std::sqrt(t));
-    transform()->SetLocalScale(restScale_ * (1 + growth * swell));
+    transform()->SetLocalScale(rest_);
 }

@@ -1,26 +1,22 @@
 #pragma once
-// Makes its object swell and settle back whenever the number of a counter label changes after
-// the level's start: the HUD's diamond icon answers each diamond that lands in the counter.
-//
-//   { "type": "CounterPulse", "fields": { "counter": "Canvas/DiamondCounter/Amount" } }
-#include <string>
-
+// The diamond counter's answer to each diamond that lands on it: a quick swell and settle.
 #include "platform/core/component.h"
 #include "platform/core/math.h"
-#include "platform/ui/text.h"
+#include "platform/core/routine.h"
 
 class CounterPulse : public platform::Component {
 public:
+    float duration = 0.25f;  // [Units: s]
+    float swell = 1.35f;     // the size at the pulse's start, times the resting size
+
     void Fields(platform::FieldVisitor& f) override;
     void Start() override;
-    void LateUpdate() override;
-
-    platform::Ref<platform::Text> counter;
-    float duration = 0.3f;  // one swell and back [Units: seconds of scaled time] [Limits: > 0]
-    float growth = 0.35f;   // the swell's peak, as a share of the object's size [Limits: >= 0]
+    void OnDisable() override;
+    void Pulse();
 
 private:
-    std::string seen_;
-    float elapsed_ = -1;  // into the current pulse; negative while at rest
-    platform::Vector3 restScale_{1, 1, 1};
+    platform::Routine Run();
+
+    platform::Vector3 rest_{1, 1, 1};
+    platform::RoutineHandle running_;
 };

@@ -1,10 +1,9 @@
-// The HUD diamond icon answers a diamond landing in the counter: it swells and settles back,
-// and only for changes after the level's start (the saved total shown at load is no arrival).
+// The HUD diamond icon answers each diamond that lands in the counter: it swells and settles
+// back to its own size, and a diamond landing mid-pulse starts the swell again.
 #include <gtest/gtest.h>
 
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
-#include "platform/ui/text.h"
 #include "support/engine_fixture.h"
 #include "ui/CounterPulse.h"
 
@@ -15,42 +14,38 @@ using platform::GameObject;
 class CounterPulseTest : public test::EngineTest {
 protected:
     void SetUp() override {
-        GameObject* amount = GameObject::Create("Amount");
-        label = amount->AddComponent<platform::Text>();
-        label->SetText("120");  // the saved total, written before the first frame
         icon = GameObject::Create("Icon");
         icon->transform()->SetLocalScale(platform::Vector3(2));
         pulse = icon->AddComponent<CounterPulse>();
-        pulse->counter = label;
     }
     float Scale() const { return icon->transform()->localScale().x; }
 
-    platform::Text* label = nullptr;
     GameObject* icon = nullptr;
     CounterPulse* pulse = nullptr;
 };
 
-TEST_F(CounterPulseTest, SwellsWhenTheNumberChangesAndSettlesBackToItsOwnSize) {
+TEST_F(CounterPulseTest, SwellsWhenADiamondLandsAndSettlesBackToItsOwnSize) {
     Frames(10);
-    EXPECT_FLOAT_EQ(Scale(), 2) << "the number shown at the start is not an arrival";
+    EXPECT_FLOAT_EQ(Scale(), 2) << "no arrival, no pulse";
 
-    label->SetText("121");
+    pulse->Pulse();
     Frames(1);
     const float first = Scale();
-    EXPECT_GT(first, 2) << "grows at once";
-    Frames(4);
-    EXPECT_GT(Scale(), first) << "still growing toward its peak";
-    EXPECT_LE(Scale(), 2 * (1 + pulse->growth) + 1e-4f) << "never past the peak";
-    Frames(20);  // 0.3 s is 18 frames
+    EXPECT_GT(first, 2) << "swells at once";
+    EXPECT_LE(first, 2 * pulse->swell + 1e-4f) << "never past the swell";
+    Frames(5);
+    EXPECT_LT(Scale(), first) << "settling";
+    EXPECT_GT(Scale(), 2);
+    Frames(15);  // 0.25 s is 15 frames
     EXPECT_FLOAT_EQ(Scale(), 2) << "back to its own size, not near it";
 
     // A second diamond mid-pulse starts the swell again from the top.
-    label->SetText("122");
-    Frames(10);
-    label->SetText("123");
-    Frames(17);
-    EXPECT_GT(Scale(), 2) << "the pulse restarted 17 frames ago is not over";
-    Frames(2);
+    pulse->Pulse();
+    Frames(8);
+    pulse->Pulse();
+    Frames(12);
+    EXPECT_GT(Scale(), 2) << "the pulse restarted 12 frames ago is not over";
+    Frames(5);
     EXPECT_FLOAT_EQ(Scale(), 2);
 }
 

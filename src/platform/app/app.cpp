@@ -7,11 +7,12 @@
 #include <memory>
 
 #include "platform/app/command_line.h"
+#include "platform/app/crash_report.h"
 #include "platform/app/prepared_game.h"
-#include "platform/app/run_report.h"
+#include "platform/app/replay_io.h"
+#include "platform/app/run_result.h"
 #include "platform/app/window.h"
 #include "platform/app/window_loop.h"
-#include "platform/audio/recording_audio.h"
 #include "platform/core/engine.h"
 #include "platform/device/device.h"
 #include "platform/ui/ui_layout.h"
@@ -32,8 +33,9 @@ std::filesystem::path DefaultContentDir(const char* argv0) {
     return STAIRRUN_SOURCE_CONTENT_DIR;
 }
 
-int FrameBudget(const CommandLine& options, const ScriptedInput* script) {
+int FrameBudget(const CommandLine& options, const ScriptedInput* script, int replayFrames = 0) {
     if (options.frames) return *options.frames;
+    if (options.replayFile) return replayFrames;
     if (options.seconds) return static_cast<int>(std::ceil(*options.seconds / kHeadlessFrameTime - 1e-9));
     if (script && script->LastFrame() >= 0) return script->LastFrame() + 1;
     return kDefaultHeadlessFrames;
@@ -43,32 +45,37 @@ void InstallDesktopDevices(const std::filesystem::path& dataFolder, bool headles
     InstallLocalDeviceBackends(dataFolder, headless ? AudioOutput::Recording : AudioOutput::Speakers);
 }
 
-// The sounds a headless run started, by name.
-Json SoundCounts() {
-    Json counts = Json::object();
-    if (const RecordingAudio* recording = InstalledRecordingAudio()) {
-        for (const auto& [name, count] : recording->counts()) counts[name] = count;
-    }
-    return counts;
-}
-
 class App {
 public:
     explicit App(const CommandLine& options, const char* argv0)
-        : game_(options, DefaultContentDir(argv0), InstallDesktopDevices) {}
+        : started_(std::chrono::steady_clock::now()),
+          game_(options, DefaultContentDir(argv0), InstallDesktopDevices) {}
 
     int Run() {
+        if (game_.options().dumpReplayFile) return PrintReplay(*game_.options().dumpReplayFile);
         if (const std::optional<int> status = game_.Prepare()) return *status;
+        CrashReport crash(game_.replay(), game_.dataFolder());
+        try {
+            return RunPrepared();
+        } catch (const std::exception& e) {
+            // Say what went wrong instead of dying with a raw abort, and keep the run that led here.
+            std::cerr << "stairrun: stopped by an internal error: " << e.what() << "\n";
+            crash.Write(std::string("internal error: ") + e.what());
+            return 1;
+        }
+    }
+
+private:
+    int RunPrepared() {
         const CommandLine& options = game_.options();
         if (!options.headless) return RunInWindow(game_.engine());
-        const int frames = FrameBudget(options, game_.script());
-        if (!options.frames && !options.seconds && !game_.script()) {
+        const int frames = FrameBudget(options, game_.script(), game_.replay().playbackFrames());
+        if (!options.frames && !options.seconds && !game_.script() && !options.replayFile) {
             std::cerr << "stairrun: headless run of " << frames << " frames (use --frames or --seconds)\n";
         }
         return RunHeadless(game_.engine(), frames, game_.seed());
     }
 
-private:
     // With no display the game runs offscreen and leaves a screenshot, so a run on a server
     // still shows what it drew.
     int RunInWindow(Engine& engine) {
@@ -79,31 +86,41 @@ private:
         run.screenshot = options.screenshot;
         run.uiLayout = options.uiLayout;
         run.offscreen = Window::UseOffscreenWithoutDisplay();
-        if (options.frames || options.seconds || game_.script()) {
-            run.frames = FrameBudget(options, game_.script());
+        run.started = started_;
+        run.bot = game_.bot();
+        run.seed = game_.seed();
+        if (options.frames || options.seconds || game_.script() || options.replayFile) {
+            run.frames = FrameBudget(options, game_.script(), game_.replay().playbackFrames());
         }
         if (run.offscreen) {
             if (!run.screenshot) run.screenshot = game_.dataFolder() / kDefaultScreenshot;
             if (!run.frames) run.frames = kDefaultOffscreenFrames;
             std::cerr << "stairrun: no display; running " << *run.frames << " frames offscreen\n";
         }
-        return RunWindowed(engine, run);
+        if (const Replay* replay = game_.replay().playback()) run.pace = RecordedPace(*replay);
+        const auto start = std::chrono::steady_clock::now();
+        const int status = RunWindowed(engine, run);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const int replayStatus = FinishReplay(game_, RunResult(engine, game_.seed(), wall));
+        return status != 0 ? status : replayStatus;
     }
 
     int RunHeadless(Engine& engine, int frames, uint64_t seed) {
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < frames; ++i) engine.RunFrame(kHeadlessFrameTime);
+        int ran = 0;
+        while (ran < frames && !BotFinished()) {
+            engine.RunFrame(kHeadlessFrameTime);
+            ++ran;
+        }
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        Json result = {{"frames", frames},
-                       {"seconds", engine.time().time()},
-                       {"wall_seconds", wall},
-                       {"seed", seed},
-                       {"objects", engine.scene().objectCount()},
-                       {"scene_loads", engine.sceneLoadCount()},
-                       {"sounds", SoundCounts()}};
-        for (const auto& [name, field] : RunReport::fields()) result[name] = field();
+        const Json result = RunResult(engine, seed, wall);
         std::cout << "result " << result.dump() << std::endl;
-        return WriteLayoutIfAsked();
+        // Whoever reads the result (a test, a script) must not take a lost line for success.
+        const int outputStatus = ReportedOutput("the result line");
+        const int replayStatus = FinishReplay(game_, result);
+        const int layoutStatus = WriteLayoutIfAsked();
+        if (outputStatus) return outputStatus;
+        return replayStatus ? replayStatus : layoutStatus;
     }
 
     int WriteLayoutIfAsked() {
@@ -114,6 +131,10 @@ private:
         return 1;
     }
 
+    // With --levels the run ends once the bot has played them.
+    bool BotFinished() const { return game_.bot() && game_.bot()->Finished(); }
+
+    std::chrono::steady_clock::time_point started_;
     PreparedGame game_;
 };
 
@@ -134,7 +155,7 @@ int RunApp(int argc, char** argv) {
         App app(parsed.options, argc > 0 ? argv[0] : "stairrun");
         return app.Run();
     } catch (const std::exception& e) {
-        // A last line of defence: say what went wrong instead of dying with a raw abort.
+        // A last line of defence, for what fails before the run starts or after it ended.
         std::cerr << "stairrun: stopped by an internal error: " << e.what() << "\n";
         return 1;
     }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/core/bounded_read.h"
+
 namespace platform {
 namespace {
 
@@ -47,6 +49,13 @@ bool ParseSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
+// A replay brings its own input, seed, saved values and screen size.
+std::string ReplayConflict(const CommandLine& o) {
+    const char* other = o.autoplay ? "--autoplay" : o.inputScript ? "--input" : o.seed ? "--seed" : o.level ? "--level" : nullptr;
+    if (other) return std::string("give --replay or ") + other + ", not both: the replay brings its own";
+    return "";
+}
+
 }  // namespace
 
 const char* Usage() {
@@ -65,6 +74,11 @@ const char* Usage() {
            "  --ui-layout FILE    write the visible UI elements' screen rectangles as JSON when the run ends\n"
            "  --data-dir DIR      where saved data lives (default $XDG_DATA_HOME/stairrun)\n"
            "  --content DIR       the content folder to load\n"
+           "  --record FILE       save the run as a replay when it ends\n"
+           "  --replay FILE       play a replay back (headless, or in a window at its pace) and\n"
+           "                      say whether it ends as the recorded run did\n"
+           "  --replay-anyway     play a replay of another game version or content\n"
+           "  --replay-dump FILE  print a replay as text and exit\n"
            "  --prefs             print the saved values, one Key=value a line, and exit\n"
            "  --verbose           also log debug lines (a desktop shows its haptics as these)\n"
            "  --help              this text\n";
@@ -93,7 +107,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (flag == "--levels") {
             long long levels = 0;
             if (value(text) && !ParseInteger(text, 1, 1000000, levels)) {
-                result.error = "--levels needs a number of levels, 1 or more, got '" + text + "'";
+                result.error = "--levels needs a number of levels from 1 to 1000000, got '" + ClippedText(text) + "'";
             }
             o.autoplayLevels = static_cast<int>(levels);
         } else if (flag == "--prefs") {
@@ -103,13 +117,13 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (flag == "--frames") {
             long long n = 0;
             if (value(text) && !ParseInteger(text, 1, std::numeric_limits<int>::max(), n)) {
-                result.error = "--frames needs a whole number of frames, 1 or more, got '" + text + "'";
+                result.error = "--frames needs a whole number of frames, 1 or more, got '" + ClippedText(text) + "'";
             }
             o.frames = static_cast<int>(n);
         } else if (flag == "--seconds") {
             double s = 0;
             if (value(text) && !ParsePositiveSeconds(text, s)) {
-                result.error = "--seconds needs a number of seconds above 0, got '" + text + "'";
+                result.error = "--seconds needs a number of seconds above 0, got '" + ClippedText(text) + "'";
             }
             o.seconds = s;
         } else if (flag == "--input") {
@@ -117,18 +131,18 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (flag == "--seed") {
             uint64_t seed = 0;
             if (value(text) && !ParseUnsigned(text, seed)) {
-                result.error = "--seed needs a non-negative whole number, got '" + text + "'";
+                result.error = "--seed needs a non-negative whole number, got '" + ClippedText(text) + "'";
             }
             o.seed = seed;
         } else if (flag == "--level") {
             long long level = 0;
             if (value(text) && !ParseInteger(text, 1, 1000000, level)) {
-                result.error = "--level needs a level number, 1 or more, got '" + text + "'";
+                result.error = "--level needs a level number from 1 to 1000000, got '" + ClippedText(text) + "'";
             }
             o.level = static_cast<int>(level);
         } else if (flag == "--size") {
             if (value(text) && !ParseSize(text, o.width, o.height)) {
-                result.error = "--size needs WIDTHxHEIGHT in pixels (16 to 16384), got '" + text + "'";
+                result.error = "--size needs WIDTHxHEIGHT in pixels (16 to 16384), got '" + ClippedText(text) + "'";
             }
         } else if (flag == "--data-dir") {
             if (value(text)) o.dataDir = text;
@@ -138,14 +152,26 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             if (value(text)) o.screenshot = text;
         } else if (flag == "--ui-layout") {
             if (value(text)) o.uiLayout = text;
+        } else if (flag == "--record") {
+            if (value(text)) o.recordFile = text;
+        } else if (flag == "--replay") {
+            if (value(text)) o.replayFile = text;
+        } else if (flag == "--replay-anyway") {
+            o.replayAnyway = true;
+        } else if (flag == "--replay-dump") {
+            if (value(text)) o.dumpReplayFile = text;
         } else {
-            result.error = "unknown option '" + flag + "'";
+            result.error = "unknown option '" + ClippedText(flag) + "'";
         }
     }
     if (result.ok() && o.frames && o.seconds) result.error = "give --frames or --seconds, not both";
     if (result.ok() && o.autoplay && o.inputScript) result.error = "give --autoplay or --input, not both";
     if (result.ok() && o.autoplayLevels && !o.autoplay) result.error = "--levels is for --autoplay";
     if (result.ok() && o.headless && o.screenshot) result.error = "--screenshot needs a picture: drop --headless";
+    if (result.ok() && o.replayFile) result.error = ReplayConflict(o);
+    if (result.ok() && o.replayAnyway && !o.replayFile) result.error = "--replay-anyway is for --replay";
+    // The message quotes what was given, which may be megabytes long.
+    if (!result.ok()) result.error = ClippedText(result.error, 300);
     return result;
 }
 

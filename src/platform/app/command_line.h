@@ -27,6 +27,14 @@ struct CommandLine {
     std::optional<std::filesystem::path> screenshot;
     // The visible UI elements' screen rectangles as JSON, written when the run ends (ui_layout.h).
     std::optional<std::filesystem::path> uiLayout;
+    // Save the run as a replay when it ends.
+    std::optional<std::filesystem::path> recordFile;
+    // Play a recorded run back: its frame times, input, seed, saved values and size.
+    std::optional<std::filesystem::path> replayFile;
+    // Play it even when it was recorded by another game version or with other content.
+    bool replayAnyway = false;
+    // Print a replay as text and exit.
+    std::optional<std::filesystem::path> dumpReplayFile;
     int width = 540;  // [Units: pixels]
     int height = 960;
 };

@@ -3,6 +3,9 @@
 #include <iostream>
 
 #include "platform/app/bot_hook.h"
+#include "platform/app/content_hash.h"
+#include "platform/app/game_version.h"
+#include "platform/app/replay_preferences.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -34,12 +37,24 @@ PreparedGame::~PreparedGame() {
     }
 }
 
+int ReportedOutput(const char* what) {
+    if (std::cout) return 0;
+    std::cerr << "stairrun: cannot write " << what << " to standard output\n";
+    return 1;
+}
+
 std::optional<int> PreparedGame::Prepare() {
     dataFolder_ = ResolveDataFolder(options_.dataDir);
-    prefs_ = OpenPreferences(dataFolder_);
+    const std::filesystem::path contentDir = options_.contentDir ? *options_.contentDir : contentDir_;
+    std::string hashError;
+    contentHash_ = ContentHash(contentDir, &hashError).value_or("unreadable");
+    if (options_.replayFile && !LoadPlayback()) return 1;
+    prefs_ = replay_.playback() ? PreferenceStore::OpenOn(dataFolder_ / "replay",
+                                                          ReplayPreferences(replay_.playback()->header.preferences))
+                                : OpenPreferences(dataFolder_);
     if (options_.printPrefs) {
         std::cout << FormatEntries(*prefs_) << std::flush;
-        return 0;
+        return ReportedOutput("the saved values");
     }
     Prefs::Install(prefs_.get());
     installed_ = true;
@@ -48,18 +63,24 @@ std::optional<int> PreparedGame::Prepare() {
 
     if (options_.verbose) Log::SetMinimumLevel(LogLevel::Debug);
     installDevices_(dataFolder_, options_.headless);
-    seed_ = options_.seed ? *options_.seed : Random::ClockSeed();
+    if (replay_.playback()) {
+        seed_ = replay_.playback()->header.seed;
+    } else {
+        seed_ = options_.seed ? *options_.seed : Random::ClockSeed();
+    }
     Random::InitState(seed_);
-    // A seeded run is a replay: the generators the game seeds from the clock follow the seed too.
-    if (options_.seed) Random::MakeClockSeedsRepeatable(seed_);
+    // Every run is recorded, so the generators the game seeds from the clock follow the seed
+    // too: the seed alone repeats them, and repeated loads still differ.
+    Random::MakeClockSeedsRepeatable(seed_);
 
     if (!LoadScript()) return 1;
     EngineOptions engineOptions;
-    engineOptions.contentDir = options_.contentDir ? *options_.contentDir : contentDir_;
+    engineOptions.contentDir = contentDir;
     engineOptions.dataDir = dataFolder_;
     engineOptions.screenSize = {static_cast<float>(options_.width), static_cast<float>(options_.height)};
     LoadSounds(engineOptions.contentDir);
     engine_ = std::make_unique<Engine>(engineOptions);
+    StartRecording();
     if (!ChooseInputSource()) return 1;
 
     std::string error;
@@ -74,6 +95,40 @@ std::optional<int> PreparedGame::Prepare() {
 void PreparedGame::LoadSounds(const std::filesystem::path& contentDir) {
     std::string error;
     if (!Audio::LoadSounds(contentDir / "audio", error)) Log::Error(error);
+}
+
+// A replay brings the seed, the saved values and the screen size of the run it recorded.
+bool PreparedGame::LoadPlayback() {
+    std::string error;
+    std::optional<Replay> replay = ReplaySession::Load(*options_.replayFile, error);
+    if (!replay) {
+        std::cerr << "stairrun: " << error << "\n";
+        return false;
+    }
+    const std::string mismatch = ReplaySession::Mismatch(replay->header, contentHash_);
+    if (!mismatch.empty()) {
+        if (!options_.replayAnyway) {
+            std::cerr << "stairrun: " << options_.replayFile->string() << " is not played: " << mismatch
+                      << " (--replay-anyway plays it all the same)\n";
+            return false;
+        }
+        std::cerr << "stairrun: playing " << options_.replayFile->string() << " anyway: " << mismatch << "\n";
+    }
+    options_.width = static_cast<int>(replay->header.screenSize.x);
+    options_.height = static_cast<int>(replay->header.screenSize.y);
+    replay_.Play(std::move(*replay));
+    return true;
+}
+
+void PreparedGame::StartRecording() {
+    ReplayHeader header;
+    header.gameVersion = GameVersion();
+    header.contentHash = contentHash_;
+    header.seed = seed_;
+    header.screenSize = engine_->screenSize();
+    header.preferences = SnapshotPreferences(*prefs_);
+    replay_.StartRecording(std::move(header));
+    engine_->SetFrameTap(&replay_);
 }
 
 bool PreparedGame::LoadScript() {

@@ -1,8 +1,8 @@
 #pragma once
 // The game made ready for its first frame, the same way for every driver: saved data open and
 // installed, the level flag written, the device services installed and the sounds loaded,
-// the random source
-// seeded, the input source (script or bot) chosen and the content loaded. The native app then
+// the random source seeded, the input source (script, bot or replay) chosen, the recording
+// started and the content loaded. The native app then
 // runs frames in a window or headless; the page runs them from the browser's frames.
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/app/command_line.h"
+#include "platform/app/replay_session.h"
 #include "platform/core/engine.h"
 #include "platform/input/scripted_input.h"
 #include "platform/store/preference_store.h"
@@ -38,11 +39,19 @@ public:
     const CommandLine& options() const { return options_; }
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
     uint64_t seed() const { return seed_; }
+    // The run's recording, and the replay it plays back, if any.
+    ReplaySession& replay() { return replay_; }
+    // The content folder's fingerprint (content_hash.h).
+    const std::string& contentHash() const { return contentHash_; }
     // The input script, when --input gave one.
     const ScriptedInput* script() const { return script_ ? &*script_ : nullptr; }
+    // The bot, when --autoplay asked for one.
+    const InputSource* bot() const { return bot_.get(); }
 
 private:
     bool LoadScript();
+    bool LoadPlayback();
+    void StartRecording();
     bool ChooseInputSource();
     void LoadSounds(const std::filesystem::path& contentDir);
 
@@ -53,9 +62,16 @@ private:
     std::unique_ptr<PreferenceStore> prefs_;
     bool installed_ = false;
     uint64_t seed_ = 0;
+    std::string contentHash_;
+    // Declared before the engine, which points at it.
+    ReplaySession replay_;
     std::optional<ScriptedInput> script_;
     std::unique_ptr<InputSource> bot_;
     std::unique_ptr<Engine> engine_;
 };
+
+// 0 when everything written to standard output so far got there; else 1, after saying on
+// standard error that `what` was lost (a full disk, a closed pipe).
+int ReportedOutput(const char* what);
 
 }  // namespace platform

@@ -7,6 +7,8 @@
 #include <SDL2/SDL.h>
 
 #include "platform/app/frame_clock.h"
+#include "platform/app/frame_times.h"
+#include "platform/app/run_result.h"
 #include "platform/app/sdl_input.h"
 #include "platform/app/window.h"
 #include "platform/device/device.h"
@@ -31,11 +33,16 @@ public:
 
     int Run() {
         if (!Open()) return 1;
-        Clock::time_point last = Clock::now();
-        for (int frame = 0; !quit_; ++frame) {
+        const Clock::time_point begun = Clock::now();
+        Clock::time_point last = begun;
+        int status = 0;
+        for (int frame = 0;; ++frame) {
             const Clock::time_point start = Clock::now();
             Pump();
-            if (quit_) break;
+            if (quit_) {
+                status = run_.screenshot || run_.uiLayout ? Finish() : 0;
+                break;
+            }
             const float dt = run_.offscreen ? kOffscreenFrameTime
                                             : GameFrameTime(SecondsBetween(last, start), engine_.time().targetFrameRate());
             last = start;
@@ -43,11 +50,18 @@ public:
                 engine_.Module<RenderSystem>().SetBackend(std::move(parked_));
             }
             engine_.RunFrame(dt);
-            if (run_.frames && frame + 1 >= *run_.frames) return Finish();
+            ++frames_;
+            if ((run_.frames && frame + 1 >= *run_.frames) || (run_.bot && run_.bot->Finished())) {
+                Presented();  // the last picture stays in the back buffer for the screenshot
+                status = Finish();
+                break;
+            }
             window_->Swap();
-            if (!run_.offscreen) Pace(start);
+            Presented();
+            if (!run_.offscreen) Pace(start, frame + 1);
         }
-        return run_.screenshot || run_.uiLayout ? Finish() : 0;
+        Report(SecondsBetween(begun, Clock::now()));
+        return status;
     }
 
 private:
@@ -91,8 +105,9 @@ private:
         quit_ = changes.quit;
     }
 
-    void Pace(Clock::time_point frameStart) const {
-        const double wait = FrameWaitSeconds(SecondsBetween(frameStart, Clock::now()), engine_.time().targetFrameRate());
+    void Pace(Clock::time_point frameStart, int nextFrame) const {
+        const double elapsed = SecondsBetween(frameStart, Clock::now());
+        const double wait = run_.pace ? run_.pace(nextFrame) - elapsed : FrameWaitSeconds(elapsed, engine_.time().targetFrameRate());
         if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
 
@@ -114,8 +129,29 @@ private:
         return 0;
     }
 
+    void Presented() {
+        const Clock::time_point now = Clock::now();
+        if (frames_ == 1) {
+            firstPresented_ = SecondsBetween(run_.started, now);
+        } else {
+            times_.Add(SecondsBetween(lastPresented_, now));
+        }
+        lastPresented_ = now;
+    }
+
+    void Report(double wallSeconds) {
+        nlohmann::json result = RunResult(engine_, run_.seed, wallSeconds);
+        result["frame_ms"] = times_.Summary();
+        result["first_frame_seconds"] = frames_ > 0 ? nlohmann::json(firstPresented_) : nlohmann::json(nullptr);
+        std::cout << "result " << result.dump() << std::endl;
+    }
+
     Engine& engine_;
     const WindowRun& run_;
+    int frames_ = 0;
+    double firstPresented_ = 0;
+    Clock::time_point lastPresented_;
+    FrameTimes times_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<GlRenderer> parked_;  // the renderer while frames run undrawn; goes before the window
     SdlInputTranslator input_;

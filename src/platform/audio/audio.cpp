@@ -3,14 +3,29 @@
 #include <algorithm>
 
 #include "platform/audio/wav.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/device/device.h"
 
 namespace platform {
 namespace {
 
+// Which engine's which frame: tests run many engines in one process, each counting from 0.
+struct FrameMark {
+    uint64_t engine = 0;
+    int64_t frame = -1;
+    bool operator==(const FrameMark&) const = default;
+};
+
+// Gives each engine a number of its own, as the first module of its kind it makes.
+struct EngineMark final : EngineSystem {
+    static inline uint64_t made = 0;
+    const uint64_t serial = ++made;
+};
+
 struct AudioState {
     std::vector<SoundClip> clips;
+    std::vector<FrameMark> startedInFrame;  // by SoundId: the engine frame of its last start
     bool loadedFromFiles = false;
     bool enabled = true;
     bool unlocked = true;
@@ -20,6 +35,22 @@ struct AudioState {
 AudioState& State() {
     static AudioState state;
     return state;
+}
+
+FrameMark CurrentFrame() {
+    if (!Engine::HasCurrent()) return {};
+    Engine& engine = Engine::Current();
+    return {engine.Module<EngineMark>().serial, engine.time().frameCount()};
+}
+
+// The same clip twice in one frame only sounds louder, and a landing that throws twenty
+// riders off would roar; the second start is dropped.
+bool StartedThisFrame(SoundId sound) {
+    const FrameMark frame = CurrentFrame();
+    FrameMark& last = State().startedInFrame[static_cast<size_t>(sound)];
+    if (frame.engine != 0 && last == frame) return true;
+    last = frame;
+    return false;
 }
 
 bool GatesOpen() {
@@ -59,12 +90,14 @@ bool Audio::LoadSounds(const std::filesystem::path& folder, std::string& error) 
         }
     }
     s.clips = std::move(clips);
+    s.startedInFrame.assign(s.clips.size(), FrameMark{});
     GiveClipsTo(Device::audio());
     return error.empty();
 }
 
 void Audio::LoadClips(std::vector<SoundClip> clips) {
     State().clips = std::move(clips);
+    State().startedInFrame.assign(State().clips.size(), FrameMark{});
     GiveClipsTo(Device::audio());
 }
 
@@ -88,6 +121,7 @@ SoundId Audio::Find(std::string_view name) {
 
 VoiceId Audio::Play(SoundId sound, const SoundPlay& play) {
     if (sound < 0 || static_cast<size_t>(sound) >= State().clips.size() || !GatesOpen()) return kNoVoice;
+    if (StartedThisFrame(sound)) return kNoVoice;
     return Device::audio().Play(sound, play);
 }
 

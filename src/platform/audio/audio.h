@@ -29,7 +29,8 @@ public:
 
     // kNoSound for a name that was never loaded. No allocation.
     static SoundId Find(std::string_view name);
-    // Plays when every gate is open; kNoVoice otherwise and for kNoSound.
+    // Plays when every gate is open; kNoVoice otherwise, for kNoSound, and for a clip that
+    // already started in this engine frame (twice at once would only sound louder).
     static VoiceId Play(SoundId sound, const SoundPlay& play = {});
     static VoiceId Play(std::string_view name, const SoundPlay& play = {}) { return Play(Find(name), play); }
     static void Stop(VoiceId voice);

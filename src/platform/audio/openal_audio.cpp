@@ -96,7 +96,12 @@ OpenAlAudio::~OpenAlAudio() {
 }
 
 bool OpenAlAudio::Load(SoundId id, const SoundClip& clip, std::string& error) {
-    if (static_cast<size_t>(id) >= buffers_.size()) buffers_.resize(static_cast<size_t>(id) + 1, 0);
+    if (static_cast<size_t>(id) >= buffers_.size()) {
+        buffers_.resize(static_cast<size_t>(id) + 1, 0);
+        lengths_.resize(buffers_.size());
+    }
+    lengths_[static_cast<size_t>(id)] = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(clip.sampleRate > 0 ? static_cast<double>(clip.samples.size()) / clip.sampleRate : 0));
     ALuint& buffer = buffers_[static_cast<size_t>(id)];
     if (buffer) alDeleteBuffers(1, &buffer);
     buffer = 0;
@@ -113,10 +118,10 @@ bool OpenAlAudio::Load(SoundId id, const SoundClip& clip, std::string& error) {
     return true;
 }
 
-int OpenAlAudio::FreeVoice() const {
+int OpenAlAudio::FreeVoice(Clock::time_point now) const {
     int oldest = 0;
     for (int i = 0; i < kAudioVoices; ++i) {
-        if (!Playing(sources_[i])) return i;
+        if (endsAt_[i] <= now) return i;
         if (startedAt_[i] < startedAt_[oldest]) oldest = i;
     }
     return oldest;
@@ -124,15 +129,19 @@ int OpenAlAudio::FreeVoice() const {
 
 VoiceId OpenAlAudio::Play(SoundId sound, const SoundPlay& play) {
     if (sound < 0 || static_cast<size_t>(sound) >= buffers_.size() || !buffers_[sound] || suspended_) return kNoVoice;
-    const int slot = FreeVoice();
+    const Clock::time_point now = Clock::now();
+    const int slot = FreeVoice(now);
     const ALuint source = sources_[slot];
     alSourceStop(source);
     alSourcei(source, AL_BUFFER, static_cast<ALint>(buffers_[sound]));
     alSourcef(source, AL_GAIN, std::clamp(play.volume, 0.0f, 1.0f));
-    alSourcef(source, AL_PITCH, std::clamp(play.pitch, 0.25f, 4.0f));
+    const float rate = std::clamp(play.pitch, 0.25f, 4.0f);
+    alSourcef(source, AL_PITCH, rate);
     alSourcei(source, AL_LOOPING, play.loop ? AL_TRUE : AL_FALSE);
     alSourcePlay(source);
     startedAt_[slot] = ++plays_;
+    endsAt_[slot] = play.loop ? Clock::time_point::max()
+                              : now + std::chrono::duration_cast<Clock::duration>(lengths_[sound] / static_cast<double>(rate));
     generation_[slot] = (generation_[slot] + 1) & 0xffffffu;
 #ifdef __EMSCRIPTEN__
     stairrun_audio_played();
@@ -144,9 +153,19 @@ void OpenAlAudio::Stop(VoiceId voice) {
     const int slot = SlotOf(voice);
     if (slot < 0 || slot >= kAudioVoices || MakeVoice(slot, generation_[slot]) != voice) return;
     alSourceStop(sources_[slot]);
+    endsAt_[slot] = Clock::time_point::min();
 }
 
-void OpenAlAudio::StopAll() { alSourceStopv(kAudioVoices, sources_.data()); }
+bool OpenAlAudio::Sounding(VoiceId voice) const {
+    const int slot = SlotOf(voice);
+    if (slot < 0 || slot >= kAudioVoices || MakeVoice(slot, generation_[slot]) != voice) return false;
+    return Playing(sources_[slot]);
+}
+
+void OpenAlAudio::StopAll() {
+    alSourceStopv(kAudioVoices, sources_.data());
+    endsAt_.fill(Clock::time_point::min());
+}
 
 void OpenAlAudio::PauseSources(bool pause) {
     for (ALuint source : sources_) {
@@ -160,6 +179,15 @@ void OpenAlAudio::PauseSources(bool pause) {
 void OpenAlAudio::SetSuspended(bool suspended) {
     if (suspended == suspended_) return;
     suspended_ = suspended;
+    // Suspended voices do not run out: their ends move on by the time away.
+    if (suspended) {
+        suspendedAt_ = Clock::now();
+    } else {
+        const Clock::duration away = Clock::now() - suspendedAt_;
+        for (Clock::time_point& end : endsAt_) {
+            if (end != Clock::time_point::max() && end != Clock::time_point::min()) end += away;
+        }
+    }
     if (devicePause_) PauseDevice(AsDevice(device_), suspended);
     else PauseSources(suspended);
 }

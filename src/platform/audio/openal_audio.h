@@ -4,6 +4,7 @@
 // fixed set of kAudioVoices sources made at start and one buffer per clip, so a play only
 // points a free source at a buffer.
 #include <array>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,16 +30,25 @@ public:
 
     // Plays the library accepted since the start.
     long plays() const { return plays_; }
+    // Whether this play is still sounding (false once its voice went to a later play).
+    bool Sounding(VoiceId voice) const;
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     OpenAlAudio() = default;
-    int FreeVoice() const;
+    int FreeVoice(Clock::time_point now) const;
     void PauseSources(bool pause);
 
     // OpenAL's ALCdevice and ALCcontext, whose declarations differ between the two libraries.
     void* device_ = nullptr;
     void* context_ = nullptr;
     std::vector<unsigned> buffers_;  // by SoundId; 0 for a clip the library refused
+    std::vector<Clock::duration> lengths_;  // by SoundId, at pitch 1
+    // When each voice's play runs out (max for a loop, min once stopped): kept here so that a
+    // play finds a free voice without asking the library about every one.
+    std::array<Clock::time_point, kAudioVoices> endsAt_{};
+    Clock::time_point suspendedAt_{};
     std::array<unsigned, kAudioVoices> sources_{};
     std::array<uint32_t, kAudioVoices> generation_{};
     std::array<long, kAudioVoices> startedAt_{};

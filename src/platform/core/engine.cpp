@@ -94,7 +94,8 @@ void Engine::ReloadScene() {
 }
 
 // One frame, in this order:
-//  1. Input is polled into the frame's snapshot.
+//  1. Input is polled into the frame's snapshot (a frame tap records or replaces it, and the
+//     frame time, first).
 //  2. Fixed steps, as many as the scaled time holds (at most a few): FixedUpdate of every
 //     started component, one physics step with its trigger and collision callbacks, then the
 //     routines waiting for the physics step.
@@ -108,10 +109,13 @@ void Engine::RunFrame(float deltaTime) {
     Engine* const outer = current;
     current = this;
 
+    const int frame = static_cast<int>(time_.frameCount() + 1);
+    if (frameTap_) deltaTime = frameTap_->FrameTime(frame, deltaTime);
     const int steps = time_.BeginFrame(deltaTime);
     routines_.SetClock(time_.frameCount(), time_.time());
 
-    if (inputSource_) inputSource_->Poll(static_cast<int>(time_.frameCount()), options_.screenSize, input_);
+    if (inputSource_) inputSource_->Poll(frame, options_.screenSize, input_);
+    if (frameTap_) frameTap_->FrameInput(frame, deltaTime, *this);
     input_.BeginFrame();
 
     for (int i = 0; i < steps; ++i) {

@@ -31,6 +31,20 @@ public:
     virtual void SceneUnloaded() {}
 };
 
+class Engine;
+
+// Sees, and may steer, what each frame is given: its frame time and its input. A recorder
+// keeps both; a replay gives back the recorded ones in place of the live ones.
+class FrameTap {
+public:
+    virtual ~FrameTap() = default;
+    // The frame time to run frame `frame` with, given the one the driver measured.
+    virtual float FrameTime(int /*frame*/, float measured) { return measured; }
+    // Called once the frame's events are queued (engine.input().pending()), before the
+    // frame's snapshot is taken and before anything of the frame runs.
+    virtual void FrameInput(int frame, float deltaTime, Engine& engine) = 0;
+};
+
 struct EngineOptions {
     std::filesystem::path contentDir;
     // The player's data folder (preference store, analytics log, the JSON file store's "data").
@@ -61,6 +75,8 @@ public:
     const EngineOptions& options() const { return options_; }
 
     void SetInputSource(InputSource* source) { inputSource_ = source; }
+    // Not owned; null for none.
+    void SetFrameTap(FrameTap* tap) { frameTap_ = tap; }
     Vector2 screenSize() const { return options_.screenSize; }
     void SetScreenSize(Vector2 size) { options_.screenSize = size; }
     Vector4 safeAreaInsets() const { return options_.safeAreaInsets; }
@@ -102,6 +118,7 @@ private:
     TimeState time_;
     InputState input_;
     InputSource* inputSource_ = nullptr;
+    FrameTap* frameTap_ = nullptr;
     std::vector<EngineSystem*> systems_;
     std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> modules_;
     ContentDocuments lastGood_;

@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a game object relative to its parent, with the world pose
 // cached and recomputed only after something above it moved.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -22,11 +23,9 @@ public:
     const Vector3& localPosition() const { return localPosition_; }
     const Quaternion& localRotation() const { return localRotation_; }
     const Vector3& localScale() const { return localScale_; }
-    Vector3 localEulerAngles() const { return ToEuler(localRotation_); }
     void SetLocalPosition(const Vector3& position);
     void SetLocalRotation(const Quaternion& rotation);
     void SetLocalScale(const Vector3& scale);
-    void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Euler(degrees)); }
     void SetLocalPose(const Vector3& position, const Quaternion& rotation);
 
     // World pose.
@@ -45,10 +44,14 @@ public:
     Vector3 up() const { return rotation() * axis::kUp; }
 
     const Matrix4& localToWorldMatrix() const;
-    Matrix4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    // Counts the times the world matrix was worked out anew: whoever remembers it can tell
+    // later whether this transform, or one above it, was moved since.
+    uint32_t worldVersion() const {
+        localToWorldMatrix();
+        return worldVersion_;
+    }
     Vector3 TransformPoint(const Vector3& local) const;
     Vector3 InverseTransformPoint(const Vector3& world) const;
-    Vector3 TransformDirection(const Vector3& local) const { return rotation() * local; }
     Vector3 InverseTransformDirection(const Vector3& world) const { return glm::inverse(rotation()) * world; }
     void Translate(const Vector3& worldOffset) { SetPosition(position() + worldOffset); }
     // Turns about a world axis through the object's position.
@@ -91,6 +94,7 @@ private:
     // Invariant: a dirty transform has only dirty descendants, so marking can stop early.
     mutable bool worldDirty_ = true;
     mutable Matrix4 localToWorld_{1.0f};
+    mutable uint32_t worldVersion_ = 0;
 };
 
 }  // namespace platform

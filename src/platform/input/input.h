@@ -64,6 +64,10 @@ public:
     // Applies the queued events in arrival order and returns the new frame's snapshot.
     const InputSnapshot& BeginFrame();
     const InputSnapshot& Current() const { return current_; }
+    // The events queued for the next BeginFrame, in arrival order: what a recorder keeps.
+    const std::vector<InputEvent>& pending() const { return pending_; }
+    // Drops the queued events for these instead: a replay's frame brings its own.
+    void ReplacePending(const std::vector<InputEvent>& events) { pending_ = events; }
 
 private:
     void Apply(const InputEvent& event);
@@ -82,6 +86,9 @@ public:
     virtual ~InputSource();
     // screenSize is in pixels, so sources that think in viewport units can convert.
     virtual void Poll(int frame, glm::vec2 screenSize, InputState& into) = 0;
+    // True once the source has nothing more to do (a bot that has played the levels it was
+    // asked for), so a run it drives may end.
+    virtual bool Finished() const { return false; }
 
 protected:
     // Copyable only as part of a concrete source, never sliced through the base.

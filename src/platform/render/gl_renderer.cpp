@@ -6,6 +6,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include "platform/core/atomic_write.h"
 #include "platform/render/font.h"
 #include "platform/render/sprites.h"
 
@@ -730,11 +731,17 @@ bool WritePng(const std::filesystem::path& file, const Pixels& pixels, std::stri
     for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
     // GL's rows run bottom-up; a PNG's top-down: write from the last row with a negative stride.
     const uint8_t* last = opaque.data() + static_cast<size_t>(pixels.height - 1) * static_cast<size_t>(stride);
-    if (!stbi_write_png(file.string().c_str(), pixels.width, pixels.height, 4, last, -stride)) {
-        error = file.string() + ": cannot write the PNG file";
+    // Encoded in memory and then written whole: stbi_write_png does not check its writes, and a
+    // full disk would leave a cut PNG behind a report of success.
+    std::string png;
+    const auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, pixels.width, pixels.height, 4, last, -stride)) {
+        error = file.string() + ": cannot encode the PNG";
         return false;
     }
-    return true;
+    return WriteFileAtomically(file, png, &error);
 }
 
 std::unique_ptr<RenderTarget> RenderTarget::Create(int width, int height, std::string& error) {

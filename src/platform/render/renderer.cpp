@@ -109,6 +109,11 @@ void MeshRenderer::Start() {
 }
 
 void MeshRenderer::Prepare() {
+    // Unmoved and unchanged since the last time: the bounds still hold.
+    const uint32_t version = transform()->worldVersion();
+    if (boundsValid_ && version == preparedVersion_ && mesh_ == preparedMesh_) return;
+    preparedVersion_ = version;
+    preparedMesh_ = mesh_;
     world_ = transform()->localToWorldMatrix();
     if (mesh_) {
         bounds_ = WorldBoundsOf(*mesh_, world_);
@@ -145,16 +150,21 @@ void MeshRenderer::Collect(std::vector<MeshInstance>& into) const {
 
 // ---- MeshPart ----
 
-Matrix4 MeshPart::LocalMatrix() const {
-    Matrix4 m = glm::mat4_cast(glm::normalize(rotation_));
-    m[0] *= size_.x;
-    m[1] *= size_.y;
-    m[2] *= size_.z;
-    m[3] = Vector4(center_, 1);
-    return m;
+const Matrix4& MeshPart::LocalMatrix() const {
+    if (!localMatrixValid_) {
+        Matrix4 m = glm::mat4_cast(glm::normalize(rotation_));
+        m[0] *= size_.x;
+        m[1] *= size_.y;
+        m[2] *= size_.z;
+        m[3] = Vector4(center_, 1);
+        localMatrix_ = m;
+        localMatrixValid_ = true;
+    }
+    return localMatrix_;
 }
 
 void MeshPart::Fields(FieldVisitor& f) {
+    PlacementChanged();  // loading and cloning write the fields below
     f("mesh", mesh_);
     f("center", center_);
     f("rotation", rotation_);
@@ -178,6 +188,8 @@ void SkinnedMeshRenderer::Fields(FieldVisitor& f) {
 
 void SkinnedMeshRenderer::RefreshParts() {
     parts_.clear();
+    stamps_.clear();
+    boundsValid_ = false;
     for (MeshPart* part : GetComponentsInChildren<MeshPart>(true)) {
         // A part belongs to the nearest renderer above it, so characters can be nested.
         if (part->GetComponentInParent<SkinnedMeshRenderer>() == this) parts_.emplace_back(part);
@@ -196,7 +208,25 @@ void SkinnedMeshRenderer::OnEnable() {
     Renderer::OnEnable();
 }
 
+SkinnedMeshRenderer::PartStamp SkinnedMeshRenderer::StampOf(const MeshPart* part) {
+    if (!part || !part->mesh() || !part->gameObject()->activeInHierarchy() || !part->enabled()) return {};
+    return {part->mesh(), part->materialIndex(), part->placementRevision(), part->transform()->worldVersion()};
+}
+
+bool SkinnedMeshRenderer::PartsUnchanged() const {
+    if (stamps_.size() != parts_.size() || transform()->worldVersion() != preparedOwnVersion_) return false;
+    for (size_t i = 0; i < parts_.size(); ++i) {
+        if (!(StampOf(parts_[i].get()) == stamps_[i])) return false;
+    }
+    return true;
+}
+
 void SkinnedMeshRenderer::Prepare() {
+    // A character standing unanimated keeps its matrices and bounds from the last time.
+    if (boundsValid_ && PartsUnchanged()) return;
+    stamps_.clear();
+    for (const Ref<MeshPart>& ref : parts_) stamps_.push_back(StampOf(ref.get()));
+    preparedOwnVersion_ = transform()->worldVersion();
     prepared_.clear();
     bool any = false;
     Bounds total;

@@ -30,8 +30,6 @@ public:
     // The first shared material; setting it replaces the first slot.
     MaterialRef sharedMaterial() const { return materials_.empty() ? nullptr : materials_.front(); }
     void SetSharedMaterial(MaterialRef material);
-    const std::vector<MaterialRef>& sharedMaterials() const { return materials_; }
-    void SetSharedMaterials(std::vector<MaterialRef> materials) { materials_ = std::move(materials); }
     // This renderer's own copy of its first material, made on first use: changing it changes
     // this renderer only. (Renderers that share a material keep sharing the original.)
     Material* material();
@@ -40,7 +38,6 @@ public:
     // renderer's overrides into `block`; Set replaces them with a copy of `block`.
     void GetPropertyBlock(MaterialPropertyBlock& block) const { block = properties_; }
     void SetPropertyBlock(const MaterialPropertyBlock& block) { properties_ = block; }
-    bool HasPropertyBlock() const { return !properties_.isEmpty(); }
 
     // The box around everything this renderer draws, in world space, as of the last frame
     // drawn (or now, before the first one).
@@ -50,7 +47,6 @@ public:
 
     // A soft round shadow on the ground below what the renderer draws. [Units: world units]
     bool castShadow() const { return castShadow_; }
-    void SetCastShadow(bool cast) { castShadow_ = cast; }
     float shadowRadius() const { return shadowRadius_; }
     // Whether round shadows land on this renderer's top (a ground, a tile).
     bool receiveShadows() const { return receiveShadows_; }
@@ -104,6 +100,9 @@ public:
 private:
     const Mesh* mesh_ = nullptr;
     Matrix4 world_{1.0f};
+    // What the prepared bounds were made from.
+    const Mesh* preparedMesh_ = nullptr;
+    uint32_t preparedVersion_ = 0;
 };
 
 // One primitive on a bone of a character, placed in the bone's space: its centre, a turn and
@@ -114,14 +113,16 @@ public:
     const Mesh* mesh() const { return mesh_; }
     void SetMesh(const Mesh* mesh) { mesh_ = mesh; }
     int materialIndex() const { return materialIndex_; }
-    void SetMaterialIndex(int index) { materialIndex_ = index; }
     void SetPlacement(const Vector3& center, const Quaternion& rotation, const Vector3& size) {
         center_ = center;
         rotation_ = rotation;
         size_ = size;
+        PlacementChanged();
     }
     // The part's placement in its bone's space.
-    Matrix4 LocalMatrix() const;
+    const Matrix4& LocalMatrix() const;
+    // Grows with every change of the placement.
+    uint32_t placementRevision() const { return placementRevision_; }
 
     void Fields(FieldVisitor& f) override;
     void Start() override;
@@ -132,6 +133,14 @@ private:
     Quaternion rotation_{1, 0, 0, 0};
     Vector3 size_{1, 1, 1};
     int materialIndex_ = 0;
+    uint32_t placementRevision_ = 0;
+    mutable Matrix4 localMatrix_{1.0f};
+    mutable bool localMatrixValid_ = false;
+
+    void PlacementChanged() {
+        ++placementRevision_;
+        localMatrixValid_ = false;
+    }
 };
 
 class SkinnedMeshRenderer final : public Renderer {
@@ -152,8 +161,22 @@ private:
         int materialIndex;
         Matrix4 world;
     };
+    // What the prepared bounds were made from, one per part: the same stamps again mean the
+    // same matrices and bounds, and the work is skipped.
+    struct PartStamp {
+        const Mesh* mesh = nullptr;  // null: the part is not drawn
+        int materialIndex = 0;
+        uint32_t placementRevision = 0;
+        uint32_t worldVersion = 0;
+        friend bool operator==(const PartStamp&, const PartStamp&) = default;
+    };
+    static PartStamp StampOf(const MeshPart* part);
+    bool PartsUnchanged() const;
+
     std::vector<Ref<MeshPart>> parts_;
     std::vector<PreparedPart> prepared_;
+    std::vector<PartStamp> stamps_;
+    uint32_t preparedOwnVersion_ = 0;
 };
 
 }  // namespace platform

@@ -1,0 +1,95 @@
+#include "platform/app/replay_io.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "platform/core/log.h"
+
+namespace platform {
+
+bool WriteFileBytes(const std::filesystem::path& file, const std::string& bytes, std::string* error) {
+    std::FILE* out = std::fopen(file.string().c_str(), "wb");
+    if (!out) {
+        if (error) *error = "cannot write " + file.string();
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    const bool closed = std::fclose(out) == 0;
+    if (!written || !closed) {
+        if (error) *error = "cannot write all of " + file.string() + " (is the disk full?)";
+        return false;
+    }
+    return true;
+}
+
+int PrintReplay(const std::filesystem::path& file) {
+    std::string error;
+    const std::optional<Replay> replay = ReplaySession::Load(file, error);
+    if (!replay) {
+        std::cerr << "stairrun: " << error << "\n";
+        return 1;
+    }
+    std::cout << DumpReplay(*replay) << std::flush;
+    return 0;
+}
+
+namespace {
+
+int SaveRecording(const ReplaySession& session, const std::filesystem::path& file, const nlohmann::json& result) {
+    const std::string bytes = session.Bytes(result.dump());
+    std::string error;
+    if (!WriteFileBytes(file, bytes, &error)) {
+        std::cerr << "stairrun: the replay is not saved: " << error << "\n";
+        return 1;
+    }
+    std::cerr << "stairrun: replay of " << session.recordedFrames() << " frames (" << bytes.size() << " bytes) written to "
+              << file.string() << "\n";
+    return 0;
+}
+
+int CompareWithRecording(const Replay& replay, int framesRun, const nlohmann::json& result) {
+    if (!replay.result) {
+        std::cerr << "stairrun: the replay has no result to compare with (its run did not end normally); played "
+                  << framesRun << " of its frames\n";
+        return 0;
+    }
+    if (framesRun != static_cast<int>(replay.frames.size())) {
+        std::cerr << "stairrun: played " << framesRun << " of the replay's " << replay.frames.size()
+                  << " frames; its result is for all of them\n";
+        return 0;
+    }
+    const nlohmann::json recorded = nlohmann::json::parse(*replay.result, nullptr, false);
+    if (recorded.is_discarded()) {
+        std::cerr << "stairrun: the replay's recorded result is not JSON: " << *replay.result << "\n";
+        return 1;
+    }
+    const std::vector<std::string> differences = ResultDifferences(recorded, result);
+    if (differences.empty()) {
+        std::cerr << "stairrun: the replay ends as the recorded run did\n";
+        return 0;
+    }
+    std::cerr << "stairrun: the replay ends differently from the recorded run:\n";
+    for (const std::string& difference : differences) std::cerr << "  " << difference << "\n";
+    return 1;
+}
+
+}  // namespace
+
+int FinishReplay(PreparedGame& game, const nlohmann::json& result) {
+    int status = 0;
+    if (game.options().recordFile) status = SaveRecording(game.replay(), *game.options().recordFile, result);
+    if (const Replay* replay = game.replay().playback()) {
+        const int framesRun = result.value("frames", 0);
+        status = std::max(status, CompareWithRecording(*replay, framesRun, result));
+    }
+    return status;
+}
+
+std::function<double(int frame)> RecordedPace(const Replay& replay) {
+    return [&replay](int frame) -> double {
+        if (frame < 0 || frame >= static_cast<int>(replay.frames.size())) return 1.0 / 60;
+        return replay.frames[frame].frameTime;
+    };
+}
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+#include "player/HitFeedback.h"
+
+#include "platform/core/clone.h"
+#include "platform/core/fields.h"
+#include "platform/core/game_object.h"
+#include "platform/core/registry.h"
+#include "platform/core/transform.h"
+#include "services/GameSound.h"
+
+REGISTER_COMPONENT(HitFeedback);
+
+void HitFeedback::Fields(platform::FieldVisitor& f) { f("hitBurst", hitBurst); }
+
+void HitFeedback::Hit(platform::Vector3 point) {
+    GameSound::Play("hit");
+    if (hitBurst) platform::Instantiate(hitBurst->gameObject(), point, hitBurst->rotation());
+}

@@ -1,0 +1,84 @@
+// The game's sound on the real page, as a phone's browser plays it: nothing before the first
+// touch (a phone's browser refuses sound until a gesture; headless Chromium does not, so the
+// game's own waiting is what is checked: a reload by the R key, which answers with a tap sound,
+// plays nothing while no finger has touched the page), a running audio context with sounds
+// scheduled after the first touch, and a suspended one while the page is hidden. Read through the sound side's own read-only view,
+// globalThis.stairrunAudio (state(): the audio context's state; plays(): the sounds handed to
+// the browser's OpenAL).
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+
+import {
+    Finger, hidePage, launchPhone, loadGame, openPage, phone, sampleFrames, showPage, waitForState,
+} from './lib/browser.mjs';
+import { startStaticServer } from './lib/static-server.mjs';
+
+const pageDir = process.env.STAIRRUN_PAGE_DIR;
+const pageQuery = ['seed=5', process.env.STAIRRUN_PAGE_QUERY].filter(Boolean).join('&');
+const centre = { x: phone.width / 2, y: phone.height * 0.6 };
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function audio(page) {
+    return page.evaluate(() => (globalThis.stairrunAudio
+        ? { state: globalThis.stairrunAudio.state(), plays: globalThis.stairrunAudio.plays() }
+        : null));
+}
+
+async function waitForAudio(page, predicateSource, what, timeoutMs = 10000) {
+    try {
+        await page.waitForFunction(
+            `globalThis.stairrunAudio && (${predicateSource})({ state: globalThis.stairrunAudio.state(), plays: globalThis.stairrunAudio.plays() })`,
+            null, { timeout: timeoutMs });
+    } catch (error) {
+        throw new Error(`${what}: never within ${timeoutMs} ms; last: ${JSON.stringify(await audio(page).catch(() => null))}`);
+    }
+    return audio(page);
+}
+
+describe('the game page sounds', () => {
+    let server;
+    let browser;
+    let page;
+    let cdp;
+    let log;
+
+    before(async () => {
+        assert.ok(pageDir, 'STAIRRUN_PAGE_DIR must name the page folder');
+        server = await startStaticServer(pageDir);
+        browser = await launchPhone();
+        ({ page, cdp, log } = await openPage(browser.context));
+        await loadGame(page, `${server.url}index.html?${pageQuery}`);
+    });
+
+    after(async () => {
+        if (log?.length) console.log(`the page's errors (last 20):\n  ${log.slice(-20).join('\n  ')}`);
+        await browser?.close();
+        await server?.close();
+    });
+
+    test('waits for the first tap, then plays; a hidden page is suspended and comes back', async () => {
+        assert.ok(await audio(page), 'the page has an audio output');
+        await page.keyboard.press('r');
+        await sampleFrames(page, 10);
+        await waitForState(page, (s) => s.state === 'MENU');
+        assert.equal((await audio(page)).plays, 0, 'no sound is handed to the browser before the first touch');
+
+        const finger = new Finger(cdp);
+        await finger.press(centre.x, centre.y);
+        await waitForState(page, (s) => s.state === 'PLAYING');
+        const playing = await waitForAudio(page, (a) => a.state === 'running' && a.plays >= 2,
+            'after the tap the context runs and the tap and the first footsteps are scheduled');
+        assert.ok(playing.plays >= 2);
+
+        await hidePage(page);
+        await finger.cancel();
+        await waitForAudio(page, (a) => a.state === 'suspended', 'hidden, the output is suspended');
+        const hidden = await audio(page);
+        await pause(400);
+        assert.equal((await audio(page)).plays, hidden.plays, 'hidden, nothing more is played');
+
+        await showPage(page);
+        await waitForAudio(page, (a) => a.state === 'running', 'shown again, the output runs');
+        assert.deepEqual(log.filter((line) => line.startsWith('page error:')), []);
+    });
+});
