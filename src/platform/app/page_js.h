@@ -9,6 +9,8 @@ void stairrun_page_first_frame();
 void stairrun_page_menu_shown();
 // The WebGL context was lost (nonzero) or restored (zero): the page shows or hides its message.
 void stairrun_page_context_lost(int lost);
+// The phone's safe-area insets, left, top, right, bottom in CSS pixels, into out[0..3].
+void stairrun_page_safe_area(double* out);
 // The game cannot go on: the page shows the message over the canvas.
 void stairrun_page_failed(const char* message);
 }

@@ -30,6 +30,7 @@ constexpr const char* kCanvas = "#canvas";
 // A frame that comes sooner than this share of the target interval is skipped, so a 120 Hz
 // screen runs the game at its 60 and not twice as fast a drain on the battery.
 constexpr double kEarlyFrameShare = 0.8;
+constexpr double kMultisampleBelowDensity = 2;  // device pixels per CSS pixel
 
 // When a frame's drawing starts and ends. Added after the engine's own modules, its hooks run
 // last in their phase: its Navigate right before the first Render, its Render after the last.
@@ -91,11 +92,19 @@ private:
         attributes.alpha = false;
         attributes.depth = true;
         attributes.stencil = false;
-        attributes.antialias = false;
+        // Multisampled (the browser picks the samples, 4 on most) on screens of less than twice
+        // the CSS density; on denser ones a pixel is too small for a stair-step to show, and
+        // multisampling there costs a phone (and a software renderer) more fill than it gains.
+        // Without, where the browser refuses.
+        attributes.antialias = emscripten_get_device_pixel_ratio() < kMultisampleBelowDensity;
         attributes.premultipliedAlpha = false;
         attributes.preserveDrawingBuffer = false;
         attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
         context_ = emscripten_webgl_create_context(kCanvas, &attributes);
+        if (context_ <= 0) {
+            attributes.antialias = false;
+            context_ = emscripten_webgl_create_context(kCanvas, &attributes);
+        }
         if (context_ <= 0) {
             stairrun_page_failed("This browser cannot show the game: it gives no WebGL2 context.");
             return false;
@@ -134,6 +143,16 @@ private:
         emscripten_set_canvas_element_size(kCanvas, static_cast<int>(pixelSize_.x), static_cast<int>(pixelSize_.y));
         input_.SetCanvas(cssSize_, pixelSize_);
         engine_.SetScreenSize(pixelSize_);
+        engine_.SetSafeAreaInsets(SafeAreaInsets() * static_cast<float>(ratio));
+    }
+
+    // The phone's safe area (a notch, rounded corners, a home bar), read again whenever the
+    // canvas changes size, as turning the phone does.
+    static Vector4 SafeAreaInsets() {
+        double inset[4] = {0, 0, 0, 0};
+        stairrun_page_safe_area(inset);
+        return {static_cast<float>(inset[0]), static_cast<float>(inset[1]), static_cast<float>(inset[2]),
+                static_cast<float>(inset[3])};
     }
 
     void Listen() {

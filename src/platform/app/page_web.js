@@ -22,6 +22,28 @@ mergeInto(LibraryManager.library, {
     if (globalThis.stairrunPage) globalThis.stairrunPage.contextLost(!!lost);
   },
 
+  // The safe area's insets (left, top, right, bottom, CSS pixels) into four doubles at `out`:
+  // env(safe-area-inset-*) as a hidden probe's padding, the one way script can read them.
+  stairrun_page_safe_area: function (out) {
+    const sides = [0, 0, 0, 0];
+    if (typeof document !== 'undefined' && document.body) {
+      let probe = document.getElementById('stairrun-safe-area');
+      if (!probe) {
+        probe = document.createElement('div');
+        probe.id = 'stairrun-safe-area';
+        probe.style.cssText = 'position:fixed;left:0;top:0;visibility:hidden;pointer-events:none;' +
+          'padding:env(safe-area-inset-top,0px) env(safe-area-inset-right,0px) ' +
+          'env(safe-area-inset-bottom,0px) env(safe-area-inset-left,0px)';
+        document.body.appendChild(probe);
+      }
+      const style = getComputedStyle(probe);
+      [style.paddingLeft, style.paddingTop, style.paddingRight, style.paddingBottom].forEach((v, i) => {
+        sides[i] = parseFloat(v) || 0;
+      });
+    }
+    for (let i = 0; i < 4; i++) HEAPF64[(out >> 3) + i] = sides[i];
+  },
+
   stairrun_page_failed: function (message) {
     const text = UTF8ToString(message);
     console.error(text);

@@ -78,6 +78,9 @@ out vec3 vWorld;
 out vec4 vColor;
 out vec3 vFlags;
 out float vDepth;
+// sRGB to linear light, a cubic within 0.2 % of the exact curve (cheaper than its pow, which
+// a software rasteriser pays per pixel).
+vec3 ToLinear(vec3 c) { return c * (c * (c * 0.305306011 + 0.682171111) + 0.012522878); }
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
@@ -85,7 +88,7 @@ void main() {
     vec3 squared = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
     vNormal = m * (aNormal / max(squared, vec3(1e-8)));
     vWorld = world.xyz;
-    vColor = aColor;
+    vColor = vec4(ToLinear(aColor.rgb), aColor.a);
     vFlags = aFlags.xyz;
     vDepth = dot(world.xyz - uCameraPosition, uCameraForward);
     gl_Position = uViewProjection * world;
@@ -94,6 +97,9 @@ void main() {
 
 // Small meshes merged on the CPU into one buffer already in world space (see gl_renderer.cpp).
 const char* const kBatchVertex = R"(
+#ifndef GROUND_SURFACE
+#define GROUND_SURFACE 0
+#endif
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -106,12 +112,26 @@ out vec3 vWorld;
 out vec4 vColor;
 out vec3 vFlags;
 out float vDepth;
+// sRGB to linear light, a cubic within 0.2 % of the exact curve (cheaper than its pow, which
+// a software rasteriser pays per pixel).
+vec3 ToLinear(vec3 c) { return c * (c * (c * 0.305306011 + 0.682171111) + 0.012522878); }
+uniform vec3 uFogLinear;
 void main() {
     vNormal = aNormal;
     vWorld = aPosition;
-    vColor = aColor;
+    vColor = vec4(ToLinear(aColor.rgb), aColor.a);
     vFlags = aFlags.xyz;
     vDepth = dot(aPosition - uCameraPosition, uCameraForward);
+#if GROUND_SURFACE
+    // A ground's sides are a shade of the sky's colour, darker facing down; its top keeps its
+    // colour for the pattern. vFlags becomes: lit, top (1) or side (0), the line's sharpness.
+    vec3 n = normalize(aNormal);
+    float top = step(0.7, n.y);
+    vColor.rgb = mix(uFogLinear * (0.9 - 0.4 * clamp(-n.y, 0.0, 1.0)), vColor.rgb, top);
+    // The line's sharpness (one over its softness), from the vertex: not exact between
+    // vertices far apart, but a few pixels either way on a line that fog soon covers.
+    vFlags = vec3(aFlags.x, top, 1.0 / (0.03 + max(vDepth, 0.0) * 0.004));
+#endif
     gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
@@ -119,9 +139,20 @@ void main() {
 // Light in linear space: the sun, and a sky that fades toward the ground for faces that look
 // down. The renderer scales the two so that a level face in full sun gets exactly the light it
 // reflects (its own colour), never more; what bright extras add (a gem's glint, the rim) goes
-// through a soft shoulder instead of clipping. Colours arrive in sRGB and leave in sRGB.
-// vFlags: lit, in fog, surface kind / 255 (see Surface in material.h).
+// through a soft shoulder instead of clipping. Colours arrive in linear light (the vertex
+// shaders convert them) and leave in sRGB.
+// vFlags: lit, in fog, surface kind / 255 (see Surface in material.h). Built three times: plain
+// surfaces; grounds (GROUND_SURFACE, drawn from the batch, whose vertex shader recasts vFlags
+// as lit, top or side, and the painted line's sharpness); gems, the runner's rim and checkers
+// (SPECIAL_SURFACES). A software rasteriser runs every branch of a shader for every pixel, so
+// each pays for a surface's work only where that surface is drawn.
 const char* const kMeshFragment = R"(
+#ifndef SPECIAL_SURFACES
+#define SPECIAL_SURFACES 0
+#endif
+#ifndef GROUND_SURFACE
+#define GROUND_SURFACE 0
+#endif
 in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vColor;
@@ -130,21 +161,22 @@ in float vDepth;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform vec3 uFogColor;
+uniform vec3 uFogLinear;  // the fog colour in linear light
 uniform vec3 uFog;
 uniform vec3 uCameraPosition;
 uniform float uTime;
 uniform float uSilhouette;
 layout(location = 0) out vec4 fragColor;
-vec3 ToLinear(vec3 c) { return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c)); }
+// Linear light to sRGB: one square root, fitted to the exact curve within 1 % over the
+// range a lit surface covers (a software rasteriser pays for every operation per pixel).
 vec3 ToSrgb(vec3 c) {
-    c = clamp(c, 0.0, 1.0);
-    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+    vec3 r = sqrt(clamp(c, 0.0, 1.0));
+    return clamp(r * (1.138 - 0.138 * r), 0.0, 1.0);
 }
-// Identity below 0.8, then an exponential approach to 1: bright never becomes flat white.
+// Identity below 0.8, then a smooth approach to 1: bright never becomes flat white.
 vec3 Shoulder(vec3 c) {
     vec3 over = max(c - 0.8, vec3(0.0));
-    return min(c, vec3(0.8)) + 0.2 * (1.0 - exp(-over / 0.2));
+    return min(c, vec3(0.8)) + 0.2 * over / (over + 0.2);
 }
 // A square wave of period 1 with edges softened over a pixel, so stripes do not crawl.
 float Band(float x, float duty) {
@@ -152,18 +184,19 @@ float Band(float x, float duty) {
     float f = fract(x);
     return clamp((duty - f) / w + 0.5, 0.0, 1.0) * clamp(f / w + 0.5, 0.0, 1.0);
 }
-float Line(float x, float centre, float halfWidth) {
-    float w = max(fwidth(x), 1e-4);
-    return clamp((halfWidth - abs(x - centre)) / w + 0.5, 0.0, 1.0);
-}
-vec3 GroundAlbedo(vec3 albedo, vec3 n, vec3 level) {
-    if (n.y < 0.7) return mix(level, level * 0.55, clamp(-n.y, 0.0, 1.0)) * 0.9;
-    float stripe = Band(vWorld.z / 8.0, 0.5);
-    vec3 top = albedo * (1.0 - 0.045 * stripe);
-    float outside = smoothstep(5.0, 5.6, abs(vWorld.x));
-    top = mix(top, mix(top, level, 0.35), outside);
-    float paint = Line(abs(vWorld.x), 5.0, 0.16);
-    return mix(top, level * 0.62, paint);
+// Straight-line code, no branch: a software rasteriser runs both sides of a branch anyway.
+// A ground's top (its sides took the sky's colour per vertex, see kBatchVertex). Straight-line
+// code: a software rasteriser runs both sides of a branch anyway.
+vec3 GroundTop(vec3 albedo, vec3 level) {
+    // Soft bands 8 units apart: a triangle wave has no edge to crawl, and needs neither
+    // derivatives nor trigonometry, which a software rasteriser pays dearly for on every pixel.
+    float stripe = abs(fract(vWorld.z * 0.125) - 0.5) * 2.0;
+    float x = abs(vWorld.x);
+    float outside = clamp((x - 5.0) * 1.7, 0.0, 1.0);
+    // The painted line's edge softens with distance, about a pixel wide at any depth.
+    float paint = clamp((0.16 - abs(x - 5.0)) * vFlags.z + 0.5, 0.0, 1.0);
+    vec3 top = albedo * (1.0 - 0.07 * stripe);
+    return mix(mix(top, level, 0.35 * outside), level * 0.62, paint);
 }
 vec3 CheckerAlbedo(vec3 albedo, vec3 n) {
     vec3 a = abs(n);
@@ -174,19 +207,23 @@ vec3 CheckerAlbedo(vec3 albedo, vec3 n) {
     return mix(albedo, vec3(0.012, 0.014, 0.022), dark);
 }
 void main() {
+    vec3 n = normalize(vNormal);
+    vec3 albedo = vColor.rgb;
+    vec3 level = uFogLinear;
+#if SPECIAL_SURFACES
+    int surface = int(vFlags.z * 255.0 + 0.5);
     if (uSilhouette > 0.5) {
         fragColor = vec4(0.34, 0.62, 1.0, 0.55);
         return;
     }
-    vec3 n = normalize(vNormal);
-    int surface = int(vFlags.z * 255.0 + 0.5);
-    vec3 albedo = ToLinear(vColor.rgb);
-    vec3 level = ToLinear(uFogColor);
-    if (surface == 1) albedo = GroundAlbedo(albedo, n, level);
     if (surface == 4) albedo = CheckerAlbedo(albedo, n);
+#elif GROUND_SURFACE
+    albedo = mix(albedo, GroundTop(albedo, level), vFlags.y);
+#endif
     float sun = max(dot(n, -uLightDirection), 0.0);
     vec3 sky = uAmbient * mix(0.45, 1.0, n.y * 0.5 + 0.5);
     vec3 lit = albedo * (uLightColor * sun + sky);
+#if SPECIAL_SURFACES
     vec3 toEye = normalize(uCameraPosition - vWorld);
     if (surface == 2) {
         vec3 h = normalize(toEye - uLightDirection);
@@ -199,8 +236,14 @@ void main() {
         float edge = 1.0 - clamp(dot(n, toEye), 0.0, 1.0);
         lit += vec3(0.55, 0.78, 1.0) * (edge * edge * 0.85);
     }
+#endif
     vec3 color = mix(albedo, Shoulder(lit), vFlags.x);
-    float fog = clamp((vDepth - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0) * vFlags.y * uFog.z;
+#if GROUND_SURFACE
+    float inFog = 1.0;  // grounds are always in fog; vFlags.y says which faces are tops
+#else
+    float inFog = vFlags.y;
+#endif
+    float fog = clamp((vDepth - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0) * inFog * uFog.z;
     fragColor = vec4(ToSrgb(mix(color, level, fog)), vColor.a);
 }
 )";

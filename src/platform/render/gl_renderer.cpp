@@ -26,6 +26,10 @@ struct BatchVertex {
     uint8_t flags[4];  // lit, fog, surface
 };
 
+float SrgbToLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+
+bool IsSpecial(Surface surface) { return surface == Surface::Gem || surface == Surface::Checker; }
+
 // The surface kind as the shader reads it from either path: a byte scaled to 0..1.
 float SurfaceFlag(Surface surface) { return static_cast<float>(surface) / 255.0f; }
 
@@ -55,7 +59,7 @@ struct Program {
     GLint viewProjection = -1, cameraPosition = -1, cameraForward = -1;
     GLint lightDirection = -1, lightColor = -1, ambient = -1, fogColor = -1, fog = -1;
     GLint screen = -1, clip = -1, hasDepth = -1, font = -1, sprites = -1, sceneDepth = -1, time = -1;
-    GLint silhouette = -1;
+    GLint silhouette = -1, fogLinear = -1;
 
     void Find() {
         viewProjection = glGetUniformLocation(id, "uViewProjection");
@@ -74,6 +78,7 @@ struct Program {
         sceneDepth = glGetUniformLocation(id, "uSceneDepth");
         time = glGetUniformLocation(id, "uTime");
         silhouette = glGetUniformLocation(id, "uSilhouette");
+        fogLinear = glGetUniformLocation(id, "uFogLinear");
     }
 };
 
@@ -102,10 +107,15 @@ void AttribPointer(GLuint index, GLint size, GLsizei stride, size_t offset, GLui
 }  // namespace
 
 struct GlRenderer::Impl {
-    Program mesh, depth, batch, batchDepth, effect, ui;
+    // The mesh programs come in two: plain and ground surfaces, and the special ones (gems,
+    // the rim, checkers) that only a few pixels need.
+    Program mesh, meshSpecial, depth, batch, batchGround, batchSpecial, batchDepth, effect, ui;
     GLuint batchVao = 0, batchVertices = 0, batchIndices = 0;
     std::vector<BatchVertex> batchData;
     std::vector<uint32_t> batchIndexData;
+    // The batch's triangles in three runs, one per program: plain, grounds, special surfaces.
+    std::vector<uint32_t> groundIndexData, specialIndexData;
+    size_t plainIndexCount = 0, groundIndexCount = 0;
     std::vector<GpuMesh> meshes;  // by mesh id
     GLuint instanceBuffer = 0;
     GLuint effectVao = 0, effectBuffer = 0;
@@ -128,6 +138,9 @@ struct GlRenderer::Impl {
     // rest, his own parts never count as covering him.
     std::vector<Run> rimRuns;
     std::vector<const MeshInstance*> rim;
+    // Large meshes with a special surface, drawn instanced with the special program.
+    std::vector<Run> specialRuns;
+    std::vector<const MeshInstance*> special;
     std::vector<EffectVertex> effects;
     std::vector<std::vector<const MeshInstance*>> byMesh;
     std::vector<std::pair<float, const MeshInstance*>> transparent;
@@ -141,9 +154,13 @@ struct GlRenderer::Impl {
     void Pack(const DrawList& frame);
     void UploadInstances();
     void AppendInstance(const MeshInstance& instance);
-    void AppendToBatch(const MeshInstance& instance);
+    void AppendToBatch(const MeshInstance& instance, std::vector<uint32_t>& indices);
+    void AppendRuns(std::vector<const MeshInstance*>& list, std::vector<Run>& runs, int& next);
     void UploadBatch();
     void DrawBatch();
+    void DrawSpecialBatch();
+    void DrawGroundBatch();
+    void DrawBatchRange(size_t first, size_t count);
     void EnsureDepthTarget();
     void BindCamera(const Program& program, const CameraView& camera) const;
     void BindLighting(const Program& program, const DrawList& frame) const;
@@ -177,18 +194,24 @@ GlRenderer::Impl::~Impl() {
     glDeleteTextures(1, &spriteTexture);
     glDeleteFramebuffers(1, &depthFramebuffer);
     glDeleteTextures(1, &depthTexture);
-    for (Program* p : {&mesh, &depth, &batch, &batchDepth, &effect, &ui}) glDeleteProgram(p->id);
+    for (Program* p : {&mesh, &meshSpecial, &depth, &batch, &batchGround, &batchSpecial, &batchDepth, &effect, &ui}) glDeleteProgram(p->id);
 }
 
 bool GlRenderer::Impl::Build(GlslDialect dialect, std::string& error) {
+    const std::string specialFragment = std::string("#define SPECIAL_SURFACES 1\n") + shaders::kMeshFragment;
     mesh.id = BuildProgram(dialect, "mesh", shaders::kMeshVertex, shaders::kMeshFragment, error);
-    if (mesh.id) depth.id = BuildProgram(dialect, "depth", shaders::kMeshVertex, shaders::kDepthFragment, error);
+    if (mesh.id) meshSpecial.id = BuildProgram(dialect, "mesh special", shaders::kMeshVertex, specialFragment.c_str(), error);
+    if (meshSpecial.id) batchSpecial.id = BuildProgram(dialect, "batch special", shaders::kBatchVertex, specialFragment.c_str(), error);
+    const std::string groundFragment = std::string("#define GROUND_SURFACE 1\n") + shaders::kMeshFragment;
+    const std::string groundVertex = std::string("#define GROUND_SURFACE 1\n") + shaders::kBatchVertex;
+    if (batchSpecial.id) batchGround.id = BuildProgram(dialect, "batch ground", groundVertex.c_str(), groundFragment.c_str(), error);
+    if (batchGround.id) depth.id = BuildProgram(dialect, "depth", shaders::kMeshVertex, shaders::kDepthFragment, error);
     if (depth.id) batch.id = BuildProgram(dialect, "batch", shaders::kBatchVertex, shaders::kMeshFragment, error);
     if (batch.id) batchDepth.id = BuildProgram(dialect, "batch depth", shaders::kBatchVertex, shaders::kDepthFragment, error);
     if (batchDepth.id) effect.id = BuildProgram(dialect, "effect", shaders::kEffectVertex, shaders::kEffectFragment, error);
     if (effect.id) ui.id = BuildProgram(dialect, "ui", shaders::kUiVertex, shaders::kUiFragment, error);
     if (!ui.id) return false;
-    for (Program* p : {&mesh, &depth, &batch, &batchDepth, &effect, &ui}) p->Find();
+    for (Program* p : {&mesh, &meshSpecial, &depth, &batch, &batchGround, &batchSpecial, &batchDepth, &effect, &ui}) p->Find();
 
     glGenVertexArrays(1, &batchVao);
     glGenBuffers(1, &batchVertices);
@@ -287,10 +310,14 @@ void GlRenderer::Impl::Pack(const DrawList& frame) {
     instanceData.clear();
     batchData.clear();
     batchIndexData.clear();
+    specialIndexData.clear();
+    groundIndexData.clear();
     opaqueRanges.assign(meshes.size(), {0, 0});
     transparentRuns.clear();
     rimRuns.clear();
     rim.clear();
+    specialRuns.clear();
+    special.clear();
     byMesh.resize(meshes.size());
     for (auto& list : byMesh) list.clear();
     transparent.clear();
@@ -303,7 +330,11 @@ void GlRenderer::Impl::Pack(const DrawList& frame) {
         } else if (instance.surface == Surface::Rim) {
             rim.push_back(&instance);
         } else if (instance.mesh->positions.size() <= kBatchVertexLimit) {
-            AppendToBatch(instance);
+            AppendToBatch(instance, IsSpecial(instance.surface)              ? specialIndexData
+                                    : instance.surface == Surface::Ground ? groundIndexData
+                                                                          : batchIndexData);
+        } else if (IsSpecial(instance.surface)) {
+            special.push_back(&instance);
         } else {
             byMesh[static_cast<size_t>(instance.mesh->id)].push_back(&instance);
         }
@@ -314,19 +345,29 @@ void GlRenderer::Impl::Pack(const DrawList& frame) {
         for (const MeshInstance* instance : byMesh[id]) AppendInstance(*instance);
         next += static_cast<int>(byMesh[id].size());
     }
-    std::stable_sort(rim.begin(), rim.end(), [](const MeshInstance* a, const MeshInstance* b) { return a->mesh->id < b->mesh->id; });
-    for (const MeshInstance* instance : rim) {
-        if (rimRuns.empty() || rimRuns.back().mesh != instance->mesh->id) rimRuns.push_back({instance->mesh->id, next, 0});
-        ++rimRuns.back().count;
-        AppendInstance(*instance);
-        ++next;
-    }
+    AppendRuns(rim, rimRuns, next);
+    AppendRuns(special, specialRuns, next);
+    plainIndexCount = batchIndexData.size();
+    groundIndexCount = groundIndexData.size();
+    batchIndexData.insert(batchIndexData.end(), groundIndexData.begin(), groundIndexData.end());
+    batchIndexData.insert(batchIndexData.end(), specialIndexData.begin(), specialIndexData.end());
     std::stable_sort(transparent.begin(), transparent.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [depth, instance] : transparent) {
         if (transparentRuns.empty() || transparentRuns.back().mesh != instance->mesh->id) {
             transparentRuns.push_back({instance->mesh->id, next, 0});
         }
         ++transparentRuns.back().count;
+        AppendInstance(*instance);
+        ++next;
+    }
+}
+
+// The instances grouped by mesh, each group one run of consecutive instances.
+void GlRenderer::Impl::AppendRuns(std::vector<const MeshInstance*>& list, std::vector<Run>& runs, int& next) {
+    std::stable_sort(list.begin(), list.end(), [](const MeshInstance* a, const MeshInstance* b) { return a->mesh->id < b->mesh->id; });
+    for (const MeshInstance* instance : list) {
+        if (runs.empty() || runs.back().mesh != instance->mesh->id) runs.push_back({instance->mesh->id, next, 0});
+        ++runs.back().count;
         AppendInstance(*instance);
         ++next;
     }
@@ -341,7 +382,7 @@ void GlRenderer::Impl::UploadInstances() {
 
 // The instance's vertices in world space; normals go through the inverse transpose of the
 // model matrix, which for rotation times scale is the matrix divided by its squared scales.
-void GlRenderer::Impl::AppendToBatch(const MeshInstance& instance) {
+void GlRenderer::Impl::AppendToBatch(const MeshInstance& instance, std::vector<uint32_t>& indices) {
     const Mesh& m = *instance.mesh;
     const Matrix4& world = instance.world;
     const glm::mat3 axes(world);
@@ -362,7 +403,7 @@ void GlRenderer::Impl::AppendToBatch(const MeshInstance& instance) {
         v.normal = axes * (m.normals[i] * inverseSquared);
         batchData.push_back(v);
     }
-    for (const uint16_t index : m.indices) batchIndexData.push_back(base + index);
+    for (const uint16_t index : m.indices) indices.push_back(base + index);
 }
 
 void GlRenderer::Impl::UploadBatch() {
@@ -375,11 +416,18 @@ void GlRenderer::Impl::UploadBatch() {
     glBindVertexArray(0);
 }
 
-void GlRenderer::Impl::DrawBatch() {
-    if (batchIndexData.empty()) return;
+void GlRenderer::Impl::DrawBatchRange(size_t first, size_t count) {
+    if (count == 0) return;
     glBindVertexArray(batchVao);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batchIndexData.size()), GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, reinterpret_cast<const void*>(first * sizeof(uint32_t)));
     ++stats->drawCalls;
+}
+
+void GlRenderer::Impl::DrawBatch() { DrawBatchRange(0, plainIndexCount); }
+void GlRenderer::Impl::DrawGroundBatch() { DrawBatchRange(plainIndexCount, groundIndexCount); }
+void GlRenderer::Impl::DrawSpecialBatch() {
+    const size_t first = plainIndexCount + groundIndexCount;
+    DrawBatchRange(first, batchIndexData.size() - first);
 }
 
 void GlRenderer::Impl::DrawMeshRange(int meshId, int first, int count) {
@@ -437,6 +485,8 @@ void GlRenderer::Impl::BindLighting(const Program& program, const DrawList& fram
     SetColor3(program.lightColor, lighting.lightColor);
     SetColor3(program.ambient, lighting.ambient);
     SetColor3(program.fogColor, lighting.fogColor);
+    const Color& f = lighting.fogColor;
+    glUniform3f(program.fogLinear, SrgbToLinear(f.r), SrgbToLinear(f.g), SrgbToLinear(f.b));
     glUniform3f(program.fog, lighting.fogStart, std::max(lighting.fogEnd, lighting.fogStart + 1e-3f), lighting.fog ? 1.0f : 0.0f);
 }
 
@@ -469,9 +519,12 @@ void GlRenderer::Impl::DepthPass(const CameraView& camera, GLint target) {
     BindCamera(depth, camera);
     DrawOpaque(depth);
     DrawRuns(rimRuns);
+    DrawRuns(specialRuns);
     glUseProgram(batchDepth.id);
     BindCamera(batchDepth, camera);
     DrawBatch();
+    DrawGroundBatch();
+    DrawSpecialBatch();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
     haveDepthTexture = true;
@@ -551,8 +604,19 @@ void GlRenderer::Impl::DrawCamera(const DrawList& frame, const CameraView& camer
     BindCamera(batch, camera);
     BindLighting(batch, frame);
     DrawBatch();
-    glUseProgram(mesh.id);
-    DrawRim(mesh);
+    glUseProgram(batchGround.id);
+    BindCamera(batchGround, camera);
+    BindLighting(batchGround, frame);
+    DrawGroundBatch();
+    glUseProgram(batchSpecial.id);
+    BindCamera(batchSpecial, camera);
+    BindLighting(batchSpecial, frame);
+    DrawSpecialBatch();
+    glUseProgram(meshSpecial.id);
+    BindCamera(meshSpecial, camera);
+    BindLighting(meshSpecial, frame);
+    DrawRuns(specialRuns);
+    DrawRim(meshSpecial);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
