@@ -288,6 +288,17 @@ TEST_F(GameSoundTest, FootstepsFollowTheFingerAndSlowUnderLoad) {
         }
     }
 
+    // A steering finger lifted for a moment keeps the stride: no extra step as it comes down.
+    audio.Clear();
+    while (StepFrames(audio).empty()) Frames(1);
+    Release();
+    Frames(3);
+    Press();
+    Frames(3);
+    EXPECT_EQ(StepFrames(audio).size(), 1u);
+    Frames(30);
+    EXPECT_EQ(StepFrames(audio).size(), 2u) << "the next step falls in the rhythm";
+
     Release();
     Frames(1);
     audio.Clear();
