@@ -85,13 +85,7 @@ public:
         Frames(1);
         ASSERT_TRUE(GameController::IsPlaying());
     }
-    static GameObject* Find(const std::string& path) {
-        const auto slash = path.find('/');
-        GameObject* root = GameObject::Find(path.substr(0, slash));
-        if (!root || slash == std::string::npos) return root;
-        platform::Transform* t = root->transform()->Find(path.substr(slash + 1));
-        return t ? t->gameObject() : nullptr;
-    }
+    static GameObject* Find(const std::string& path) { return test::FindByPath(path); }
     static Player* player() { return platform::FindObjectOfType<Player>(); }
     static platform::Collider& playerCollider() { return *player()->GetComponent<platform::Collider>(); }
     int Count(const std::string& name) const {
