@@ -8,12 +8,14 @@
 #include "bot/Autoplay.h"
 #include "enemies/Enemy.h"
 #include "flow/GameController.h"
+#include "flow/StaticState.h"
 #include "platform/core/clone.h"
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
 #include "platform/core/log.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/render_system.h"
 #include "player/Player.h"
 
 namespace {
@@ -22,7 +24,7 @@ std::unique_ptr<platform::Engine> LoadedCourse(int level) {
     platform::EngineOptions options;
     options.contentDir = STAIRRUN_SOURCE_CONTENT_DIR;
     auto engine = std::make_unique<platform::Engine>(options);
-    GameController::State = STARTING;
+    ResetStaticGameState();
     std::string error;
     if (!engine->LoadContent(error)) {
         platform::Log::Error(error);
@@ -81,16 +83,41 @@ void BM_HeadlessFrameOfPlay(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessFrameOfPlay)->Unit(benchmark::kMicrosecond);
 
-// The busiest moment of a four-segment level: 60 enemies chasing the runner, 19 riding him (the
-// twentieth would end the run) and 10 dead ones flying off. Enemies are moved into place; the
-// game's own rules do the rest.
-void BM_BusiestFrameOfPlay(benchmark::State& state) {
+// Copies of the course's own enemies, each beside its original, until `total` stand on the
+// course; only of those out of the runner's sight, so that the copies stand idle.
+std::vector<Enemy*> FilledTo(std::vector<Enemy*> enemies, size_t total, const platform::Vector3& runner) {
+    std::vector<const Enemy*> models;
+    for (const Enemy* enemy : enemies) {
+        if (glm::distance(enemy->transform()->position(), runner) > 40) models.push_back(enemy);
+    }
+    const size_t originals = models.size();
+    for (size_t i = 0; originals > 0 && enemies.size() < total; ++i) {
+        const Enemy* original = models[i % originals];
+        const int round = static_cast<int>(i / originals);
+        const platform::Vector3 beside(0.9f * static_cast<float>(round % 3 - 1), 0, 0.8f * static_cast<float>(round / 3 + 1));
+        platform::GameObject* copy = platform::Instantiate(original->gameObject());
+        auto* enemy = copy ? copy->GetComponent<Enemy>() : nullptr;
+        if (!enemy) break;
+        const platform::Vector3 at = original->transform()->position() + beside;
+        if (auto* agent = copy->GetComponent<platform::NavMeshAgent>()) agent->Warp(at);
+        copy->transform()->SetPosition(at);
+        enemies.push_back(enemy);
+    }
+    return enemies;
+}
+
+// The busiest moment of a four-segment level: enemies chasing the runner, 19 riding him (the
+// twentieth would end the run) and 10 dead ones flying off, the rest standing where the course
+// put them. Enemies are moved into place; the game's own rules do the rest.
+void RunBusiestFrames(benchmark::State& state, size_t total, int chasing) {
     platform::Vector2 middle;
     auto engine = CourseInPlay(state, middle);
     if (!engine) return;
     Player* runner = platform::FindObjectOfType<Player>();
     std::vector<Enemy*> enemies = platform::FindObjectsOfType<Enemy>();
-    if (!runner || enemies.size() < 90) {
+    const size_t wanted = std::max(total, static_cast<size_t>(30 + chasing));
+    if (runner && enemies.size() < wanted) enemies = FilledTo(enemies, wanted, runner->transform()->position());
+    if (!runner || enemies.size() < wanted) {
         state.SkipWithError("the course has too few enemies");
         return;
     }
@@ -108,7 +135,7 @@ void BM_BusiestFrameOfPlay(benchmark::State& state) {
     engine->RunFrame(1.0f / 60);
     auto chasers = [&] {
         const platform::Vector3 now = runner->transform()->position();
-        for (int i = 30; i < 90; ++i) {
+        for (int i = 30; i < 30 + chasing; ++i) {
             if (enemies[i]->isDead || enemies[i]->hanging()) continue;
             const float ahead = 12.0f + static_cast<float>((i * 7) % 10);
             place(enemies[i], {(i % 2 ? 6.5f : -6.5f), now.y, now.z + (i % 3 ? ahead : -ahead)});
@@ -130,18 +157,27 @@ void BM_BusiestFrameOfPlay(benchmark::State& state) {
         }
         engine->RunFrame(1.0f / 60);
     }
-    int riding = 0, chasing = 0, dead = 0;
+    int riding = 0, chasingNow = 0, dead = 0;
     for (Enemy* enemy : enemies) {
         riding += enemy->hanging() && !enemy->isDead;
-        chasing += enemy->following();
+        chasingNow += enemy->following();
         dead += enemy->isDead;
     }
+    state.counters["enemies"] = static_cast<double>(enemies.size());
     state.counters["riding"] = riding;
-    state.counters["chasing"] = chasing;
+    state.counters["chasing"] = chasingNow;
     state.counters["dead"] = dead;
     state.counters["playing"] = GameController::IsPlaying();
+    state.counters["visible"] = platform::RenderSystem::Current().stats().visibleRenderers;
 }
+
+// The course as built: 60 chasers.
+void BM_BusiestFrameOfPlay(benchmark::State& state) { RunBusiestFrames(state, 0, 60); }
 BENCHMARK(BM_BusiestFrameOfPlay)->Unit(benchmark::kMicrosecond);
+
+// Crowded to 600 enemies, 240 of them chasing.
+void BM_BusiestFrameWith600Enemies(benchmark::State& state) { RunBusiestFrames(state, 600, 240); }
+BENCHMARK(BM_BusiestFrameWith600Enemies)->Unit(benchmark::kMicrosecond);
 
 // Level 2 from the menu to the complete panel, played by the bot: the wall time of a whole level.
 void BM_AutoplayedLevel2(benchmark::State& state) {

@@ -43,4 +43,8 @@ function(stairrun_add_nav_bridge target folder)
   add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()
 
-stairrun_add_nav_bridge(stairrun_nav_bridge "${CMAKE_BINARY_DIR}/page/nav")
+# The game's build stages its page before finishing it, and says where (STAIRRUN_NAV_PAGE_DIR).
+if(NOT DEFINED STAIRRUN_NAV_PAGE_DIR)
+  set(STAIRRUN_NAV_PAGE_DIR "${CMAKE_BINARY_DIR}/page/nav")
+endif()
+stairrun_add_nav_bridge(stairrun_nav_bridge "${STAIRRUN_NAV_PAGE_DIR}")

@@ -98,7 +98,9 @@ templates = {
         obj(f"Brick{row}{col}", [box((1.6 / 1.55, 0.8 / 0.75, 0.8 / 0.75)),
                                  # Dynamic, as a brick must be to fly when knocked; it rests on the ground.
                                  {"type": "Rigidbody", "fields": {"mass": 2}},
-                                 {"type": "MeshRenderer", "fields": {"mesh": "box", "material": BRICK, "castShadow": True}},
+                                 # The bottom row's shadows are the wall's; rows above would only darken them.
+                                 {"type": "MeshRenderer", "fields": {"mesh": "box", "material": BRICK,
+                                                                     "castShadow": row == 0}},
                                  {"type": "Brick"}],
             tag="Brick", position=[-4.2 + 1.65 * col, 0.82 * row + 0.4, 0], scale=[1.55, 0.75, 0.75])
         for row in range(3) for col in range(4)]),

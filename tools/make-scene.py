@@ -91,6 +91,7 @@ def intro(delay=0.0, scale=0.85):
 
 
 RUNNER_BLUE = "#2F80ED"
+HINT_FLOOR = "#FFFFFF66"  # the blinking hint's lowest alpha, 40 %
 # The hints under the runner, bottom up: a strip with a runner dot sliding from side to side
 # (steering), a finger tracing a figure of eight (hold and move), and the blinking words with
 # two chevrons bobbing ahead (run forward). They are the menu panel's children, so they go
@@ -117,20 +118,24 @@ hints = [
     # Centred on its start point; the figure reaches 60 to either side and 16 up and down.
     obj("Finger", [bottom([84, 84], FINGER_Y), image(DARK, "finger", raycast=False),
                    {"type": "FingerPath", "fields": {"xLength": 60, "yLength": 16}}]),
-    # The words blink on a steady pill, which keeps them legible over the pale ground.
-    obj("HintBack", [bottom([380, 80], WORDS_Y), image(SHADE, "pill", raycast=False)]),
-    obj("HoldToRun", [bottom([440, 76], WORDS_Y), text("Hold to run", 52), {"type": "TextReminderScript"}], [
-        # Pointing up the course, bobbing 8 units: run forward.
-        dict(obj(f"Chevron{side}", [centered(0.5, [48, 48], (x, 0)), image(DARK, "arrow", raycast=False),
-                                    {"type": "ArrowScript", "fields": {"margin": 8}}]),
-             rotation=[0, 0, 90])
-        for side, x in (("Left", -222), ("Right", 222))
+    # The words blink on a steady pill, which keeps them legible over the pale ground, above a
+    # steady copy at 40 %: however far the blink fades, the hint never goes below that.
+    obj("HintBack", [bottom([380, 80], WORDS_Y), image(SHADE, "pill", raycast=False)], [
+        obj("Steady", [centered(0.5, [440, 76]), text("Hold to run", 52, color=HINT_FLOOR)]),
+        obj("HoldToRun", [centered(0.5, [440, 76]), text("Hold to run", 52), {"type": "TextReminderScript"}], [
+            # Pointing up the course, bobbing 8 units: run forward.
+            dict(obj(f"Chevron{side}", [centered(0.5, [48, 48], (x, 0)), image(DARK, "arrow", raycast=False),
+                                        {"type": "ArrowScript", "fields": {"margin": 8}}]),
+                 rotation=[0, 0, 90])
+            for side, x in (("Left", -222), ("Right", 222))
+        ]),
     ]),
 ]
 
 # The menu fades in without growing: its buttons stay where a quick first tap expects them.
 menu = obj("PanelMenu", [stretch(), intro(scale=1.0)], [
-    obj("LevelText", [top(0.5, [400, 76], [0, -MARGIN - 84]), text("", 60),
+    # Below the settings button's row (96 high), so a long "Level 1234" never runs under it.
+    obj("LevelText", [top(0.5, [400, 76], [0, -MARGIN - 108]), text("", 60),
                       {"type": "LevelText", "fields": {"beforeString": "Level "}}]),
     *hints,
     obj("SettingsButton", [top(0, [96, 96], [MARGIN, -MARGIN], [0, 1]), image("#FFFFFFE6", "circle"),
@@ -291,14 +296,17 @@ ARCH_DARK = "#2B2F3A"
 
 
 def finish_arch():
-    """An arch over the corridor at the flag: two posts just outside its edges and a chequered
-    beam high enough to clear a runner under a pile of riders. Drawn only: nothing collides."""
+    """A chequered flag on a post at each side of the slab, outside the corridor, so the finish
+    reads from far up the course without standing between the camera and the runner. The
+    flags' squares fall on the checker's 1.5-unit grid. Drawn only: nothing collides."""
     def part(name, position, scale, material):
         return {"name": name, "position": position, "scale": scale,
                 "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": material}}]}
-    return [part("ArchLeft", [-7.9, 3.75, 0], [0.8, 7.5, 0.8], ARCH_DARK),
-            part("ArchRight", [7.9, 3.75, 0], [0.8, 7.5, 0.8], ARCH_DARK),
-            part("ArchBeam", [0, 6.75, 0], [15, 1.5, 0.6], "FinishBand")]
+    parts = []
+    for side, sign in (("Left", -1), ("Right", 1)):
+        parts.append(part(f"Post{side}", [sign * 8.6, 3.25, 0], [0.4, 6.5, 0.4], ARCH_DARK))
+        parts.append(part(f"Flag{side}", [sign * 10.5, 4.5, 0], [3, 3, 0.12], "FinishBand"))
+    return parts
 
 
 def finish_line():
@@ -312,7 +320,8 @@ def finish_line():
                  # From the flag on: wherever the bar runs out past the flag, he stops on a tile.
                  multiplier_tiles(-1, 8),
                  {"name": "Visual", "position": [0, -1, 40], "scale": [24, 2, 130],
-                  "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "#FFFFFF"}}]},
+                  "components": [{"type": "MeshRenderer", "fields": {
+                      "mesh": "box", "material": {"color": "#FFFFFF", "surface": "ground"}}}]},
                  # The checkered band at the flag, two rows of the checker's 1.5-unit squares
                  # (the course's z and x fall on whole squares here).
                  {"name": "Band", "position": [0, 0.09, 0.5], "scale": [24, 0.02, 3],

@@ -16,14 +16,16 @@
 #include "platform/physics/physics.h"
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
+#include "player/Player.h"
 
 namespace {
 
-constexpr float kLanes[] = {-4.5f, -3.0f, -1.5f, 0.0f, 1.5f, 3.0f, 4.5f};
+// Seven lanes across the runner's corridor, half a unit inside its edges.
+constexpr float kLaneEdge = Player::kCorridorHalfWidth - 0.5f;  // [Units: world units]
+constexpr float kLanes[] = {-kLaneEdge, -kLaneEdge * 2 / 3, -kLaneEdge / 3, 0.0f, kLaneEdge / 3, kLaneEdge * 2 / 3, kLaneEdge};
 constexpr float kFingerStep = 0.12f;  // viewport units per steering move: a brisk, small swipe
-constexpr float kMaxYaw = 55.0f;      // [Units: degrees] a little inside the runner's own clamp
+constexpr float kMaxYaw = Player::kMaxYaw - 5;  // [Units: degrees] a little inside the runner's own clamp
 constexpr float kFrameTime = 1.0f / 60;  // [Units: s] the bot's own frame (headless runs use it)
-constexpr float kRunSpeed = 20;          // [Units: world units/s] the runner's
 constexpr float kBodyHalfWidth = 0.6f;  // [Units: world units] the runner's half width, with room to spare
 
 float YawOf(const platform::Transform* runner) {
@@ -121,7 +123,7 @@ float Autoplay::ClearanceAhead(const glm::vec3& runner, float laneX, bool swept)
         const platform::Collider* part = extent.part.get();
         if (!part) continue;
         const platform::Bounds box = part->bounds();
-        const float arrival = std::clamp((box.min().z - runner.z) / kRunSpeed, 0.0f, 0.5f);
+        const float arrival = std::clamp((box.min().z - runner.z) / runSpeed_, 0.0f, 0.5f);
         const glm::vec3 shift = extent.velocity * arrival;
         consider(box.min() + shift, box.max() + shift);
     }
@@ -201,6 +203,8 @@ void Autoplay::Steer(glm::vec2 screenSize, platform::InputState& into) {
     platform::GameObject* runner = platform::GameObject::FindWithTag("Player");
     if (!runner) return;
     const glm::vec3 position = runner->transform()->position();
+    // The runner's speed as the scene sets it: how soon he reaches what lies ahead.
+    if (const Player* player = runner->GetComponent<Player>(); player && player->speed > 0) runSpeed_ = player->speed;
     ObserveObstacles(position);
     lane_ = ChooseLane(position);
     const float wanted = std::clamp(std::atan2(lane_ - position.x, 3.0f) * platform::kRad2Deg, -kMaxYaw, kMaxYaw);

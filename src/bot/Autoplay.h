@@ -34,6 +34,8 @@ public:
     ~Autoplay() override;
 
     void Poll(int frame, glm::vec2 screenSize, platform::InputState& into) override;
+    // Done with the levels asked for (or stopped by a game over before them); never without a count.
+    bool Finished() const override { return options_.levels > 0 && phase_ == Phase::Done; }
 
     const std::vector<PlayedLevel>& played() const { return played_; }
 
@@ -70,6 +72,7 @@ private:
     int phaseFrame_ = 0;
     glm::vec2 finger_{0.5f, 0.3f};  // viewport units
     float lane_ = 0;
+    float runSpeed_ = 20;  // [Units: world units/s] the runner's, read from him while he runs
     PlayedLevel current_;
     struct Extent {
         glm::vec3 low, high;  // every box seen so far

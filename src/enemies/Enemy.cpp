@@ -28,7 +28,6 @@ namespace {
 constexpr float kChaseRange = 25;  // [Units: world units] runner distance that starts a chase
 constexpr float kClaimRange = 6;   // [Units: world units] runner distance that starts the climb
 constexpr float kGlide = 0.3f;     // [Units: s] time to glide onto the hang point
-constexpr float kLoadPerEnemy = 0.05f;  // run blend and health share of one hanging enemy
 constexpr float kKnockSpeed = 10;  // velocity per unit of offset when thrown off
 
 // Normalised linear blend, along the shorter arc.
@@ -85,7 +84,7 @@ void Enemy::Update() {
             RunAnimation();
             if (agent) agent->SetDestination(hangPoint->transform()->position());
             if (d < kClaimRange && isFollow) {
-                if (GC->LM) GC->LM->hangEnemies.push_back(platform::Ref<Enemy>(this));
+                if (GC->LM) GC->LM->AddRider(this);
                 hangPoint->isUse = true;
                 hangRoutine = StartCoroutine(Hang());
                 isHang = true;
@@ -130,18 +129,8 @@ platform::Routine Enemy::Hang() {
         transform()->SetParent(target->parent(), true);
         transform()->SetLocalPose(target->localPosition(), target->localRotation());
     }
-    RefreshLoad();
+    if (GC && GC->LM) GC->LM->RiderLanded();
     if (GC && GC->GE) GC->GE->OnEnemyExplosion.Add<Enemy, &Enemy::Explosion>(this);
-}
-
-void Enemy::RefreshLoad() {
-    if (!GC) return;
-    const float n = GC->LM ? static_cast<float>(GC->LM->hangEnemies.size()) : 0.0f;
-    if (GC->PC) GC->PC->RunBlend(n * kLoadPerEnemy);
-    // Product then sum, each rounded to float, so twenty enemies give exactly zero.
-    const float product = n * -kLoadPerEnemy;
-    const float health = product + 1;
-    if (GC->CC) GC->CC->HealthBar(health);
 }
 
 void Enemy::OnTriggerEnter(platform::Collider& other) {
@@ -181,12 +170,7 @@ void Enemy::Dead(platform::Vector3 vel) {
     if (hangRoutine) hangRoutine.Stop();
     if (GC && GC->GE) GC->GE->OnEnemyExplosion.Remove<Enemy, &Enemy::Explosion>(this);
     transform()->SetParent(nullptr, true);
-    if (GC && GC->LM) {
-        auto& list = GC->LM->hangEnemies;
-        auto it = std::find(list.begin(), list.end(), platform::Ref<Enemy>(this));
-        if (it != list.end()) list.erase(it);
-    }
-    RefreshLoad();
+    if (GC && GC->LM) GC->LM->RemoveRider(this);
     SetDeadColor();
     if (hangPoint) hangPoint->isUse = false;
     if (rb) rb->SetKinematic(false);

@@ -45,8 +45,6 @@ private:
     platform::Routine Hang();
     void SetDeadColor();
     void Explosion();
-    // The runner's load after a change of the hanging list: run blend and health bar.
-    void RefreshLoad();
 
     bool isHang = false;
     bool isFollow = false;

@@ -11,6 +11,11 @@ const char* DataKey(Data key) {
     return "";
 }
 
+std::optional<int> DataLowest(Data key) {
+    if (key == Data::Level) return 1;
+    return std::nullopt;
+}
+
 const DataTable& DataDefaults() {
     static const DataTable defaults = [] {
         DataTable table;

@@ -1,5 +1,8 @@
 #include "level/LevelManager.h"
 
+#include <algorithm>
+
+#include "enemies/Enemy.h"
 #include "flow/GameController.h"
 #include "level/Ground.h"
 #include "level/Obstacle.h"
@@ -7,6 +10,8 @@
 #include "platform/core/registry.h"
 #include "platform/nav/nav_mesh_surface.h"
 #include "platform/render/render_settings.h"
+#include "player/Player.h"
+#include "ui/CanvasController.h"
 
 REGISTER_COMPONENT(LevelManager);
 
@@ -15,6 +20,8 @@ using platform::Transform;
 using platform::Vector3;
 
 namespace {
+
+constexpr float kLoadPerRider = 0.05f;  // of the run blend and of the health bar
 
 platform::GameObject* Clone(const platform::GameObject* original) {
     return original ? platform::Instantiate(original) : nullptr;
@@ -195,4 +202,27 @@ void LevelManager::SetLevelColors() {
     const platform::Color& c = levelColors[static_cast<size_t>(index)];
     platform::RenderSettings::SetFogColor(c);
     if (simpleFogMat) simpleFogMat->SetColor(c);
+}
+
+// ---- riders ----
+
+void LevelManager::AddRider(Enemy* enemy) { hangEnemies.emplace_back(enemy); }
+
+void LevelManager::RiderLanded() { UpdateLoad(); }
+
+void LevelManager::RemoveRider(Enemy* enemy) {
+    const auto it = std::find(hangEnemies.begin(), hangEnemies.end(), platform::Ref<Enemy>(enemy));
+    if (it != hangEnemies.end()) hangEnemies.erase(it);
+    UpdateLoad();
+}
+
+void LevelManager::UpdateLoad() {
+    const GameController* game = GameController::Ins();
+    if (!game) return;
+    const float n = static_cast<float>(hangEnemies.size());
+    if (game->PC) game->PC->RunBlend(n * kLoadPerRider);
+    // Product then sum, each rounded to float, so twenty riders give exactly zero.
+    const float product = n * -kLoadPerRider;
+    const float health = product + 1;
+    if (game->CC) game->CC->HealthBar(health);
 }

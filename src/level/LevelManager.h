@@ -34,7 +34,8 @@ public:
     // The confetti shown over the player at completion.
     platform::Ref<platform::GameObject> showerConfetti;
     platform::Ref<platform::Transform> diamonTemplate;
-    // The enemies now hanging on the player: the one measure of his load.
+    // The enemies now hanging on the player or gliding onto him: the one measure of his load.
+    // Changed only through AddRider and RemoveRider.
     std::vector<platform::Ref<Enemy>> hangEnemies;
     double accumulatedWeight = 0;
     // The obstacle choice's own generator, seeded from the clock so courses differ between loads.
@@ -51,6 +52,13 @@ public:
 
     LevelManager();
 
+    // The riders: an enemy is listed when it claims its hang point, and its share of the load
+    // (the run blend and the health bar, 0.05 each per rider) counts from the end of its glide.
+    void AddRider(Enemy* enemy);
+    void RiderLanded();
+    // A rider that dies leaves the list, and the load follows the smaller count at once.
+    void RemoveRider(Enemy* enemy);
+
     // The placement steps of the build, in the order Start calls them (public for tests).
     void CalculateWeights();
     int GetRandomObstacleIndex();
@@ -61,4 +69,8 @@ public:
     void SpawnBuildings();
     int GetBuildingIndex();
     void SetLevelColors();
+
+private:
+    // Sets the runner's run blend and health bar together from the number of riders.
+    void UpdateLoad();
 };

@@ -49,9 +49,9 @@ void Player::Update() {
 
 void Player::Controller() {
     if (platform::Input::pointerHeld()) {
-        transform()->SetRotation(DragTurn(startMouse, currentMouse, holding, transform()->rotation(), 60));
+        transform()->SetRotation(DragTurn(startMouse, currentMouse, holding, transform()->rotation(), kMaxYaw));
         Vector3 position = transform()->position() + transform()->forward() * platform::Time::deltaTime() * speed;
-        position.x = std::clamp(position.x, -5.0f, 5.0f);  // the course is ten units wide
+        position.x = std::clamp(position.x, -kCorridorHalfWidth, kCorridorHalfWidth);
         transform()->SetPosition(position);
         if (anim && !anim->GetBool(runID)) anim->SetBool(runID, true);
     } else if (holding) {
@@ -63,7 +63,7 @@ void Player::Controller() {
 void Player::RunBlend(float target) { StartCoroutine(RunAnimition(target)); }
 
 platform::Routine Player::RunAnimition(float target) {
-    const float duration = 0.05f;  // [Units: s]
+    const float duration = kBlendDuration;
     const float start = anim ? anim->GetFloat(hangCountID) : 0.0f;
     float i = 0;
     while (i < duration) {
@@ -77,7 +77,7 @@ platform::Routine Player::RunAnimition(float target) {
 void Player::OnCollisionEnter(const platform::Collision& collision) {
     platform::GameObject* other = collision.gameObject;
     if (!other) return;
-    const auto knockback = [&] { return (transform()->position() - other->transform()->position()) * 2.5f; };
+    const auto knockback = [&] { return (transform()->position() - other->transform()->position()) * kKnockback; };
     if (other->CompareTag("Obstacle")) HitAndDie(collision, knockback());
     if (other->CompareTag("Brick")) {
         // A brick knocked away by an enemy is harmless; one without its component has never fallen.
@@ -154,9 +154,9 @@ platform::Routine Player::Jump() {
     if (anim) anim->SetTrigger(jumpID);
     GameSound::Play("jump", 0.7f);
     isJumpDown = true;
-    const float duration = 1.1f;  // [Units: s]
-    const float distance = 22;    // [Units: world units] the running speed times the duration
-    const float curveEnd = 3.8f;  // curve time at landing
+    const float duration = kJumpDuration;
+    const float distance = kJumpDistance;
+    const float curveEnd = kJumpCurveEnd;
     const Vector3 takeOff = transform()->position();
     float i = 0;
     while (i < duration) {
@@ -182,7 +182,7 @@ platform::Routine Player::RotateToCamera() {
         if (platform::Transform* first = camera->transform()->GetChild(0)) first->gameObject()->SetActive(false);
     }
     isDead = true;
-    const float duration = 0.65f;  // [Units: s]
+    const float duration = kFinishTurnDuration;
     const Quaternion start = transform()->rotation();
     // A half turn: back down the course, toward the camera that stopped at the finish.
     const Quaternion target = platform::Euler(0, 180, 0);

@@ -19,6 +19,16 @@ class HangPoint;
 
 class Player : public Character {
 public:
+    // The runner's fixed tunables; his speed is a field the scene sets.
+    static constexpr float kCorridorHalfWidth = 5;  // [Units: world units] his x stays within ± this
+    static constexpr float kMaxYaw = 60;            // [Units: degrees] the steering's turn either side
+    static constexpr float kKnockback = 2.5f;       // [Units: 1/s] death velocity per unit of offset from the killer
+    static constexpr float kBlendDuration = 0.05f;  // [Units: s] of a "HangCount" blend
+    static constexpr float kJumpDuration = 1.1f;    // [Units: s] of the jump down
+    static constexpr float kJumpDistance = 22;      // [Units: world units] the running speed times the duration
+    static constexpr float kJumpCurveEnd = 3.8f;    // the jump curve's time at landing
+    static constexpr float kFinishTurnDuration = 0.65f;  // [Units: s] of the half turn at the finish
+
     void Fields(platform::FieldVisitor& f) override;
     void Start() override;
     void Update() override;

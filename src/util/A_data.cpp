@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/core/log.h"
 #include "platform/store/preference_store.h"
 #include "platform/store/prefs.h"
 #include "util/A.h"
@@ -10,9 +11,17 @@ namespace {
 
 // How each type of default is kept in the store.
 struct Reader {
+    Data id;
     const char* key;
     DataValue operator()(bool fallback) const { return platform::Prefs::GetInt(key, fallback ? 1 : 0) == 1; }
-    DataValue operator()(int fallback) const { return platform::Prefs::GetInt(key, fallback); }
+    DataValue operator()(int fallback) const {
+        const int value = platform::Prefs::GetInt(key, fallback);
+        const std::optional<int> lowest = DataLowest(id);
+        if (!lowest || value >= *lowest) return value;
+        platform::Log::Warning(platform::Concat("saved data: '", key, "' holds ", value, ", below its lowest value ",
+                                                *lowest, "; using ", fallback, " instead"));
+        return fallback;
+    }
     DataValue operator()(float fallback) const { return platform::Prefs::GetFloat(key, fallback); }
     DataValue operator()(const std::string& fallback) const { return platform::Prefs::GetString(key, fallback); }
     DataValue operator()(const platform::Vector3& fallback) const {
@@ -50,7 +59,7 @@ float ParseNumber(std::string_view part) {
 std::optional<DataValue> A::ReadData(Data key) {
     const auto it = DataDefaults().find(key);
     if (it == DataDefaults().end()) return std::nullopt;
-    return std::visit(Reader{DataKey(key)}, it->second);
+    return std::visit(Reader{key, DataKey(key)}, it->second);
 }
 
 void A::SetData(Data key, const DataValue& value) {

@@ -1,11 +1,9 @@
 #include "util/DataSaver.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <system_error>
 
+#include "platform/core/atomic_write.h"
+#include "platform/core/bounded_read.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 
@@ -19,10 +17,8 @@ using platform::Log;
 constexpr const char* kFolderName = "data";
 constexpr const char* kExtension = ".txt";
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+// A saved value is a small text; a file beyond this is not one of ours.
+constexpr std::size_t kMaxFileBytes = 16u << 20;
 
 // Every character outside ASCII, however many bytes UTF-8 gives it, becomes one "?".
 std::string ToAscii(const std::string& utf8) {
@@ -53,6 +49,18 @@ bool StaysInside(const fs::path& relative) {
     return !normal.empty() && *normal.begin() != "..";
 }
 
+// Whether the file, once every link on its way is followed, is still below the folder (which
+// may itself be a link, say to where the page keeps its files).
+bool LeadsInside(const fs::path& folder, const fs::path& file) {
+    std::error_code error;
+    const fs::path root = fs::weakly_canonical(folder, error);
+    if (error) return false;
+    const fs::path real = fs::weakly_canonical(file, error);
+    if (error) return false;
+    const fs::path inside = real.lexically_relative(root);
+    return !inside.empty() && *inside.begin() != ".." && *inside.begin() != ".";
+}
+
 }  // namespace
 
 std::optional<fs::path> DataSaver::PathOf(std::string_view dataFileName) {
@@ -62,12 +70,18 @@ std::optional<fs::path> DataSaver::PathOf(std::string_view dataFileName) {
         return std::nullopt;
     }
     const fs::path relative = fs::path(name + kExtension);
+    const fs::path folder = platform::Engine::Current().options().dataDir / kFolderName;
     if (name.find('\0') != std::string::npos || !StaysInside(relative)) {
         Log::Warning(Concat("DataSaver: refused the file name \"", name, "\": it would lead outside the folder ",
-                            (platform::Engine::Current().options().dataDir / kFolderName).string()));
+                            folder.string()));
         return std::nullopt;
     }
-    return platform::Engine::Current().options().dataDir / kFolderName / relative;
+    if (!LeadsInside(folder, folder / relative)) {
+        Log::Warning(Concat("DataSaver: refused the file name \"", name, "\": a link leads it outside the folder ",
+                            folder.string()));
+        return std::nullopt;
+    }
+    return folder / relative;
 }
 
 void DataSaver::WriteText(const fs::path& file, const std::string& json) {
@@ -77,11 +91,9 @@ void DataSaver::WriteText(const fs::path& file, const std::string& json) {
         Log::Warning(Concat("Error: cannot make the folder ", file.parent_path().string(), ": ", error.message()));
         return;
     }
-    const std::string bytes = ToAscii(json);
-    File out(std::fopen(file.c_str(), "wb"));
-    const bool written = out && std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size() &&
-                         std::fclose(out.release()) == 0;
-    if (!written) Log::Warning(Concat("Error: cannot write ", file.string(), ": ", std::strerror(errno)));
+    // Never in place: a write that fails halfway would destroy the value saved before it.
+    std::string failure;
+    if (!platform::WriteFileAtomically(file, ToAscii(json), &failure)) Log::Warning(Concat("Error: ", failure));
 }
 
 std::optional<std::string> DataSaver::ReadText(const fs::path& file) {
@@ -91,17 +103,10 @@ std::optional<std::string> DataSaver::ReadText(const fs::path& file) {
         LogLoadFailure(file, "the path is a folder, not a file");
         return std::nullopt;
     }
-    File in(std::fopen(file.c_str(), "rb"));
-    if (!in) {
-        LogLoadFailure(file, Concat("cannot open it: ", std::strerror(errno)));
-        return std::nullopt;
-    }
     std::string text;
-    char buffer[4096];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) text.append(buffer, count);
-    if (std::ferror(in.get())) {
-        LogLoadFailure(file, Concat("cannot read it: ", std::strerror(errno)));
+    std::string failure;
+    if (!platform::ReadBoundedFile(file, kMaxFileBytes, &text, &failure)) {
+        LogLoadFailure(file, failure);
         return std::nullopt;
     }
     for (char& c : text) {

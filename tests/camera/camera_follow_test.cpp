@@ -4,6 +4,7 @@
 #include "camera/CameraFollow.h"
 #include "camera/DepthTexture.h"
 #include "flow/GameController.h"
+#include "flow/StaticState.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -14,7 +15,7 @@ using platform::Vector3;
 class CameraFollowing : public test::EngineTest {
 protected:
     void SetUp() override {
-        GameController::State = STARTING;
+        ResetStaticGameState();
         runner = GameObject::Create("runner");
         runner->transform()->SetPosition({0, 0, 5});
         camera = GameObject::Create("camera");
@@ -23,7 +24,7 @@ protected:
         follow = camera->AddComponent<CameraFollow>();
         follow->followTransform = runner->transform();
     }
-    void TearDown() override { GameController::State = STARTING; }
+    void TearDown() override { ResetStaticGameState(); }
     GameObject* runner = nullptr;
     GameObject* camera = nullptr;
     CameraFollow* follow = nullptr;

@@ -33,6 +33,15 @@ INSTANTIATE_TEST_SUITE_P(Distances, EnemyChaseRange,
                                            RangeCase{"inside", 24, true}, RangeCase{"near", 6, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(EnemyStage, EnemyStartSwitchesItsAgentOnWhateverItWasMadeWith) {
+    Enemy* enemy = MakeEnemy({0, 0, 40});
+    enemy->GetComponent<platform::NavMeshAgent>()->SetEnabled(false);
+    Frames(1);
+    ASSERT_NE(enemy->agent.get(), nullptr);
+    EXPECT_TRUE(AgentOn(enemy)) << "on at start, with no destination: the enemy stands";
+    EXPECT_FALSE(Runs(enemy));
+}
+
 TEST_F(EnemyStage, EnemyFollowerGivesUpAtRangeAndComesBack) {
     Enemy* enemy = MakeEnemy({0, 0, 24});
     Frames(1);
@@ -121,6 +130,8 @@ TEST_F(EnemyStage, EnemyGlidesOntoThePointThenCountsTheLoad) {
     const size_t tapsBefore = haptics.played().size();
     const platform::Vector3 start{0, 0, 4};
     Enemy* enemy = MakeEnemy(start);
+    const platform::Quaternion facing = platform::Euler(0, 120, 0);  // away from any hang point's turn
+    enemy->transform()->SetRotation(facing);
     Frames(1);
     ASSERT_TRUE(enemy->hanging());
     HangPoint* point = enemy->currentHangPoint();
@@ -131,6 +142,10 @@ TEST_F(EnemyStage, EnemyGlidesOntoThePointThenCountsTheLoad) {
     EXPECT_EQ(controller->GE->OnEnemyExplosion.size(), 0u);
     Frames(10);                                        // 11/60 s: still gliding
     EXPECT_EQ(enemy->transform()->parent(), nullptr);
+    // Part way round from its own facing to the point's, as it is part way there.
+    const platform::Quaternion turned = enemy->transform()->rotation();
+    EXPECT_LT(std::abs(glm::dot(turned, facing)), 0.9999f) << "turning during the glide";
+    EXPECT_LT(std::abs(glm::dot(turned, point->transform()->rotation())), 0.9999f) << "not there yet";
     EXPECT_FLOAT_EQ(Health(), 1);
     EXPECT_EQ(haptics.played().size(), tapsBefore);
     Glide();

@@ -150,6 +150,13 @@ TEST_F(EnemyStage, EnemyDeadIgnoresFurtherContacts) {
     Brick* brick = box->gameObject()->AddComponent<Brick>();
     enemy->OnTriggerEnter(*box);
     enemy->OnTriggerEnter(*Thing("Obstacle", enemy->transform()->position() + Vector3(2, 0, 0)));
+    // Nor does any of its limbs.
+    platform::GameObject* limb = platform::GameObject::Create("Arm");
+    limb->transform()->SetParent(enemy->transform(), false);
+    auto* part = limb->AddComponent<EnemyCollider>();
+    part->root = enemy;
+    part->OnTriggerEnter(*box);
+    part->OnTriggerEnter(*Thing("Obstacle", enemy->transform()->position() + Vector3(0, 0, 2)));
     EXPECT_FALSE(brick->isFalled);
     EXPECT_EQ(haptics.played().size(), taps);
     ExpectNear(enemy->GetComponent<platform::Rigidbody>()->velocity(), {0, 0, 1});

@@ -179,6 +179,8 @@ TEST_F(RagdollManagerTest, FaceDownGetsUpFromTheBellyUnderTheHipsOnTheFloor) {
 
 TEST_F(RagdollManagerTest, WithNothingBelowButItsOwnCollidersTheRootGoesToTheHipsHeight) {
     Build(false);
+    // A part of the body right under the hips, in the way of the ray down to the floor.
+    Bone("Knee", hips, {0, -0.3f, 0});
     ragdoll->RagdollIn({0, 0, 0});
     ASSERT_TRUE(UntilGetUp());
     EXPECT_NEAR(glm::distance(root->transform()->position(), Vector3(3, 0.4f, 5)), 0, 1e-3f);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "flow/GameController.h"
+#include "flow/StaticState.h"
 #include "level/LevelManager.h"
 #include "platform/core/clone.h"
 #include "platform/device/analytics.h"
@@ -24,6 +25,7 @@
 #include "player/Player.h"
 #include "services/AnalyticsManager.h"
 #include "support/engine_fixture.h"
+#include "support/temp_folder.h"
 #include "support/full_disk.h"
 #include "support/log_capture.h"
 #include "ui/CanvasController.h"
@@ -40,8 +42,6 @@ using ::testing::UnorderedElementsAre;
 class Install {
 public:
     Install() {
-        char pattern[] = "/tmp/stairrun-flow-XXXXXX";
-        folder = mkdtemp(pattern);
         Reopen();
         platform::Device::InstallHaptics(&haptics);
         platform::Device::InstallAnalytics(&analytics);
@@ -50,14 +50,13 @@ public:
     ~Install() {
         platform::Prefs::Install(nullptr);
         platform::UninstallDeviceBackends();
-        std::filesystem::remove_all(folder);
     }
     void Reopen() {
         platform::Prefs::Install(nullptr);
-        store = platform::PreferenceStore::Open(folder / "prefs.sqlite");
+        store = platform::PreferenceStore::Open(temp.Path() / "prefs.sqlite");
         platform::Prefs::Install(store.get());
     }
-    std::filesystem::path folder;
+    test::TempFolder temp{"flow"};
     std::unique_ptr<platform::PreferenceStore> store;
     platform::RecordingHaptics haptics;
     platform::RecordingAnalytics analytics;
@@ -68,9 +67,7 @@ public:
 class Launch {
 public:
     Launch() : engine(Options()) {
-        // The analytics component lives once per process; a new "process" starts without it.
-        AnalyticsManager::inst = nullptr;
-        GameController::State = STARTING;
+        ResetStaticGameState();
         std::string error;
         loaded = engine.LoadContent(error);
         // Nothing below makes sense without the scene; stop the test here with the reason.
@@ -361,9 +358,9 @@ private:
 };
 
 TEST_F(GameFlow, CompletionSavesTheNextLevelAndTheDiamondTotalInOneWrite) {
-    auto backend = std::make_unique<WriteLog>(install.folder / "prefs.sqlite");
+    auto backend = std::make_unique<WriteLog>(install.temp.Path() / "prefs.sqlite");
     WriteLog* log = backend.get();
-    auto store = platform::PreferenceStore::OpenOn(install.folder / "prefs.sqlite", std::move(backend));
+    auto store = platform::PreferenceStore::OpenOn(install.temp.Path() / "prefs.sqlite", std::move(backend));
     platform::Prefs::Install(store.get());
     Launch game;
     game.Frames(1);

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,7 +10,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bot/Autoplay.h"
+#include "pickups/XMultiplier.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/collider.h"
+#include "support/engine_fixture.h"
 #include "support/run_game.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -22,11 +26,6 @@ constexpr int kSeed = 1;  // courses the bot gets through on both levels, with a
 
 class AutoplayedRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/stairrun-autoplay-XXXXXX";
-        dataDir = mkdtemp(pattern);
-    }
-    void TearDown() override { std::filesystem::remove_all(dataDir); }
     std::string Data() const { return " --data-dir " + dataDir.string(); }
 
     static nlohmann::json ResultLine(const std::string& out) {
@@ -41,7 +40,8 @@ protected:
         return text.str();
     }
 
-    std::filesystem::path dataDir;
+    test::TempFolder temp_{"autoplay"};
+    const std::filesystem::path dataDir = temp_.Path();
 };
 
 TEST_F(AutoplayedRun, TheBotCompletesTwoLevelsAndTheSaveHoldsTheirMultipliedDiamonds) {
@@ -82,15 +82,10 @@ TEST_F(AutoplayedRun, TheBotCompletesTwoLevelsAndTheSaveHoldsTheirMultipliedDiam
 
 }  // namespace
 
+namespace {
+
 // Which tile the bot's report credits: the one the runner's collider stands in, as the tiles'
 // triggers see him, not the one under his root.
-#include "bot/Autoplay.h"
-#include "pickups/XMultiplier.h"
-#include "platform/core/game_object.h"
-#include "platform/physics/collider.h"
-#include "support/engine_fixture.h"
-
-namespace {
 
 struct StandCase {
     const char* name;

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "flow/GameController.h"
+#include "flow/StaticState.h"
 #include "level/EnemyPlacer.h"
 #include "level/Ground.h"
 #include "level/LevelManager.h"
@@ -24,6 +25,8 @@ using platform::Vector3;
 
 class LevelBuilder : public test::EngineTest {
 protected:
+    void SetUp() override { ResetStaticGameState(); }
+    void TearDown() override { ResetStaticGameState(); }
     GameObject* Template(const std::string& json) {
         GameObject* root = nullptr;
         std::string error;

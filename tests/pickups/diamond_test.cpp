@@ -7,9 +7,13 @@
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "support/engine_fixture.h"
 #include "support/game_fixture.h"
 #include "ui/CanvasController.h"
+#include "util/A.h"
 
 namespace {
 
@@ -68,6 +72,32 @@ TEST_F(DiamondPickUp, OnlyTheRunnerPicksItUpAndItCountsOnceItsFlightEnds) {
     EXPECT_EQ(Counter(), "42");
     EXPECT_FALSE(gem_->activeSelf()) << "deactivated, not destroyed";
     EXPECT_EQ(GameController::Ins()->earnedDiamond, 1);
+}
+
+TEST_F(DiamondPickUp, TheFlightRunsFromWhereItWasPickedUpTowardTheIconAsTheCameraMoves) {
+    const Vector3 start = gem_->transform()->position();
+    GameObject* runner = Toucher("Player");
+    runner->transform()->SetPosition(start + Vector3(0, 0.8f, 0));
+    Frames(1);  // the pick-up, in this frame's physics step
+    platform::Transform* camera = platform::Camera::main()->transform();
+    const platform::RectTransform* icon = CanvasController::Ins()->diamondIcon.get();
+    ASSERT_NE(icon, nullptr);
+    float before = 0;
+    for (int frame = 1; frame <= 30; ++frame) {
+        // The camera moves as it does while following the runner, and a little sideways.
+        camera->SetPosition(camera->position() + Vector3(0.3f, 0, 0.5f));
+        Frames(1);
+        const Vector3 screen = icon->transform()->position();
+        const Vector3 target = A::ScreenToWorld(screen.x, screen.y, camera->position().z + 40);
+        const Vector3 way = target - start;
+        const Vector3 gone = gem_->transform()->position() - start;
+        const float along = glm::dot(gone, way) / glm::dot(way, way);
+        EXPECT_LT(glm::length(gone - way * along), 0.05f) << "frame " << frame << ": on the line to the icon as seen now";
+        EXPECT_GT(along, before) << "frame " << frame;
+        // The fraction of 0.75 s flown, give or take the frame of the pick-up.
+        EXPECT_NEAR(along, frame * test::kFrame / 0.75f, 2 * test::kFrame / 0.75f) << "frame " << frame;
+        before = along;
+    }
 }
 
 }  // namespace

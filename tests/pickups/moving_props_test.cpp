@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "flow/GameController.h"
+#include "flow/StaticState.h"
 #include "pickups/RotateObject.h"
 #include "pickups/ScalingObject.h"
 #include "pickups/XMoveObject.h"
@@ -13,8 +14,8 @@ using platform::GameObject;
 
 class MovingProps : public test::EngineTest {
 protected:
-    void SetUp() override { GameController::State = STARTING; }
-    void TearDown() override { GameController::State = STARTING; }
+    void SetUp() override { ResetStaticGameState(); }
+    void TearDown() override { ResetStaticGameState(); }
 };
 
 TEST_F(MovingProps, RotateTurnsByItsSpeedEachFrameWhateverTheFrameTime) {

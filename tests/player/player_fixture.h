@@ -12,6 +12,7 @@
 #include <string>
 
 #include "flow/GameController.h"
+#include "flow/StaticState.h"
 #include "level/LevelManager.h"
 #include "platform/core/content.h"
 #include "platform/core/engine.h"
@@ -22,6 +23,7 @@
 #include "player/HangPoint.h"
 #include "player/Player.h"
 #include "support/engine_fixture.h"
+#include "support/temp_folder.h"
 #include "ui/CanvasController.h"
 
 namespace test {
@@ -40,18 +42,15 @@ inline float Yaw(const platform::Transform* t) {
 class PlayerStage : public ::testing::Test {
 protected:
     PlayerStage() {
-        char pattern[] = "/tmp/stairrun-player-XXXXXX";
-        folder_ = mkdtemp(pattern);
-        store_ = platform::PreferenceStore::Open(folder_ / "prefs.sqlite");
+        store_ = platform::PreferenceStore::Open(folder_.Path() / "prefs.sqlite");
         platform::Prefs::Install(store_.get());
         platform::Device::InstallHaptics(&haptics);
+        ResetStaticGameState();
     }
     ~PlayerStage() override {
         platform::Device::InstallHaptics(nullptr);
         platform::Prefs::Install(nullptr);
-        GameController::State = STARTING;
-        GameController::Vibration = true;
-        std::filesystem::remove_all(folder_);
+        ResetStaticGameState();
     }
 
     void SetUp() override {
@@ -123,7 +122,7 @@ private:
         return player;
     }
 
-    std::filesystem::path folder_;
+    TempFolder folder_{"player"};
     std::unique_ptr<platform::PreferenceStore> store_;
 };
 

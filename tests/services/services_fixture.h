@@ -3,8 +3,8 @@
 // values these components read (the vibration switch, the analytics instance) are put back
 // afterwards so one test cannot leak into the next.
 #include "flow/GameController.h"
+#include "flow/StaticState.h"
 #include "platform/device/device.h"
-#include "services/AnalyticsManager.h"
 #include "support/engine_fixture.h"
 
 namespace test {
@@ -15,14 +15,13 @@ protected:
         platform::Device::InstallHaptics(&haptics);
         platform::Device::InstallAnalytics(&analytics);
         platform::Device::InstallSocial(&social);
-        GameController::Vibration = true;
+        ResetStaticGameState();
     }
     ~ServicesTest() override {
         platform::Device::InstallHaptics(nullptr);
         platform::Device::InstallAnalytics(nullptr);
         platform::Device::InstallSocial(nullptr);
-        GameController::Vibration = true;
-        AnalyticsManager::inst = nullptr;
+        ResetStaticGameState();
     }
 
     platform::RecordingHaptics haptics;

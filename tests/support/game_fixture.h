@@ -7,26 +7,24 @@
 #include <string>
 
 #include "flow/GameController.h"
+#include "flow/StaticState.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/store/preference_store.h"
 #include "platform/store/prefs.h"
-#include "services/AnalyticsManager.h"
+#include "support/temp_folder.h"
 
 namespace test {
 
 class TempPrefs {
 public:
     TempPrefs() {
-        char pattern[] = "/tmp/stairrun-game-XXXXXX";
-        folder_ = mkdtemp(pattern);
-        store_ = platform::PreferenceStore::Open(folder_ / "prefs.sqlite");
+        store_ = platform::PreferenceStore::Open(folder_.Path() / "prefs.sqlite");
         platform::Prefs::Install(store_.get());
     }
     ~TempPrefs() {
         platform::Prefs::Install(nullptr);
         store_.reset();
-        std::filesystem::remove_all(folder_);
     }
     TempPrefs(const TempPrefs&) = delete;
     TempPrefs& operator=(const TempPrefs&) = delete;
@@ -34,15 +32,13 @@ public:
     platform::PreferenceStore& store() { return *store_; }
 
 private:
-    std::filesystem::path folder_;
+    TempFolder folder_{"game"};
     std::unique_ptr<platform::PreferenceStore> store_;
 };
 
 // A new engine with the game's scene loaded; throws (failing the test) when it does not load.
 inline std::unique_ptr<platform::Engine> GameEngine() {
-    // The analytics component lives once per process; a new "process" starts without it.
-    AnalyticsManager::inst = nullptr;
-    GameController::State = STARTING;
+    ResetStaticGameState();
     platform::EngineOptions options;
     options.contentDir = STAIRRUN_SOURCE_CONTENT_DIR;
     auto engine = std::make_unique<platform::Engine>(options);

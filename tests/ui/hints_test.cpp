@@ -6,6 +6,7 @@
 
 #include "../platform/ui/ui_test_support.h"
 #include "flow/GameController.h"
+#include "flow/StaticState.h"
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
 #include "platform/ui/text.h"
@@ -24,10 +25,10 @@ using platform::Json;
 class Hint : public test::EngineTest {
 protected:
     void SetUp() override {
-        GameController::State = STARTING;
+        ResetStaticGameState();
         engine.SetScreenSize({540, 960});
     }
-    void TearDown() override { GameController::State = STARTING; }
+    void TearDown() override { ResetStaticGameState(); }
     // One hint element on a canvas, its bottom-left corner at `corner`.
     platform::RectTransform* LoadHint(Json component, platform::Vector2 corner = {200, 300}) {
         test::LoadObjects(engine, Json::array({test::CanvasObject(

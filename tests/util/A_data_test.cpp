@@ -1,9 +1,13 @@
 // The saved values through A, on a preference store of the test's own.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "platform/store/preference_store.h"
 #include "platform/store/prefs.h"
 #include "platform/store/temp_folder.h"
+#include "support/log_capture.h"
 #include "util/A.h"
 #include "util_test_support.h"
 
@@ -59,6 +63,17 @@ TEST_F(ASavedData, ABoolKeyHoldingAnythingButOneReadsFalse) {
     // Text under a bool key is not an integer at all: the default stands.
     store->SetString("FirstLaunch", "1");
     EXPECT_EQ(A::GetData<bool>(Data::FirstLaunch), true);
+}
+
+TEST_F(ASavedData, ALevelBelowOneIsNamedAndReadsAsTheFirst) {
+    for (int held : {0, -5, std::numeric_limits<int>::min()}) {
+        store->SetInt("Level", held);
+        test::LogCapture log;
+        EXPECT_EQ(A::GetData<int>(Data::Level), 1) << held;
+        EXPECT_TRUE(log.Contains("'Level' holds " + std::to_string(held) + ", below its lowest value 1; using 1",
+                                 platform::LogLevel::Warning))
+            << log.Text();
+    }
 }
 
 TEST_F(ASavedData, AValueOfAnotherTypeThanTheDefaultIsNeitherWrittenNorRead) {

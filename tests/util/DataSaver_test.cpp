@@ -1,5 +1,6 @@
 // Values kept as JSON files in the data folder.
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/store/temp_folder.h"
+#include "support/full_disk.h"
 #include "support/log_capture.h"
 #include "util/DataSaver.h"
 
@@ -146,6 +148,56 @@ TEST_P(DataSaverRefusedName, DoesNothingAndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(DataSaver, DataSaverRefusedName,
                          ::testing::Values("../escape", "slots/../../escape", "../", "../../../../tmp/escape",
                                            "/tmp/stairrun-absolute", "a/b/../../../escape"));
+
+TEST_F(DataSaverTest, ASaveThatFailsKeepsTheValueSavedBeforeIt) {
+    DataSaver::saveData(std::string("first"), "slot");
+    {
+        test::FullDisk full;
+        const test::LogCapture log;
+        DataSaver::saveData(std::string(8192, 'x'), "slot");
+        EXPECT_TRUE(log.Contains("Error: cannot write " + File("slot.txt").string(), platform::LogLevel::Warning))
+            << log.Text();
+    }
+    EXPECT_EQ(DataSaver::loadData<std::string>("slot"), "first");
+    EXPECT_EQ(std::distance(fs::directory_iterator(File("")), fs::directory_iterator()), 1) << "no temporary left";
+}
+
+// data/out leads to a folder beside "data"; data/alias to a folder inside it.
+class DataSaverLinks : public DataSaverTest {
+protected:
+    void SetUp() override {
+        fs::create_directories(File("slots"));
+        fs::create_directories(temp.Path() / "outside");
+        WriteBytes(temp.Path() / "outside" / "victim.txt", "\"keep me\"");
+        fs::create_directory_symlink(temp.Path() / "outside", File("out"));
+        fs::create_directory_symlink(File("slots"), File("alias"));
+        fs::create_symlink(temp.Path() / "outside" / "victim.txt", File("direct.txt"));
+    }
+};
+
+TEST_F(DataSaverLinks, ANameALinkLeadsOutsideIsRefusedForSavingLoadingAndDeleting) {
+    for (const std::string name : {"out/victim", "out/new", "direct"}) {
+        SCOPED_TRACE(name);
+        const test::LogCapture log;
+        DataSaver::saveData(std::string("overwritten"), name);
+        EXPECT_EQ(DataSaver::loadData<std::string>(name), std::nullopt);
+        EXPECT_FALSE(DataSaver::deleteData(name));
+        ASSERT_EQ(log.lines().size(), 3u) << log.Text();
+        EXPECT_TRUE(log.Contains("refused the file name \"" + name + "\": a link leads it outside the folder " +
+                                 File("").parent_path().string()))
+            << log.Text();
+    }
+    EXPECT_EQ(ReadBytes(temp.Path() / "outside" / "victim.txt"), "\"keep me\"");
+    EXPECT_FALSE(fs::exists(temp.Path() / "outside" / "new.txt"));
+}
+
+TEST_F(DataSaverLinks, ALinkThatStaysInsideTheFolderIsFollowed) {
+    const test::LogCapture log;
+    DataSaver::saveData(7, "alias/seven");
+    EXPECT_EQ(log.Text(), "");
+    EXPECT_EQ(DataSaver::loadData<int>("slots/seven"), 7);
+    EXPECT_TRUE(DataSaver::deleteData("alias/seven"));
+}
 
 TEST_F(DataSaverTest, AFolderWhereTheFileShouldBeIsReportedAndLeftAlone) {
     fs::create_directories(File("taken.txt/inner"));

@@ -1,5 +1,6 @@
 // Taking elements out of lists, and shuffling them.
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <map>
 #include <stdexcept>
@@ -72,31 +73,58 @@ TEST(ExtensionsRemove, RandomTakesEveryPositionEquallyOften) {
     for (int count : taken) EXPECT_NEAR(count, 1000, 120);
 }
 
-TEST(ExtensionsRemove, ThreadsDrainingOneListNeverTakeTheSameElement) {
+struct DrainCase {
+    const char* name;
+    int (*take)(std::vector<int>&);
+};
+
+class ExtensionsDrain : public ::testing::TestWithParam<DrainCase> {};
+
+TEST_P(ExtensionsDrain, ThreadsDrainingOneListNeverTakeTheSameElementNorFindItEmpty) {
     const SeededShared seed(33);
-    std::vector<int> list(20000);
-    for (int i = 0; i < 20000; ++i) list[static_cast<size_t>(i)] = i;
-    std::vector<std::vector<int>> takenBy(4);
-    std::vector<std::thread> threads;
-    for (auto& taken : takenBy) {
-        threads.emplace_back([&list, &taken] {
-            for (;;) {
-                try {
-                    taken.push_back(Extensions::RemoveAndGetRandom(list));
-                } catch (const std::out_of_range&) {
-                    return;  // drained
+    // Many short lists: takes overlap most often when a list is nearly empty.
+    constexpr int kThreads = 4, kEach = 4, kRounds = 150;
+    int refused = 0, wrong = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<int> list(kThreads * kEach);
+        for (size_t i = 0; i < list.size(); ++i) list[i] = static_cast<int>(i);
+        std::vector<std::vector<int>> takenBy(kThreads);
+        std::atomic<int> refusals{0};
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (auto& taken : takenBy) {
+            // Each thread takes exactly its share: the list holds enough for all of them until
+            // the last take, so a refusal on the way means two takes overlapped.
+            threads.emplace_back([&list, &taken, &refusals, &go] {
+                while (!go) std::this_thread::yield();
+                for (int i = 0; i < kEach; ++i) {
+                    try {
+                        taken.push_back(GetParam().take(list));
+                    } catch (const std::out_of_range&) {
+                        ++refusals;
+                    }
                 }
-            }
-        });
+            });
+        }
+        go = true;
+        for (std::thread& thread : threads) thread.join();
+        refused += refusals;
+        std::vector<int> all;
+        for (const auto& taken : takenBy) all.insert(all.end(), taken.begin(), taken.end());
+        std::sort(all.begin(), all.end());
+        std::vector<int> every(kThreads * kEach);
+        for (size_t i = 0; i < every.size(); ++i) every[i] = static_cast<int>(i);
+        wrong += all != every || !list.empty();
     }
-    for (std::thread& thread : threads) thread.join();
-    std::vector<int> all;
-    for (const auto& taken : takenBy) all.insert(all.end(), taken.begin(), taken.end());
-    std::sort(all.begin(), all.end());
-    ASSERT_EQ(all.size(), 20000u);
-    for (int i = 0; i < 20000; ++i) ASSERT_EQ(all[static_cast<size_t>(i)], i);
-    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(refused, 0) << "lists with elements left were refused";
+    EXPECT_EQ(wrong, 0) << "rounds in which an element was taken twice or left behind";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Takes, ExtensionsDrain,
+    ::testing::Values(DrainCase{"Random", [](std::vector<int>& l) { return Extensions::RemoveAndGetRandom(l); }},
+                      DrainCase{"ByIndex", [](std::vector<int>& l) { return Extensions::RemoveAndGet(l, 0); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExtensionsShuffle, ShortListsStayAsTheyAreAndDrawNothing) {
     const SeededShared seed(35);

@@ -63,12 +63,15 @@ describe('the game page on a phone', () => {
         const state = await gameState(page);
         assert.equal(state.state, 'MENU');
         assert.equal(state.contextLost, false);
+        const { renderScale } = state.canvas;
+        assert.ok(renderScale > 0 && renderScale <= Math.min(2, phone.deviceScaleFactor), `the render scale is capped at 2: ${renderScale}`);
         assert.deepEqual(state.canvas, {
             cssWidth: phone.width,
             cssHeight: phone.height,
-            pixelWidth: phone.width * phone.deviceScaleFactor,
-            pixelHeight: phone.height * phone.deviceScaleFactor,
-        }, 'the canvas fills the window at the device pixel ratio');
+            pixelWidth: Math.round(phone.width * renderScale),
+            pixelHeight: Math.round(phone.height * renderScale),
+            renderScale,
+        }, 'the canvas fills the window at the render scale');
         const timings = await page.evaluate(() => window.stairrun.timings);
         for (const name of ['navigationToFirstFrameMs', 'navigationToMenuMs']) {
             assert.ok(Number.isFinite(timings[name]) && timings[name] > 0, `timings.${name} is a time: ${timings[name]}`);
@@ -239,7 +242,11 @@ describe('the game page on a phone', () => {
         const key = `${prefsPrefix}Vibration`;
         const saved = () => page.evaluate((k) => localStorage.getItem(k), key);
         const picture = async () => decodePng(await page.screenshot({ clip: around, scale: 'css' }));
-        const settle = () => sampleFrames(page, 8);
+        // Pictures compare only at one render scale: the adaptive one may differ between visits.
+        const settle = async () => {
+            await page.evaluate(() => window.stairrun.pinRenderScale(1));
+            await sampleFrames(page, 8);
+        };
 
         await loadGame(page, url);
         await settle();

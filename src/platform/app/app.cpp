@@ -48,7 +48,8 @@ void InstallDesktopDevices(const std::filesystem::path& dataFolder, bool headles
 class App {
 public:
     explicit App(const CommandLine& options, const char* argv0)
-        : game_(options, DefaultContentDir(argv0), InstallDesktopDevices) {}
+        : started_(std::chrono::steady_clock::now()),
+          game_(options, DefaultContentDir(argv0), InstallDesktopDevices) {}
 
     int Run() {
         if (game_.options().dumpReplayFile) return PrintReplay(*game_.options().dumpReplayFile);
@@ -85,6 +86,9 @@ private:
         run.screenshot = options.screenshot;
         run.uiLayout = options.uiLayout;
         run.offscreen = Window::UseOffscreenWithoutDisplay();
+        run.started = started_;
+        run.bot = game_.bot();
+        run.seed = game_.seed();
         if (options.frames || options.seconds || game_.script() || options.replayFile) {
             run.frames = FrameBudget(options, game_.script(), game_.replay().playbackFrames());
         }
@@ -103,12 +107,19 @@ private:
 
     int RunHeadless(Engine& engine, int frames, uint64_t seed) {
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < frames; ++i) engine.RunFrame(kHeadlessFrameTime);
+        int ran = 0;
+        while (ran < frames && !BotFinished()) {
+            engine.RunFrame(kHeadlessFrameTime);
+            ++ran;
+        }
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const Json result = RunResult(engine, seed, wall);
         std::cout << "result " << result.dump() << std::endl;
+        // Whoever reads the result (a test, a script) must not take a lost line for success.
+        const int outputStatus = ReportedOutput("the result line");
         const int replayStatus = FinishReplay(game_, result);
         const int layoutStatus = WriteLayoutIfAsked();
+        if (outputStatus) return outputStatus;
         return replayStatus ? replayStatus : layoutStatus;
     }
 
@@ -120,6 +131,10 @@ private:
         return 1;
     }
 
+    // With --levels the run ends once the bot has played them.
+    bool BotFinished() const { return game_.bot() && game_.bot()->Finished(); }
+
+    std::chrono::steady_clock::time_point started_;
     PreparedGame game_;
 };
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/core/bounded_read.h"
+
 namespace platform {
 namespace {
 
@@ -105,7 +107,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (flag == "--levels") {
             long long levels = 0;
             if (value(text) && !ParseInteger(text, 1, 1000000, levels)) {
-                result.error = "--levels needs a number of levels, 1 or more, got '" + text + "'";
+                result.error = "--levels needs a number of levels from 1 to 1000000, got '" + ClippedText(text) + "'";
             }
             o.autoplayLevels = static_cast<int>(levels);
         } else if (flag == "--prefs") {
@@ -115,13 +117,13 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (flag == "--frames") {
             long long n = 0;
             if (value(text) && !ParseInteger(text, 1, std::numeric_limits<int>::max(), n)) {
-                result.error = "--frames needs a whole number of frames, 1 or more, got '" + text + "'";
+                result.error = "--frames needs a whole number of frames, 1 or more, got '" + ClippedText(text) + "'";
             }
             o.frames = static_cast<int>(n);
         } else if (flag == "--seconds") {
             double s = 0;
             if (value(text) && !ParsePositiveSeconds(text, s)) {
-                result.error = "--seconds needs a number of seconds above 0, got '" + text + "'";
+                result.error = "--seconds needs a number of seconds above 0, got '" + ClippedText(text) + "'";
             }
             o.seconds = s;
         } else if (flag == "--input") {
@@ -129,18 +131,18 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (flag == "--seed") {
             uint64_t seed = 0;
             if (value(text) && !ParseUnsigned(text, seed)) {
-                result.error = "--seed needs a non-negative whole number, got '" + text + "'";
+                result.error = "--seed needs a non-negative whole number, got '" + ClippedText(text) + "'";
             }
             o.seed = seed;
         } else if (flag == "--level") {
             long long level = 0;
             if (value(text) && !ParseInteger(text, 1, 1000000, level)) {
-                result.error = "--level needs a level number, 1 or more, got '" + text + "'";
+                result.error = "--level needs a level number from 1 to 1000000, got '" + ClippedText(text) + "'";
             }
             o.level = static_cast<int>(level);
         } else if (flag == "--size") {
             if (value(text) && !ParseSize(text, o.width, o.height)) {
-                result.error = "--size needs WIDTHxHEIGHT in pixels (16 to 16384), got '" + text + "'";
+                result.error = "--size needs WIDTHxHEIGHT in pixels (16 to 16384), got '" + ClippedText(text) + "'";
             }
         } else if (flag == "--data-dir") {
             if (value(text)) o.dataDir = text;
@@ -159,7 +161,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (flag == "--replay-dump") {
             if (value(text)) o.dumpReplayFile = text;
         } else {
-            result.error = "unknown option '" + flag + "'";
+            result.error = "unknown option '" + ClippedText(flag) + "'";
         }
     }
     if (result.ok() && o.frames && o.seconds) result.error = "give --frames or --seconds, not both";
@@ -168,6 +170,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     if (result.ok() && o.headless && o.screenshot) result.error = "--screenshot needs a picture: drop --headless";
     if (result.ok() && o.replayFile) result.error = ReplayConflict(o);
     if (result.ok() && o.replayAnyway && !o.replayFile) result.error = "--replay-anyway is for --replay";
+    // The message quotes what was given, which may be megabytes long.
+    if (!result.ok()) result.error = ClippedText(result.error, 300);
     return result;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/app/page_loop.h"
 #include "platform/app/page_report.h"
 #include "platform/app/prepared_game.h"
+#include "platform/app/replay_page.h"
 #include "platform/device/device.h"
 
 namespace {
@@ -34,6 +35,10 @@ bool PageOptions(platform::CommandLine& options) {
         error = parsed.error;
         options = parsed.options;
     }
+    if (error.empty() && !platform::FetchPageReplay(options, error)) {
+        stairrun_page_failed(("The replay did not load: " + error).c_str());
+        return false;
+    }
     if (error.empty()) return true;
     stairrun_page_failed(("The page address is not right: " + error).c_str());
     return false;
@@ -56,5 +61,6 @@ int main() {
         stairrun_page_failed((std::string("The game did not start: ") + e.what()).c_str());
         return 1;
     }
+    platform::InstallPageReplay(*game);
     return platform::StartPageLoop(game) ? 0 : 1;
 }

@@ -3,8 +3,9 @@
 // page's <canvas id="canvas">, the page's touch, mouse, key and visibility events into the
 // engine, and one engine frame per animation frame of the browser.
 //
-// The canvas's drawing buffer is its CSS size times devicePixelRatio, and that pixel size is
-// the engine's screen size. A hidden page covers the game (Device::SetWindowFocus(false)) and
+// The canvas's drawing buffer is its CSS size times the render scale (devicePixelRatio capped
+// at 2, lowered and raised again as frames miss their time or have room: render_scale.h), and
+// that pixel size is the engine's screen size. A hidden page covers the game (Device::SetWindowFocus(false)) and
 // releases a held finger (so does a window that loses the focus); when it shows again the
 // clock starts afresh so the first frame is not a catch-up jump. A lost WebGL context pauses the game behind a message until the browser
 // restores it, when the renderer is made anew.

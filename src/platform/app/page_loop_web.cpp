@@ -1,5 +1,6 @@
 #include "platform/app/page_loop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -9,11 +10,15 @@
 #include <emscripten/html5.h>
 
 #include "platform/app/frame_clock.h"
+#include "platform/app/page_frame_times.h"
 #include "platform/app/page_input.h"
 #include "platform/app/page_js.h"
 #include "platform/app/page_report.h"
+#include "platform/app/render_scale.h"
+#include "platform/app/replay_page.h"
 #include "platform/app/run_report.h"
 #include "platform/audio/audio.h"
+#include "platform/core/time.h"
 #include "platform/device/device.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/render_system.h"
@@ -26,13 +31,27 @@ constexpr const char* kCanvas = "#canvas";
 // screen runs the game at its 60 and not twice as fast a drain on the battery.
 constexpr double kEarlyFrameShare = 0.8;
 
+// When a frame's drawing starts and ends. Added after the engine's own modules, its hooks run
+// last in their phase: its Navigate right before the first Render, its Render after the last.
+class RenderPhaseClock final : public EngineSystem {
+public:
+    void Navigate(float) override { startMs_ = emscripten_get_now(); }
+    void Render() override { endMs_ = emscripten_get_now(); }
+    double RenderMs() const { return endMs_ > startMs_ ? endMs_ - startMs_ : 0; }
+    void Reset() { startMs_ = endMs_ = 0; }
+
+private:
+    double startMs_ = 0, endMs_ = 0;
+};
+
 class Page {
 public:
-    explicit Page(PreparedGame* game) : engine_(game->engine()) {}
+    explicit Page(PreparedGame* game) : engine_(game->engine()), scale_(emscripten_get_device_pixel_ratio()) {}
 
     bool Start() {
         if (!CreateContext()) return false;
         if (!StartRenderer()) return false;
+        renderClock_ = &engine_.Module<RenderPhaseClock>();
         FitCanvas();
         Listen();
         EmscriptenVisibilityChangeEvent visibility{};
@@ -50,8 +69,16 @@ public:
         status.hidden = hidden_;
         status.cssSize = cssSize_;
         status.pixelSize = pixelSize_;
+        status.renderScale = pinnedScale_ > 0 ? pinnedScale_ : scale_.scale();
         status.contextLost = contextLost_;
         return PageStateJson(status).dump();
+    }
+
+    std::string FrameTimesJson() const { return times_.Json().dump(); }
+
+    void PinRenderScale(double scale) {
+        pinnedScale_ = scale > 0 ? std::min(scale, kMaxRenderScale) : 0;
+        FitCanvas();
     }
 
 private:
@@ -88,11 +115,17 @@ private:
         return true;
     }
 
-    // The canvas's pixels follow its CSS size (the window's) times the screen's density.
+    // The canvas's pixels follow its CSS size (the window's) times the render scale: the
+    // screen's density capped, lowered while the device cannot keep up with it.
     void FitCanvas() {
         double cssWidth = 0, cssHeight = 0;
         emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
-        const double ratio = emscripten_get_device_pixel_ratio();
+        const double deviceRatio = emscripten_get_device_pixel_ratio();
+        if (deviceRatio != deviceRatio_) {
+            deviceRatio_ = deviceRatio;
+            scale_.SetDevicePixelRatio(deviceRatio);
+        }
+        const double ratio = pinnedScale_ > 0 ? pinnedScale_ : scale_.scale();
         const Vector2 css(static_cast<float>(cssWidth), static_cast<float>(cssHeight));
         const Vector2 pixels(std::round(static_cast<float>(cssWidth * ratio)), std::round(static_cast<float>(cssHeight * ratio)));
         if (css == cssSize_ && pixels == pixelSize_) return;
@@ -132,7 +165,15 @@ private:
         if (targetRate > 0 && elapsed < kEarlyFrameShare / targetRate) return;
         lastFrameMs_ = now;
         FitCanvas();
+        renderClock_->Reset();
+        const double startMs = emscripten_get_now();
         engine_.RunFrame(GameFrameTime(elapsed, targetRate));
+        const double endMs = emscripten_get_now();
+        const double renderMs = renderClock_->RenderMs();
+        times_.Add(endMs, endMs - startMs - renderMs, renderMs);
+        // The scale leaves out stalls (a page back from hidden): they are no measure of the device.
+        scale_.SetTargetFrameRate(targetRate);
+        if (scale_.OnFrame(elapsed * 1000.0, endMs - startMs)) FitCanvas();
         ++frames_;
         if (frames_ == 1) stairrun_page_first_frame();
         if (!menuShown_ && ShowsMenu()) {
@@ -163,6 +204,7 @@ private:
     void Fail(const std::string& message) {
         failed_ = true;
         emscripten_cancel_main_loop();
+        ReportPageFailure(message);
         stairrun_page_failed(message.c_str());
     }
 
@@ -265,6 +307,11 @@ private:
     Engine& engine_;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
     PageInputTranslator input_;
+    AdaptiveRenderScale scale_;
+    double deviceRatio_ = 0;
+    double pinnedScale_ = 0;  // a scale held by the test hook, or 0
+    RenderPhaseClock* renderClock_ = nullptr;
+    PageFrameTimes times_;
     Vector2 cssSize_{0, 0};
     Vector2 pixelSize_{0, 0};
     double lastFrameMs_ = 0;
@@ -286,6 +333,25 @@ bool StartPageLoop(PreparedGame* game) {
 }
 
 }  // namespace platform
+
+// window.stairrun.timings.frame reads this: the engine's cost per frame over the last seconds
+// as a JSON object ("null" before the first frame). The text stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* stairrun_frame_times_json() {
+    static std::string text;
+    text = platform::thePage ? platform::thePage->FrameTimesJson() : "null";
+    return text.c_str();
+}
+
+// window.stairrun.setFrameRate(n) for the console and the tests: the game's frame rate target,
+// which the render scale also judges frames by (the game sets 60 when its scene starts).
+extern "C" EMSCRIPTEN_KEEPALIVE void stairrun_set_frame_rate(int rate) {
+    if (platform::thePage && rate > 0) platform::Time::SetTargetFrameRate(rate);
+}
+
+// window.stairrun.pinRenderScale(s): holds the render scale at s (0 lets it adapt again).
+extern "C" EMSCRIPTEN_KEEPALIVE void stairrun_pin_render_scale(double scale) {
+    if (platform::thePage) platform::thePage->PinRenderScale(scale);
+}
 
 // window.stairrun.state() reads this: the page's state as a JSON object ("null" before the
 // game runs). The text stays valid until the next call.

@@ -16,7 +16,15 @@ struct PageOption {
     std::string_view name;
     bool flag;  // on or off, no value: "?autoplay", "?autoplay=1", "?autoplay=0"
 };
-constexpr std::array<PageOption, 4> kPageOptions = {{{"seed", false}, {"level", false}, {"autoplay", true}, {"levels", false}}};
+constexpr std::array<PageOption, 7> kPageOptions = {{{"seed", false},
+                                                     {"level", false},
+                                                     {"autoplay", true},
+                                                     {"levels", false},
+                                                     {"record", true},
+                                                     {"replay", false},
+                                                     {"replay-anyway", true}}};
+// What ?record saves the run as: window.stairrun.replay() offers it for download by this name.
+constexpr const char* kPageReplayName = "stairrun.replay";
 
 const PageOption* FindPageOption(std::string_view name) {
     for (const PageOption& option : kPageOptions) {
@@ -72,6 +80,7 @@ nlohmann::json PageStateJson(const PageStatus& status) {
     state["hidden"] = status.hidden;
     nlohmann::json canvas = Vec2Json("cssWidth", "cssHeight", status.cssSize);
     canvas.update(Vec2Json("pixelWidth", "pixelHeight", status.pixelSize));
+    canvas["renderScale"] = status.renderScale;
     state["canvas"] = canvas;
     state["contextLost"] = status.contextLost;
     return state;
@@ -89,12 +98,14 @@ PageArguments PageArgumentsFromQuery(std::string_view query) {
         const std::string name = UrlDecode(pair.substr(0, equals));
         const PageOption* option = FindPageOption(name);
         if (!option) {
-            return {{}, "'" + name + "' is not an option of the page (it takes seed, level, autoplay and levels)"};
+            return {{}, "'" + name + "' is not an option of the page (it takes seed, level, autoplay, levels, record, replay and replay-anyway)"};
         }
         const bool hasValue = equals != std::string_view::npos;
         const std::string value = hasValue ? UrlDecode(pair.substr(equals + 1)) : std::string();
         if (option->flag) {
-            if (!FlagValueIsOff(value)) result.args.push_back("--" + name);
+            if (FlagValueIsOff(value)) continue;
+            result.args.push_back("--" + name);
+            if (name == "record") result.args.push_back(kPageReplayName);
             continue;
         }
         // A missing value goes on as an empty one, so the command line's own message names it.

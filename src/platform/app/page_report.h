@@ -17,6 +17,7 @@ struct PageStatus {
     bool hidden = false;  // the page is not visible (another tab, the screen off)
     Vector2 cssSize{0, 0};  // [Units: CSS pixels] the canvas on the page
     Vector2 pixelSize{0, 0};  // [Units: pixels] the canvas's drawing buffer
+    double renderScale = 1;  // drawing-buffer pixels per CSS pixel, as the adaptive resolution set it
     bool contextLost = false;  // the browser took the WebGL context away
 };
 
@@ -28,7 +29,9 @@ nlohmann::json PageStateJson(const PageStatus& status);
 std::string PageStateName(std::string_view gameState);
 
 // The command line a page address's query asks for: "?seed=7&level=3&autoplay" gives
-// --seed 7 --level 3 --autoplay. Names and values are URL-decoded; autoplay is a flag, on
+// --seed 7 --level 3 --autoplay; "?record" offers the run's replay (--record stairrun.replay)
+// and "?replay=URL" plays the replay at that address back.
+// Names and values are URL-decoded; autoplay is a flag, on
 // unless its value is 0, false or no. Only the options that make sense in a page are passed
 // on; any other gives an error naming it (and no arguments).
 struct PageArguments {

@@ -45,6 +45,8 @@ public:
     const std::string& contentHash() const { return contentHash_; }
     // The input script, when --input gave one.
     const ScriptedInput* script() const { return script_ ? &*script_ : nullptr; }
+    // The bot, when --autoplay asked for one.
+    const InputSource* bot() const { return bot_.get(); }
 
 private:
     bool LoadScript();
@@ -67,5 +69,9 @@ private:
     std::unique_ptr<InputSource> bot_;
     std::unique_ptr<Engine> engine_;
 };
+
+// 0 when everything written to standard output so far got there; else 1, after saying on
+// standard error that `what` was lost (a full disk, a closed pipe).
+int ReportedOutput(const char* what);
 
 }  // namespace platform

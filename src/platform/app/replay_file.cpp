@@ -21,7 +21,7 @@ constexpr uint8_t kEndTag = 0x80;
 constexpr uint64_t kMaxText = 1 << 20;
 constexpr uint64_t kMaxCount = 1 << 16;
 
-enum class EventCode : uint8_t { Down = 0, Move = 1, Up = 2, KeyDown = 3, KeyUp = 4 };
+enum class EventCode : uint8_t { Down = 0, Move = 1, Up = 2, KeyDown = 3, KeyUp = 4, FocusLost = 5, FocusGained = 6 };
 enum class ValueCode : uint8_t { Int = 0, Real = 1, Text = 2 };
 
 void PutVarint(std::string& out, uint64_t value) {
@@ -72,6 +72,10 @@ EventCode CodeOf(InputEvent::Type type) {
 
 bool IsKeyEvent(EventCode code) { return code == EventCode::KeyDown || code == EventCode::KeyUp; }
 
+bool IsFocusCode(uint8_t code) {
+    return code == static_cast<uint8_t>(EventCode::FocusLost) || code == static_cast<uint8_t>(EventCode::FocusGained);
+}
+
 void PutEvent(std::string& out, const InputEvent& event) {
     const EventCode code = CodeOf(event.type);
     out.push_back(static_cast<char>(code));
@@ -103,6 +107,7 @@ public:
     explicit Reader(std::string_view bytes) : bytes_(bytes) {}
 
     bool AtEnd() const { return at_ >= bytes_.size(); }
+    uint8_t Peek() const { return static_cast<uint8_t>(bytes_[at_]); }
     size_t offset() const { return at_; }
     bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
@@ -259,9 +264,18 @@ bool ReadFrame(Reader& in, uint8_t tag, ReplayFrame& frame) {
     uint64_t count = (tag >> kCountShift) & kCountMask;
     if (count == kLongCount && !in.Varint(count, "an event count")) return false;
     if (count > kMaxCount) return in.Fail(Concat(count, " events in one frame are more than a replay holds"));
-    frame.events.resize(count);
-    for (InputEvent& event : frame.events) {
+    frame.events.clear();
+    frame.events.reserve(count);
+    for (uint64_t i = 0; i < count; ++i) {
+        if (!in.AtEnd() && IsFocusCode(in.Peek())) {
+            uint8_t code = 0;
+            in.Byte(code, "a focus change");
+            frame.focused = static_cast<EventCode>(code) == EventCode::FocusGained;
+            continue;
+        }
+        InputEvent event;
         if (!ReadEvent(in, event)) return false;
+        frame.events.push_back(event);
     }
     return true;
 }
@@ -330,10 +344,11 @@ std::string EncodeReplayHeader(const ReplayHeader& header) {
     return out;
 }
 
-void ReplayFrameEncoder::Append(float frameTime, Vector2 screenSize, const std::vector<InputEvent>& events) {
+void ReplayFrameEncoder::Append(float frameTime, Vector2 screenSize, const std::vector<InputEvent>& events, bool focused) {
     const bool newTime = !SameBits(frameTime, frameTime_);
     const bool newSize = !SameBits(screenSize.x, screenSize_.x) || !SameBits(screenSize.y, screenSize_.y);
-    const size_t count = events.size();
+    const bool newFocus = focused != focused_;
+    const size_t count = events.size() + (newFocus ? 1 : 0);
     const uint8_t countBits = count < kLongCount ? static_cast<uint8_t>(count) : kLongCount;
     bytes_.push_back(static_cast<char>((newTime ? kNewFrameTime : 0) | (newSize ? kNewScreenSize : 0) | (countBits << kCountShift)));
     if (newTime) PutFloat(bytes_, frameTime);
@@ -342,9 +357,12 @@ void ReplayFrameEncoder::Append(float frameTime, Vector2 screenSize, const std::
         PutFloat(bytes_, screenSize.y);
     }
     if (countBits == kLongCount) PutVarint(bytes_, count);
+    // The focus changed before anything of the frame ran, so it goes first.
+    if (newFocus) bytes_.push_back(static_cast<char>(focused ? EventCode::FocusGained : EventCode::FocusLost));
     for (const InputEvent& event : events) PutEvent(bytes_, event);
     frameTime_ = frameTime;
     screenSize_ = screenSize;
+    focused_ = focused;
     ++frames_;
 }
 
@@ -367,13 +385,16 @@ std::string DumpReplay(const Replay& replay) {
     for (const StoredEntry& entry : h.preferences) out += "saved " + entry.key + " = " + FormatPreference(entry) + "\n";
     float frameTime = -1;
     Vector2 size = h.screenSize;
+    bool focused = true;
     for (size_t i = 0; i < replay.frames.size(); ++i) {
         const ReplayFrame& frame = replay.frames[i];
         if (!SameBits(frame.frameTime, frameTime)) out += Concat(i, " frame-time ", FormatFloat(frame.frameTime), "\n");
         if (frame.screenSize != size) out += Concat(i, " size ", FormatPosition(frame.screenSize), "\n");
+        if (frame.focused != focused) out += Concat(i, frame.focused ? " focus gained\n" : " focus lost\n");
         for (const InputEvent& event : frame.events) out += Concat(i, " ", DumpEvent(event), "\n");
         frameTime = frame.frameTime;
         size = frame.screenSize;
+        focused = frame.focused;
     }
     out += Concat("frames ", replay.frames.size(), "\n");
     out += replay.result ? "result " + *replay.result + "\n" : "no result: the run did not end normally\n";

@@ -18,7 +18,9 @@
 //   Then one record a frame, starting with a tag byte: bit 0: a new frame time follows
 //   (float), bit 1: a new screen size follows (two floats), bits 2-6: the number of events
 //   (31: a varint count follows). Each event: a byte for its type (0 down, 1 move, 2 up,
-//   3 key down, 4 key up), then the position (two floats, pixels) or the key (a byte).
+//   3 key down, 4 key up), then the position (two floats, pixels) or the key (a byte); or
+//   5 focus lost, 6 focus gained (the window's or the page's, which pauses and resumes the
+//   game), with nothing after it.
 //   A run that ended normally ends with the tag 0x80 and its result line's JSON as text.
 #include <cstdint>
 #include <optional>
@@ -46,6 +48,7 @@ struct ReplayHeader {
 struct ReplayFrame {
     float frameTime = 0;  // [Units: s] as the driver gave it to the frame
     Vector2 screenSize{0, 0};  // [Units: pixels]
+    bool focused = true;  // whether the window or the page had the focus as the frame began
     std::vector<InputEvent> events;  // pixels, in arrival order
 };
 
@@ -62,7 +65,7 @@ std::string EncodeReplayHeader(const ReplayHeader& header);
 class ReplayFrameEncoder {
 public:
     explicit ReplayFrameEncoder(Vector2 firstScreenSize) : screenSize_(firstScreenSize) {}
-    void Append(float frameTime, Vector2 screenSize, const std::vector<InputEvent>& events);
+    void Append(float frameTime, Vector2 screenSize, const std::vector<InputEvent>& events, bool focused = true);
     void AppendEnd(std::string_view resultJson);
     const std::string& bytes() const { return bytes_; }
     int frames() const { return frames_; }
@@ -73,6 +76,7 @@ private:
     std::string bytes_;
     float frameTime_ = -1;  // no frame time yet: the first frame always carries one
     Vector2 screenSize_;
+    bool focused_ = true;
     int frames_ = 0;
 };
 

@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "platform/app/game_version.h"
+#include "platform/audio/audio.h"
+#include "platform/device/device.h"
 #include "platform/core/log.h"
 #include "platform/store/preference_store.h"
 
@@ -46,6 +48,8 @@ std::vector<std::string> ResultDifferences(const nlohmann::json& recorded, const
     std::vector<std::string> differences;
     auto compare = [&](const std::string& name, const nlohmann::json* was, const nlohmann::json* is) {
         if (MayDiffer(name)) return;
+        // A window plays its sounds instead of counting them: only two counts compare.
+        if (name == "sounds" && (!was || !is || was->empty() || is->empty())) return;
         const std::string before = was ? was->dump() : "nothing";
         const std::string after = is ? is->dump() : "nothing";
         if (before != after) differences.push_back(name + ": recorded " + before + ", replayed " + after);
@@ -103,7 +107,16 @@ void ReplaySession::StartRecording(ReplayHeader header) {
 }
 
 float ReplaySession::FrameTime(int frame, float measured) {
-    if (frame < playbackFrames()) return playback_->frames[frame].frameTime;
+    if (frame < playbackFrames()) {
+        // A lost focus pauses the game; it must come, as it did, before the frame's time is taken.
+        Device::SetWindowFocus(playback_->frames[frame].focused);
+        return playback_->frames[frame].frameTime;
+    }
+    if (playback_ && frame == playbackFrames() && playbackEnded_) {
+        const std::function<void()> ended = std::move(playbackEnded_);
+        playbackEnded_ = nullptr;
+        ended();
+    }
     return measured;
 }
 
@@ -113,7 +126,7 @@ void ReplaySession::FrameInput(int frame, float deltaTime, Engine& engine) {
         engine.input().ReplacePending(recorded.events);
         engine.SetScreenSize(recorded.screenSize);
     }
-    if (encoder_) encoder_->Append(deltaTime, engine.screenSize(), engine.input().pending());
+    if (encoder_) encoder_->Append(deltaTime, engine.screenSize(), engine.input().pending(), Audio::focused());
     if (afterFrameInput_) afterFrameInput_(frame);
 }
 

@@ -23,7 +23,8 @@ std::vector<StoredEntry> SnapshotPreferences(const PreferenceStore& store);
 
 // The fields of a result line that differ between a recorded and a replayed run, each as
 // "name: recorded X, replayed Y". Wall time differs by nature, and the bot's level list
-// comes from a bot that a replay does not run: neither counts.
+// comes from a bot that a replay does not run: neither counts. Sounds count only when both
+// runs counted them (a window plays them instead).
 std::vector<std::string> ResultDifferences(const nlohmann::json& recorded, const nlohmann::json& replayed);
 
 class ReplaySession final : public FrameTap {
@@ -44,6 +45,9 @@ public:
     // Starts keeping the run. `screenSize` is the engine's when the content loads.
     void StartRecording(ReplayHeader header);
     bool recording() const { return encoder_.has_value(); }
+    // Called once, as the frame after the replay's last one starts: the replay has played out.
+    // A page goes on live from there, so it checks the result then.
+    void SetPlaybackEnded(std::function<void()> hook) { playbackEnded_ = std::move(hook); }
     // Called after each frame's input is kept (the crash test's trigger hangs here).
     void SetAfterFrameInput(std::function<void(int frame)> hook) { afterFrameInput_ = std::move(hook); }
 
@@ -63,6 +67,7 @@ private:
     std::string header_;
     std::optional<ReplayFrameEncoder> encoder_;
     std::function<void(int)> afterFrameInput_;
+    std::function<void()> playbackEnded_;
 };
 
 }  // namespace platform

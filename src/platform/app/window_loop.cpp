@@ -7,6 +7,8 @@
 #include <SDL2/SDL.h>
 
 #include "platform/app/frame_clock.h"
+#include "platform/app/frame_times.h"
+#include "platform/app/run_result.h"
 #include "platform/app/sdl_input.h"
 #include "platform/app/window.h"
 #include "platform/device/device.h"
@@ -31,20 +33,35 @@ public:
 
     int Run() {
         if (!Open()) return 1;
-        Clock::time_point last = Clock::now();
-        for (int frame = 0; !quit_; ++frame) {
+        const Clock::time_point begun = Clock::now();
+        Clock::time_point last = begun;
+        int status = 0;
+        for (int frame = 0;; ++frame) {
             const Clock::time_point start = Clock::now();
             Pump();
-            if (quit_) break;
+            if (quit_) {
+                status = run_.screenshot || run_.uiLayout ? Finish() : 0;
+                break;
+            }
             const float dt = run_.offscreen ? kOffscreenFrameTime
                                             : GameFrameTime(SecondsBetween(last, start), engine_.time().targetFrameRate());
             last = start;
+            if (run_.offscreen && run_.frames && frame + 1 == *run_.frames && parked_) {
+                engine_.Module<RenderSystem>().SetBackend(std::move(parked_));
+            }
             engine_.RunFrame(dt);
-            if (run_.frames && frame + 1 >= *run_.frames) return Finish();
+            ++frames_;
+            if ((run_.frames && frame + 1 >= *run_.frames) || (run_.bot && run_.bot->Finished())) {
+                Presented();  // the last picture stays in the back buffer for the screenshot
+                status = Finish();
+                break;
+            }
             window_->Swap();
+            Presented();
             if (!run_.offscreen) Pace(start, frame + 1);
         }
-        return run_.screenshot || run_.uiLayout ? Finish() : 0;
+        Report(SecondsBetween(begun, Clock::now()));
+        return status;
     }
 
 private:
@@ -65,7 +82,13 @@ private:
             std::cerr << "stairrun: the renderer does not start: " << error << "\n";
             return false;
         }
-        engine_.Module<RenderSystem>().SetBackend(std::move(renderer));
+        // Offscreen, only the last frame is kept: the ones before it run without drawing (the
+        // game is the same either way; what is seen is worked out with or without a picture).
+        if (run_.offscreen && run_.frames && *run_.frames > 1) {
+            parked_ = std::move(renderer);
+        } else {
+            engine_.Module<RenderSystem>().SetBackend(std::move(renderer));
+        }
         engine_.SetScreenSize(window_->drawableSize());
         return true;
     }
@@ -106,9 +129,31 @@ private:
         return 0;
     }
 
+    void Presented() {
+        const Clock::time_point now = Clock::now();
+        if (frames_ == 1) {
+            firstPresented_ = SecondsBetween(run_.started, now);
+        } else {
+            times_.Add(SecondsBetween(lastPresented_, now));
+        }
+        lastPresented_ = now;
+    }
+
+    void Report(double wallSeconds) {
+        nlohmann::json result = RunResult(engine_, run_.seed, wallSeconds);
+        result["frame_ms"] = times_.Summary();
+        result["first_frame_seconds"] = frames_ > 0 ? nlohmann::json(firstPresented_) : nlohmann::json(nullptr);
+        std::cout << "result " << result.dump() << std::endl;
+    }
+
     Engine& engine_;
     const WindowRun& run_;
+    int frames_ = 0;
+    double firstPresented_ = 0;
+    Clock::time_point lastPresented_;
+    FrameTimes times_;
     std::unique_ptr<Window> window_;
+    std::unique_ptr<GlRenderer> parked_;  // the renderer while frames run undrawn; goes before the window
     SdlInputTranslator input_;
     bool quit_ = false;
 };

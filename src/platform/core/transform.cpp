@@ -64,6 +64,7 @@ const Matrix4& Transform::localToWorldMatrix() const {
         local = glm::scale(local, localScale_);
         localToWorld_ = parentMatrix() * local;
         worldDirty_ = false;
+        ++worldVersion_;
     }
     return localToWorld_;
 }

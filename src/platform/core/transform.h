@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a game object relative to its parent, with the world pose
 // cached and recomputed only after something above it moved.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -45,6 +46,12 @@ public:
     Vector3 up() const { return rotation() * axis::kUp; }
 
     const Matrix4& localToWorldMatrix() const;
+    // Counts the times the world matrix was worked out anew: whoever remembers it can tell
+    // later whether this transform, or one above it, was moved since.
+    uint32_t worldVersion() const {
+        localToWorldMatrix();
+        return worldVersion_;
+    }
     Matrix4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
     Vector3 TransformPoint(const Vector3& local) const;
     Vector3 InverseTransformPoint(const Vector3& world) const;
@@ -91,6 +98,7 @@ private:
     // Invariant: a dirty transform has only dirty descendants, so marking can stop early.
     mutable bool worldDirty_ = true;
     mutable Matrix4 localToWorld_{1.0f};
+    mutable uint32_t worldVersion_ = 0;
 };
 
 }  // namespace platform

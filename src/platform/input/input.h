@@ -86,6 +86,9 @@ public:
     virtual ~InputSource();
     // screenSize is in pixels, so sources that think in viewport units can convert.
     virtual void Poll(int frame, glm::vec2 screenSize, InputState& into) = 0;
+    // True once the source has nothing more to do (a bot that has played the levels it was
+    // asked for), so a run it drives may end.
+    virtual bool Finished() const { return false; }
 
 protected:
     // Copyable only as part of a concrete source, never sliced through the base.

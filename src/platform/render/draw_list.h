@@ -19,11 +19,13 @@ struct MeshInstance {
     Surface surface = Surface::Plain;
 };
 
-// A soft dark oval lying on a surface, spanned by two half axes from its centre.
+// A soft dark oval lying on a surface, spanned by two half axes from its centre; or, under a
+// block, a soft-edged rectangle.
 struct ShadowBlob {
     Vector3 center;
     Vector3 across, along;  // [Units: world units]
     float alpha;            // [Limits: 0..1]
+    bool box = false;
 };
 
 // A flat coloured quad in the world: a particle or a piece of confetti.

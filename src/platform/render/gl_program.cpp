@@ -134,6 +134,7 @@ uniform vec3 uFogColor;
 uniform vec3 uFog;
 uniform vec3 uCameraPosition;
 uniform float uTime;
+uniform float uSilhouette;
 layout(location = 0) out vec4 fragColor;
 vec3 ToLinear(vec3 c) { return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c)); }
 vec3 ToSrgb(vec3 c) {
@@ -173,6 +174,10 @@ vec3 CheckerAlbedo(vec3 albedo, vec3 n) {
     return mix(albedo, vec3(0.012, 0.014, 0.022), dark);
 }
 void main() {
+    if (uSilhouette > 0.5) {
+        fragColor = vec4(0.34, 0.62, 1.0, 0.55);
+        return;
+    }
     vec3 n = normalize(vNormal);
     int surface = int(vFlags.z * 255.0 + 0.5);
     vec3 albedo = ToLinear(vColor.rgb);
@@ -205,14 +210,16 @@ layout(location = 0) out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
-// Particles, round shadows and world text. Modes: 0 flat, 1 soft disc, 2 soft disc that fades
+// Particles, shadows and world text. Modes: 0 flat, 1 soft disc, 2 soft disc that fades
 // where it meets the scene (needs the depth texture), 3 text from the font atlas, 4 the same
-// letters grown a little, for their outline.
+// letters grown a little, for their outline, 5 a rectangle whose rim fades over one uv unit
+// (a block's shadow; uv runs from -edge to edge).
 const char* const kEffectVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aMode;
+layout(location = 4) in vec2 aEdge;
 uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
 uniform vec3 uCameraForward;
@@ -220,8 +227,10 @@ out vec2 vUv;
 out vec4 vColor;
 out float vMode;
 out float vDepth;
+out vec2 vEdge;
 void main() {
     vUv = aUv;
+    vEdge = aEdge;
     vColor = aColor;
     vMode = aMode;
     vDepth = dot(aPosition - uCameraPosition, uCameraForward);
@@ -234,6 +243,7 @@ in vec2 vUv;
 in vec4 vColor;
 in float vMode;
 in float vDepth;
+in vec2 vEdge;
 uniform sampler2D uFont;
 uniform sampler2D uSceneDepth;
 uniform vec2 uScreen;
@@ -255,6 +265,9 @@ void main() {
             float scene = LinearDepth(texture(uSceneDepth, gl_FragCoord.xy / uScreen).r);
             alpha *= clamp((scene - vDepth) / 0.6, 0.0, 1.0);
         }
+    } else if (vMode > 4.5) {
+        vec2 inside = clamp(vEdge - abs(vUv), 0.0, 1.0);
+        alpha = smoothstep(0.0, 1.0, inside.x) * smoothstep(0.0, 1.0, inside.y);
     } else if (vMode > 2.5) {
         float d = texture(uFont, vUv).r + (vMode > 3.5 ? 0.14 : 0.0);
         float w = max(fwidth(d), 1e-4);

@@ -6,6 +6,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include "platform/core/atomic_write.h"
 #include "platform/render/font.h"
 #include "platform/render/sprites.h"
 
@@ -36,9 +37,13 @@ struct EffectVertex {
     Vector2 uv;
     Color color;
     float mode;
+    Vector2 edge;  // a soft rectangle's half size in uv units; uv runs from -edge to edge
 };
 
-enum EffectMode : int { kFlat = 0, kDisc = 1, kSoftDisc = 2, kGlyph = 3, kGlyphOutline = 4 };
+// How far a block's shadow takes to fade out at its rim. [Units: world units]
+constexpr float kShadowSoftness = 1.2f;
+
+enum EffectMode : int { kFlat = 0, kDisc = 1, kSoftDisc = 2, kGlyph = 3, kGlyphOutline = 4, kSoftBox = 5 };
 
 struct GpuMesh {
     GLuint vao = 0, vertices = 0, indices = 0;
@@ -50,6 +55,7 @@ struct Program {
     GLint viewProjection = -1, cameraPosition = -1, cameraForward = -1;
     GLint lightDirection = -1, lightColor = -1, ambient = -1, fogColor = -1, fog = -1;
     GLint screen = -1, clip = -1, hasDepth = -1, font = -1, sprites = -1, sceneDepth = -1, time = -1;
+    GLint silhouette = -1;
 
     void Find() {
         viewProjection = glGetUniformLocation(id, "uViewProjection");
@@ -67,6 +73,7 @@ struct Program {
         sprites = glGetUniformLocation(id, "uSprites");
         sceneDepth = glGetUniformLocation(id, "uSceneDepth");
         time = glGetUniformLocation(id, "uTime");
+        silhouette = glGetUniformLocation(id, "uSilhouette");
     }
 };
 
@@ -116,6 +123,11 @@ struct GlRenderer::Impl {
         int mesh, first, count;
     };
     std::vector<Run> transparentRuns;
+    // Rim-lit meshes (the runner) go after everything else that is opaque: first as a flat
+    // silhouette wherever something already drawn covers them, then normally. Drawn after the
+    // rest, his own parts never count as covering him.
+    std::vector<Run> rimRuns;
+    std::vector<const MeshInstance*> rim;
     std::vector<EffectVertex> effects;
     std::vector<std::vector<const MeshInstance*>> byMesh;
     std::vector<std::pair<float, const MeshInstance*>> transparent;
@@ -137,6 +149,8 @@ struct GlRenderer::Impl {
     void BindLighting(const Program& program, const DrawList& frame) const;
     void DrawMeshRange(int meshId, int first, int count);
     void DrawOpaque(const Program& program);
+    void DrawRuns(const std::vector<Run>& runs);
+    void DrawRim(const Program& program);
     void DepthPass(const CameraView& camera, GLint target);
     void DrawCamera(const DrawList& frame, const CameraView& camera, bool first, GLint target);
     void DrawEffects(const DrawList& frame, const CameraView& camera, int first, int count);
@@ -202,6 +216,7 @@ bool GlRenderer::Impl::Build(GlslDialect dialect, std::string& error) {
     AttribPointer(1, 2, effectStride, offsetof(EffectVertex, uv), 0);
     AttribPointer(2, 4, effectStride, offsetof(EffectVertex, color), 0);
     AttribPointer(3, 1, effectStride, offsetof(EffectVertex, mode), 0);
+    AttribPointer(4, 2, effectStride, offsetof(EffectVertex, edge), 0);
 
     glGenVertexArrays(1, &uiVao);
     glGenBuffers(1, &uiBuffer);
@@ -274,6 +289,8 @@ void GlRenderer::Impl::Pack(const DrawList& frame) {
     batchIndexData.clear();
     opaqueRanges.assign(meshes.size(), {0, 0});
     transparentRuns.clear();
+    rimRuns.clear();
+    rim.clear();
     byMesh.resize(meshes.size());
     for (auto& list : byMesh) list.clear();
     transparent.clear();
@@ -283,6 +300,8 @@ void GlRenderer::Impl::Pack(const DrawList& frame) {
         if (instance.color.a < 0.999f) {
             const float depth = eye ? glm::dot(Vector3(instance.world[3]) - eye->position, eye->forward) : 0;
             transparent.emplace_back(depth, &instance);
+        } else if (instance.surface == Surface::Rim) {
+            rim.push_back(&instance);
         } else if (instance.mesh->positions.size() <= kBatchVertexLimit) {
             AppendToBatch(instance);
         } else {
@@ -294,6 +313,13 @@ void GlRenderer::Impl::Pack(const DrawList& frame) {
         opaqueRanges[id] = {next, static_cast<int>(byMesh[id].size())};
         for (const MeshInstance* instance : byMesh[id]) AppendInstance(*instance);
         next += static_cast<int>(byMesh[id].size());
+    }
+    std::stable_sort(rim.begin(), rim.end(), [](const MeshInstance* a, const MeshInstance* b) { return a->mesh->id < b->mesh->id; });
+    for (const MeshInstance* instance : rim) {
+        if (rimRuns.empty() || rimRuns.back().mesh != instance->mesh->id) rimRuns.push_back({instance->mesh->id, next, 0});
+        ++rimRuns.back().count;
+        AppendInstance(*instance);
+        ++next;
     }
     std::stable_sort(transparent.begin(), transparent.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [depth, instance] : transparent) {
@@ -376,6 +402,27 @@ void GlRenderer::Impl::DrawOpaque(const Program&) {
     }
 }
 
+void GlRenderer::Impl::DrawRuns(const std::vector<Run>& runs) {
+    for (const Run& run : runs) DrawMeshRange(run.mesh, run.first, run.count);
+}
+
+// Where the scene already drawn is nearer than the rim-lit meshes, they show through as a
+// see-through silhouette; then they are drawn as usual over whatever is behind them.
+void GlRenderer::Impl::DrawRim(const Program& program) {
+    if (rimRuns.empty()) return;
+    glDepthFunc(GL_GREATER);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUniform1f(program.silhouette, 1);
+    DrawRuns(rimRuns);
+    glUniform1f(program.silhouette, 0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    DrawRuns(rimRuns);
+}
+
 void GlRenderer::Impl::BindCamera(const Program& program, const CameraView& camera) const {
     const Matrix4 viewProjection = camera.projection * camera.view;
     glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE, &viewProjection[0][0]);
@@ -421,6 +468,7 @@ void GlRenderer::Impl::DepthPass(const CameraView& camera, GLint target) {
     glUseProgram(depth.id);
     BindCamera(depth, camera);
     DrawOpaque(depth);
+    DrawRuns(rimRuns);
     glUseProgram(batchDepth.id);
     BindCamera(batchDepth, camera);
     DrawBatch();
@@ -432,11 +480,11 @@ void GlRenderer::Impl::DepthPass(const CameraView& camera, GLint target) {
 namespace {
 
 void Quad(std::vector<EffectVertex>& out, const Vector3& corner, const Vector3& right, const Vector3& up, Vector2 uvMin,
-          Vector2 uvMax, const Color& color, float mode) {
-    const EffectVertex a{corner, uvMin, color, mode};
-    const EffectVertex b{corner + right, {uvMax.x, uvMin.y}, color, mode};
-    const EffectVertex c{corner + right + up, uvMax, color, mode};
-    const EffectVertex d{corner + up, {uvMin.x, uvMax.y}, color, mode};
+          Vector2 uvMax, const Color& color, float mode, Vector2 edge = {0, 0}) {
+    const EffectVertex a{corner, uvMin, color, mode, edge};
+    const EffectVertex b{corner + right, {uvMax.x, uvMin.y}, color, mode, edge};
+    const EffectVertex c{corner + right + up, uvMax, color, mode, edge};
+    const EffectVertex d{corner + up, {uvMin.x, uvMax.y}, color, mode, edge};
     out.insert(out.end(), {a, b, c, a, c, d});
 }
 
@@ -444,8 +492,15 @@ void Quad(std::vector<EffectVertex>& out, const Vector3& corner, const Vector3& 
 
 void GlRenderer::Impl::BuildShadowEffects(const DrawList& frame) {
     for (const ShadowBlob& blob : frame.shadows) {
-        Quad(effects, blob.center - blob.across - blob.along, blob.across * 2.0f, blob.along * 2.0f, {0, 0}, {1, 1},
-             Color(0.05f, 0.06f, 0.12f, blob.alpha), kDisc);
+        const Color shade(0.05f, 0.06f, 0.12f, blob.alpha);
+        const Vector3 corner = blob.center - blob.across - blob.along;
+        if (!blob.box) {
+            Quad(effects, corner, blob.across * 2.0f, blob.along * 2.0f, {0, 0}, {1, 1}, shade, kDisc);
+            continue;
+        }
+        // In units of the softness, so the rim fades over the same distance on any size of block.
+        const Vector2 edge(glm::length(blob.across) / kShadowSoftness, glm::length(blob.along) / kShadowSoftness);
+        Quad(effects, corner, blob.across * 2.0f, blob.along * 2.0f, -edge, edge, shade, kSoftBox, edge);
     }
 }
 
@@ -496,6 +551,8 @@ void GlRenderer::Impl::DrawCamera(const DrawList& frame, const CameraView& camer
     BindCamera(batch, camera);
     BindLighting(batch, frame);
     DrawBatch();
+    glUseProgram(mesh.id);
+    DrawRim(mesh);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -610,11 +667,17 @@ bool WritePng(const std::filesystem::path& file, const Pixels& pixels, std::stri
     for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
     // GL's rows run bottom-up; a PNG's top-down: write from the last row with a negative stride.
     const uint8_t* last = opaque.data() + static_cast<size_t>(pixels.height - 1) * static_cast<size_t>(stride);
-    if (!stbi_write_png(file.string().c_str(), pixels.width, pixels.height, 4, last, -stride)) {
-        error = file.string() + ": cannot write the PNG file";
+    // Encoded in memory and then written whole: stbi_write_png does not check its writes, and a
+    // full disk would leave a cut PNG behind a report of success.
+    std::string png;
+    const auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, pixels.width, pixels.height, 4, last, -stride)) {
+        error = file.string() + ": cannot encode the PNG";
         return false;
     }
-    return true;
+    return WriteFileAtomically(file, png, &error);
 }
 
 std::unique_ptr<RenderTarget> RenderTarget::Create(int width, int height, std::string& error) {

@@ -51,6 +51,7 @@ bool CanReceiveShadow(const Renderer& renderer) {
 constexpr float kShadowReachAbove = 0.35f;  // a foot may dip this far into the ground [Units: world units]
 constexpr float kShadowFadeHeight = 6;      // the shadow is gone this far above the ground
 constexpr float kShadowAlpha = 0.32f;
+constexpr float kBoxShadowAlpha = 0.45f;  // darkest at a block's foot, where little of it shows
 constexpr float kShadowLift = 0.02f;        // above the surface, against z-fighting
 // Beyond this depth round shapes are drawn with their coarse twins; a character there is
 // about a tenth of a phone screen tall. [Units: world units]
@@ -164,9 +165,12 @@ void RenderSystem::CollectShadows() {
         if (fade <= 0) continue;
         // Higher up, the shadow shrinks and fades.
         const float size = 0.6f + 0.4f * fade;
-        Vector3 across(caster->shadowRadius(), 0, 0), along(0, 0, caster->shadowRadius());
-        caster->ShadowFootprint(across, along);
-        frame_.shadows.push_back({{feet.x, groundY + kShadowLift, feet.z}, across * size, along * size, kShadowAlpha * fade});
+        ShadowBlob blob{{feet.x, groundY + kShadowLift, feet.z}, {caster->shadowRadius(), 0, 0}, {0, 0, caster->shadowRadius()}, 0};
+        caster->ShadowFootprint(blob);
+        blob.across *= size;
+        blob.along *= size;
+        blob.alpha = (blob.box ? kBoxShadowAlpha : kShadowAlpha) * fade;
+        frame_.shadows.push_back(blob);
     }
 }
 

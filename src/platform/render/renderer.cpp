@@ -1,5 +1,7 @@
 #include "platform/render/renderer.h"
 
+#include <algorithm>
+
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/render/draw_list.h"
@@ -83,7 +85,7 @@ void Renderer::Fields(FieldVisitor& f) {
     f("receiveShadows", receiveShadows_);
 }
 
-bool Renderer::ShadowFootprint(Vector3&, Vector3&) const { return false; }
+void Renderer::ShadowFootprint(ShadowBlob&) const {}
 
 void Renderer::OnEnable() { RenderSystem::Current().Add(this); }
 
@@ -107,6 +109,11 @@ void MeshRenderer::Start() {
 }
 
 void MeshRenderer::Prepare() {
+    // Unmoved and unchanged since the last time: the bounds still hold.
+    const uint32_t version = transform()->worldVersion();
+    if (boundsValid_ && version == preparedVersion_ && mesh_ == preparedMesh_) return;
+    preparedVersion_ = version;
+    preparedMesh_ = mesh_;
     world_ = transform()->localToWorldMatrix();
     if (mesh_) {
         bounds_ = WorldBoundsOf(*mesh_, world_);
@@ -116,16 +123,25 @@ void MeshRenderer::Prepare() {
     boundsValid_ = true;
 }
 
-// The mesh's own x and z half extents carried into the world and laid flat; a soft edge grows
-// the shadow a little past the outline, as a contact shadow spreads.
-bool MeshRenderer::ShadowFootprint(Vector3& across, Vector3& along) const {
-    if (!mesh_) return false;
-    constexpr float kSpread = 1.25f;
-    const Vector3 half = mesh_->bounds.extents * kSpread;
-    across = Vector3(world_[0]) * half.x;
-    along = Vector3(world_[2]) * half.z;
-    across.y = along.y = 0;
-    return true;
+// The mesh's own x and z half extents carried into the world and laid flat, grown so that the
+// soft edge reaches past the outline on every side, as a contact shadow spreads. A box casts a
+// rectangle; a round or cut shape an oval about its outline.
+void MeshRenderer::ShadowFootprint(ShadowBlob& blob) const {
+    if (!mesh_) return;
+    constexpr float kOvalOverBox = 1.3f;  // an oval through a box's corners is √2 wider; its soft rim eats some
+    constexpr float kSpread = 1.1f;       // [Units: world units] past the outline
+    const bool box = mesh_->name == "box";
+    const Vector3 x = Vector3(world_[0]) * mesh_->bounds.extents.x;
+    const Vector3 z = Vector3(world_[2]) * mesh_->bounds.extents.z;
+    const Vector3 across(x.x, 0, x.z), along(z.x, 0, z.z);
+    const float acrossLength = glm::length(across), alongLength = glm::length(along);
+    if (acrossLength < 1e-4f || alongLength < 1e-4f) return;  // stood on end: keep the round one
+    // A small thing spreads less: a gem's shadow stays a spot, a long bar's a strip.
+    const float spread = std::min(kSpread, 0.6f * std::max(acrossLength, alongLength));
+    const float grow = box ? 1.0f : kOvalOverBox;
+    blob.across = across * ((acrossLength * grow + spread) / acrossLength);
+    blob.along = along * ((alongLength * grow + spread) / alongLength);
+    blob.box = box;
 }
 
 void MeshRenderer::Collect(std::vector<MeshInstance>& into) const {
@@ -134,16 +150,21 @@ void MeshRenderer::Collect(std::vector<MeshInstance>& into) const {
 
 // ---- MeshPart ----
 
-Matrix4 MeshPart::LocalMatrix() const {
-    Matrix4 m = glm::mat4_cast(glm::normalize(rotation_));
-    m[0] *= size_.x;
-    m[1] *= size_.y;
-    m[2] *= size_.z;
-    m[3] = Vector4(center_, 1);
-    return m;
+const Matrix4& MeshPart::LocalMatrix() const {
+    if (!localMatrixValid_) {
+        Matrix4 m = glm::mat4_cast(glm::normalize(rotation_));
+        m[0] *= size_.x;
+        m[1] *= size_.y;
+        m[2] *= size_.z;
+        m[3] = Vector4(center_, 1);
+        localMatrix_ = m;
+        localMatrixValid_ = true;
+    }
+    return localMatrix_;
 }
 
 void MeshPart::Fields(FieldVisitor& f) {
+    PlacementChanged();  // loading and cloning write the fields below
     f("mesh", mesh_);
     f("center", center_);
     f("rotation", rotation_);
@@ -167,6 +188,8 @@ void SkinnedMeshRenderer::Fields(FieldVisitor& f) {
 
 void SkinnedMeshRenderer::RefreshParts() {
     parts_.clear();
+    stamps_.clear();
+    boundsValid_ = false;
     for (MeshPart* part : GetComponentsInChildren<MeshPart>(true)) {
         // A part belongs to the nearest renderer above it, so characters can be nested.
         if (part->GetComponentInParent<SkinnedMeshRenderer>() == this) parts_.emplace_back(part);
@@ -185,7 +208,25 @@ void SkinnedMeshRenderer::OnEnable() {
     Renderer::OnEnable();
 }
 
+SkinnedMeshRenderer::PartStamp SkinnedMeshRenderer::StampOf(const MeshPart* part) {
+    if (!part || !part->mesh() || !part->gameObject()->activeInHierarchy() || !part->enabled()) return {};
+    return {part->mesh(), part->materialIndex(), part->placementRevision(), part->transform()->worldVersion()};
+}
+
+bool SkinnedMeshRenderer::PartsUnchanged() const {
+    if (stamps_.size() != parts_.size() || transform()->worldVersion() != preparedOwnVersion_) return false;
+    for (size_t i = 0; i < parts_.size(); ++i) {
+        if (!(StampOf(parts_[i].get()) == stamps_[i])) return false;
+    }
+    return true;
+}
+
 void SkinnedMeshRenderer::Prepare() {
+    // A character standing unanimated keeps its matrices and bounds from the last time.
+    if (boundsValid_ && PartsUnchanged()) return;
+    stamps_.clear();
+    for (const Ref<MeshPart>& ref : parts_) stamps_.push_back(StampOf(ref.get()));
+    preparedOwnVersion_ = transform()->worldVersion();
     prepared_.clear();
     bool any = false;
     Bounds total;

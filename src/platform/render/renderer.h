@@ -22,6 +22,7 @@
 namespace platform {
 
 struct MeshInstance;
+struct ShadowBlob;
 class RenderSystem;
 
 class Renderer : public Component {
@@ -53,10 +54,10 @@ public:
     float shadowRadius() const { return shadowRadius_; }
     // Whether round shadows land on this renderer's top (a ground, a tile).
     bool receiveShadows() const { return receiveShadows_; }
-    // The shadow's shape on the ground as two half axes from its centre (across and along);
-    // false for a round one of shadowRadius. A single primitive casts its own outline, so a
-    // long block gets a long shadow and a turning bar a turning one.
-    virtual bool ShadowFootprint(Vector3& across, Vector3& along) const;
+    // Shapes the shadow on the ground (its half axes, and whether it is a rectangle) when the
+    // renderer knows its own outline: a single primitive does, so a long block gets a long
+    // shadow and a turning bar a turning one. By default it stays round, of shadowRadius.
+    virtual void ShadowFootprint(ShadowBlob& blob) const;
 
     void Fields(FieldVisitor& f) override;
     void OnEnable() override;
@@ -98,11 +99,14 @@ public:
     void Start() override;
     void Prepare() override;
     void Collect(std::vector<MeshInstance>& into) const override;
-    bool ShadowFootprint(Vector3& across, Vector3& along) const override;
+    void ShadowFootprint(ShadowBlob& blob) const override;
 
 private:
     const Mesh* mesh_ = nullptr;
     Matrix4 world_{1.0f};
+    // What the prepared bounds were made from.
+    const Mesh* preparedMesh_ = nullptr;
+    uint32_t preparedVersion_ = 0;
 };
 
 // One primitive on a bone of a character, placed in the bone's space: its centre, a turn and
@@ -118,9 +122,12 @@ public:
         center_ = center;
         rotation_ = rotation;
         size_ = size;
+        PlacementChanged();
     }
     // The part's placement in its bone's space.
-    Matrix4 LocalMatrix() const;
+    const Matrix4& LocalMatrix() const;
+    // Grows with every change of the placement.
+    uint32_t placementRevision() const { return placementRevision_; }
 
     void Fields(FieldVisitor& f) override;
     void Start() override;
@@ -131,6 +138,14 @@ private:
     Quaternion rotation_{1, 0, 0, 0};
     Vector3 size_{1, 1, 1};
     int materialIndex_ = 0;
+    uint32_t placementRevision_ = 0;
+    mutable Matrix4 localMatrix_{1.0f};
+    mutable bool localMatrixValid_ = false;
+
+    void PlacementChanged() {
+        ++placementRevision_;
+        localMatrixValid_ = false;
+    }
 };
 
 class SkinnedMeshRenderer final : public Renderer {
@@ -151,8 +166,22 @@ private:
         int materialIndex;
         Matrix4 world;
     };
+    // What the prepared bounds were made from, one per part: the same stamps again mean the
+    // same matrices and bounds, and the work is skipped.
+    struct PartStamp {
+        const Mesh* mesh = nullptr;  // null: the part is not drawn
+        int materialIndex = 0;
+        uint32_t placementRevision = 0;
+        uint32_t worldVersion = 0;
+        friend bool operator==(const PartStamp&, const PartStamp&) = default;
+    };
+    static PartStamp StampOf(const MeshPart* part);
+    bool PartsUnchanged() const;
+
     std::vector<Ref<MeshPart>> parts_;
     std::vector<PreparedPart> prepared_;
+    std::vector<PartStamp> stamps_;
+    uint32_t preparedOwnVersion_ = 0;
 };
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "platform/core/bounded_read.h"
 #include "platform/core/log.h"
 #include "platform/store/preference_backend.h"
 #include "platform/store/preference_encoding.h"
@@ -18,6 +19,15 @@ std::optional<StoredPreference> Find(const PreferenceBackend& backend, std::stri
     std::optional<StoredPreference> value = backend.Find(key, &error);
     if (!error.empty()) Log::Error(Concat("preferences: cannot read '", key, "' from ", backend.Where(), ": ", error));
     return value;
+}
+
+// The stored value as a message shows it.
+std::string Describe(const StoredPreference& value) {
+    if (const auto* number = std::get_if<std::int64_t>(&value)) return Concat("the integer ", *number);
+    if (const auto* real = std::get_if<double>(&value)) {
+        return Concat("the number ", FormatPreferenceFloat(static_cast<float>(*real)));
+    }
+    return Concat("the text \"", ClippedText(std::get<std::string>(value)), "\"");
 }
 
 PreferenceStore::Entry MakeEntry(std::string key, const StoredPreference& value) {
@@ -74,24 +84,51 @@ PreferenceStore::~PreferenceStore() = default;
 bool PreferenceStore::persistent() const { return backend_->persistent(); }
 
 int PreferenceStore::GetInt(std::string_view key, int fallback) const {
-    std::optional<StoredPreference> stored = Find(*backend_, key);
-    const std::int64_t* value = stored ? std::get_if<std::int64_t>(&*stored) : nullptr;
-    if (value == nullptr || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max()) {
-        return fallback;
+    std::optional<StoredPreference> stored = Lookup(key, std::to_string(fallback));
+    if (!stored) return fallback;
+    const std::int64_t* value = std::get_if<std::int64_t>(&*stored);
+    if (value == nullptr) {
+        WarnUnusable(key, Concat(Describe(*stored), ", not an integer"), std::to_string(fallback));
+    } else if (*value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max()) {
+        WarnUnusable(key, Concat(Describe(*stored), ", beyond the range of an integer"), std::to_string(fallback));
+    } else {
+        return static_cast<int>(*value);
     }
-    return static_cast<int>(*value);
+    return fallback;
 }
 
 float PreferenceStore::GetFloat(std::string_view key, float fallback) const {
-    std::optional<StoredPreference> stored = Find(*backend_, key);
-    const double* value = stored ? std::get_if<double>(&*stored) : nullptr;
-    return value != nullptr ? static_cast<float>(*value) : fallback;
+    std::optional<StoredPreference> stored = Lookup(key, FormatPreferenceFloat(fallback));
+    if (!stored) return fallback;
+    if (const double* value = std::get_if<double>(&*stored)) return static_cast<float>(*value);
+    WarnUnusable(key, Concat(Describe(*stored), ", not a float"), FormatPreferenceFloat(fallback));
+    return fallback;
 }
 
 std::string PreferenceStore::GetString(std::string_view key, std::string_view fallback) const {
-    std::optional<StoredPreference> stored = Find(*backend_, key);
-    std::string* value = stored ? std::get_if<std::string>(&*stored) : nullptr;
-    return value != nullptr ? std::move(*value) : std::string(fallback);
+    std::optional<StoredPreference> stored = Lookup(key, Concat("\"", ClippedText(fallback), "\""));
+    if (!stored) return std::string(fallback);
+    if (std::string* value = std::get_if<std::string>(&*stored)) return std::move(*value);
+    WarnUnusable(key, Concat(Describe(*stored), ", not a text"), Concat("\"", ClippedText(fallback), "\""));
+    return std::string(fallback);
+}
+
+std::optional<StoredPreference> PreferenceStore::Lookup(std::string_view key, const std::string& fallback) const {
+    std::string error;
+    std::optional<StoredPreference> value = backend_->Find(key, &error);
+    if (!error.empty()) {
+        std::string message = Concat("preferences: cannot read '", key, "' from ", backend_->Where(), ": ", error,
+                                     "; reading ", fallback, " instead");
+        if (warned_.insert(message).second) Log::Error(message);
+    }
+    return value;
+}
+
+void PreferenceStore::WarnUnusable(std::string_view key, const std::string& holds, const std::string& fallback) const {
+    std::string message = Concat("preferences: '", key, "' in ", backend_->Where(), " holds ", holds, "; reading ",
+                                 fallback, " instead");
+    // Once per key and value: some keys are read at every scene load.
+    if (warned_.insert(message).second) Log::Warning(message);
 }
 
 bool PreferenceStore::HasKey(std::string_view key) const { return Find(*backend_, key).has_value(); }

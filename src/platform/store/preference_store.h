@@ -4,6 +4,8 @@
 // crash or a killed app never loses a value that was already set.
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,7 +64,8 @@ public:
     const std::filesystem::path& file() const { return file_; }
 
     // The stored value when the key holds one of that type, else the fallback: no conversion
-    // between types, so a text "3" never reads as the number 3.
+    // between types, so a text "3" never reads as the number 3. A value of another type, or an
+    // integer beyond int, is damage: a warning names the key, the value and the fallback.
     int GetInt(std::string_view key, int fallback = 0) const;
     float GetFloat(std::string_view key, float fallback = 0.0f) const;
     std::string GetString(std::string_view key, std::string_view fallback = "") const;
@@ -87,9 +90,13 @@ public:
 
 private:
     PreferenceStore(std::filesystem::path file, std::unique_ptr<PreferenceBackend> backend);
+    // The backend's value; a failing read is logged with what is read instead.
+    std::optional<StoredPreference> Lookup(std::string_view key, const std::string& fallback) const;
+    void WarnUnusable(std::string_view key, const std::string& holds, const std::string& fallback) const;
 
     std::filesystem::path file_;
     std::unique_ptr<PreferenceBackend> backend_;
+    mutable std::set<std::string> warned_;
 };
 
 // One "key=value" line per key, sorted; floats with enough digits to read back the same

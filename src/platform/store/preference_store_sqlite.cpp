@@ -2,11 +2,13 @@
 #include <sqlite3.h>
 
 #include <ctime>
+#include <map>
 #include <optional>
 #include <system_error>
 #include <utility>
 #include <variant>
 
+#include "platform/core/bounded_read.h"
 #include "platform/core/log.h"
 #include "platform/store/preference_backend.h"
 #include "platform/store/sqlite_handle.h"
@@ -173,22 +175,6 @@ bool MoveAside(const std::filesystem::path& file, const std::filesystem::path& a
     return !code;
 }
 
-Attempt ReplaceDamaged(const std::filesystem::path& file, Attempt damaged) {
-    damaged.db.reset();  // let go of the file before it moves
-    std::string error = "no free name to keep it under";
-    std::optional<std::filesystem::path> aside = FreeAsideName(file);
-    if (!aside || !MoveAside(file, *aside, &error)) {
-        Log::Error(Concat("preferences: ", file.string(), " is damaged (", damaged.reason,
-                          ") and cannot be moved aside: ", error));
-        Attempt stuck;
-        stuck.reason = "the damaged file is still in the way";
-        return stuck;
-    }
-    Log::Error(Concat("preferences: ", file.string(), " is damaged (", damaged.reason, "); kept it as ",
-                      aside->string(), " and started with empty preferences"));
-    return TryOpen(file);
-}
-
 SqliteDatabase OpenMemory() {
     sqlite3* raw = nullptr;
     int code = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -265,6 +251,15 @@ std::optional<Stored> ReadValue(sqlite3_stmt* statement, int column) {
     }
 }
 
+// What ReadValue cannot read, for a message.
+std::string Describe(sqlite3_stmt* statement, int column) {
+    if (sqlite3_column_type(statement, column) == SQLITE_BLOB) {
+        return Concat("it holds a blob of ", sqlite3_column_bytes(statement, column),
+                      " bytes, which this game never writes");
+    }
+    return "it holds NULL, which this game never writes";
+}
+
 const char* ErrorOf(sqlite3_stmt* statement) { return sqlite3_errmsg(sqlite3_db_handle(statement)); }
 
 
@@ -281,12 +276,114 @@ int BindValue(sqlite3_stmt* statement, int index, const Stored& value) {
     return BindText(statement, index, std::get<std::string>(value));
 }
 
+// What a damaged store still holds: the rows that read back whole, key by key, so that
+// damage to some rows does not cost the others.
+struct Salvage {
+    std::vector<StoredEntry> intact;
+    std::vector<std::string> lost;
+};
+
+sqlite3_stmt* PrepareRaw(sqlite3* db, const char* sql) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) == SQLITE_OK) return raw;
+    sqlite3_finalize(raw);
+    return nullptr;
+}
+
+// Nothing from a file that is not our store (another program's, a newer format): its rows
+// may mean something else.
+Salvage SalvageRows(sqlite3* db) {
+    Salvage salvage;
+    if (db == nullptr || CheckOurs(db)) return salvage;
+    std::vector<std::string> keys;
+    SqliteStatement list(PrepareRaw(db, "SELECT key FROM prefs"));
+    if (list == nullptr) return salvage;
+    // A listing that breaks off at a damaged page still gives the keys before it.
+    while (sqlite3_step(list.get()) == SQLITE_ROW) {
+        if (sqlite3_column_type(list.get(), 0) == SQLITE_TEXT) keys.push_back(ColumnText(list.get(), 0));
+    }
+    SqliteStatement lookup(PrepareRaw(db, "SELECT value FROM prefs WHERE key = ?1"));
+    if (lookup == nullptr) return salvage;
+    for (const std::string& key : keys) {
+        StatementUse use(lookup.get());
+        std::optional<Stored> value;
+        if (BindText(lookup.get(), 1, key) == SQLITE_OK && sqlite3_step(lookup.get()) == SQLITE_ROW) {
+            value = ReadValue(lookup.get(), 0);
+        }
+        if (value) {
+            salvage.intact.push_back({key, std::move(*value)});
+        } else {
+            salvage.lost.push_back(key);
+        }
+    }
+    return salvage;
+}
+
+std::optional<std::string> CarryInto(sqlite3* db, const std::vector<StoredEntry>& entries) {
+    if (auto problem = Execute(db, "BEGIN IMMEDIATE")) return problem->reason;
+    SqliteStatement save(PrepareRaw(db, "INSERT OR REPLACE INTO prefs(key, value) VALUES (?1, ?2)"));
+    for (const StoredEntry& entry : entries) {
+        int code = save == nullptr ? SQLITE_ERROR : BindText(save.get(), 1, entry.key);
+        if (code == SQLITE_OK) code = BindValue(save.get(), 2, entry.value);
+        if (code == SQLITE_OK) code = sqlite3_step(save.get());
+        if (code != SQLITE_DONE) {
+            std::string reason = sqlite3_errmsg(db);
+            save.reset();
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return reason;
+        }
+        sqlite3_reset(save.get());
+    }
+    save.reset();
+    if (auto problem = Execute(db, "COMMIT")) return problem->reason;
+    return std::nullopt;
+}
+
+std::string KeyList(const std::vector<std::string>& keys) {
+    std::string list;
+    for (const std::string& key : keys) list += Concat(list.empty() ? "'" : ", '", ClippedText(key), "'");
+    return ClippedText(list, 300);
+}
+
+std::string WhatWasKept(const Salvage& salvage) {
+    std::string kept = Concat("started a new store with its ", salvage.intact.size(), " intact values");
+    if (!salvage.lost.empty()) kept += Concat(" (lost: ", KeyList(salvage.lost), ")");
+    return kept;
+}
+
+Attempt ReplaceDamaged(const std::filesystem::path& file, Attempt damaged) {
+    const Salvage salvage = SalvageRows(damaged.db.get());
+    damaged.db.reset();  // let go of the file before it moves
+    std::string error = "no free name to keep it under";
+    std::optional<std::filesystem::path> aside = FreeAsideName(file);
+    if (!aside || !MoveAside(file, *aside, &error)) {
+        Log::Error(Concat("preferences: ", file.string(), " is damaged (", damaged.reason,
+                          ") and cannot be moved aside: ", error));
+        Attempt stuck;
+        stuck.reason = "the damaged file is still in the way";
+        return stuck;
+    }
+    Attempt fresh = TryOpen(file);
+    std::string kept = "started with empty preferences";
+    if (fresh.verdict == Verdict::Usable && !salvage.intact.empty()) {
+        const std::optional<std::string> failed = CarryInto(fresh.db.get(), salvage.intact);
+        kept = failed ? Concat("cannot carry its intact values over (", *failed, "); started with empty preferences")
+                      : WhatWasKept(salvage);
+    }
+    Log::Error(Concat("preferences: ", file.string(), " is damaged (", damaged.reason, "); kept it as ",
+                      aside->string(), " and ", kept));
+    return fresh;
+}
+
 // Statements are prepared once and kept: every Set is one step of a ready statement.
 class SqlitePreferences final : public PreferenceBackend {
 public:
     SqlitePreferences(const std::filesystem::path& file, SqliteDatabase db, bool persistent)
         : where_(file.string()), db_(std::move(db)), persistent_(persistent) {
         PrepareAll();
+        if (!persistent_) return;
+        std::string error;
+        for (StoredEntry& entry : List(&error)) saved_[entry.key] = std::move(entry.value);
     }
 
     std::string Where() const override { return where_; }
@@ -297,7 +394,11 @@ public:
         StatementUse use(lookup_.get());
         int code = BindText(lookup_.get(), 1, key);
         if (code == SQLITE_OK) code = sqlite3_step(lookup_.get());
-        if (code == SQLITE_ROW) return ReadValue(lookup_.get(), 0);
+        if (code == SQLITE_ROW) {
+            std::optional<Stored> value = ReadValue(lookup_.get(), 0);
+            if (!value) *error = Describe(lookup_.get(), 0);
+            return value;
+        }
         if (code != SQLITE_DONE) *error = ErrorOf(lookup_.get());
         return std::nullopt;
     }
@@ -308,7 +409,10 @@ public:
 
     std::optional<std::string> SaveAll(const std::vector<StoredEntry>& entries) override {
         const std::string what = entries.size() == 1 ? Concat("save '", entries[0].key, "' to") : "save to";
-        return Write(what, [&] { return SaveInTransaction(entries); });
+        return Write(what, [&] { return SaveInTransaction(entries); },
+                     [&] {
+                         for (const StoredEntry& entry : entries) saved_[entry.key] = entry.value;
+                     });
     }
 
     std::optional<std::string> Erase(std::string_view key) override {
@@ -316,7 +420,7 @@ public:
             if (erase_ == nullptr) return std::nullopt;
             StatementUse use(erase_.get());
             return Step(erase_.get(), BindText(erase_.get(), 1, key));
-        });
+        }, [&] { saved_.erase(std::string(key)); });
     }
 
     std::optional<std::string> EraseAll() override {
@@ -324,7 +428,7 @@ public:
             if (eraseAll_ == nullptr) return std::nullopt;
             StatementUse use(eraseAll_.get());
             return Step(eraseAll_.get(), SQLITE_OK);
-        });
+        }, [&] { saved_.clear(); });
     }
 
     std::vector<StoredEntry> List(std::string* error) const override {
@@ -340,10 +444,15 @@ public:
     }
 
 private:
-    template <class Change>
-    std::optional<std::string> Write(const std::string& what, Change change) {
+    // `remember` keeps saved_ the same as the file after a change the file took.
+    template <class Change, class Remember>
+    std::optional<std::string> Write(const std::string& what, Change change, Remember remember) {
         std::optional<std::string> error = change();
-        if (!error || !persistent_) return error;
+        if (!persistent_) return error;
+        if (!error) {
+            remember();
+            return error;
+        }
         // The file stopped taking writes mid-session (a full disk, a removed folder): what was
         // saved so far and this change live on in memory, as when the file is unusable at open.
         GoSessionOnly(what, *error);
@@ -371,13 +480,18 @@ private:
         Log::Error(Concat("preferences: cannot ", what, " ", where_, " (", error,
                           "); changes will last only until the game closes"));
         FinalizeAll();
-        SqliteDatabase memory = CopyIntoMemory(db_.get());
-        if (memory == nullptr) {
-            Log::Error(Concat("preferences: cannot read the saved values back from ", where_,
-                              "; the session starts from empty preferences"));
-            memory = EmptyInMemory();
+        // From what the file took, kept beside it: after a failed write the file may no longer
+        // read back either (its rollback can fail on the same full disk).
+        db_ = EmptyInMemory();
+        std::vector<StoredEntry> entries;
+        for (const auto& [key, value] : saved_) entries.push_back({key, value});
+        if (db_ != nullptr) {
+            if (auto failed = CarryInto(db_.get(), entries)) {
+                Log::Error(Concat("preferences: cannot keep the saved values in memory (", *failed,
+                                  "); the session goes on from empty preferences"));
+            }
         }
-        db_ = std::move(memory);
+        saved_.clear();
         PrepareAll();
     }
 
@@ -409,6 +523,8 @@ private:
     std::string where_;
     SqliteDatabase db_;
     bool persistent_;
+    // While the file takes writes: every value it holds, to go on from should it stop.
+    std::map<std::string, Stored> saved_;
     SqliteStatement lookup_;
     SqliteStatement save_;
     SqliteStatement erase_;

@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/app/command_line.h"
 #include "support/run_game.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -20,13 +22,9 @@ using test::RunGame;
 
 class GameBinary : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/stairrun-app-XXXXXX";
-        dataDir = mkdtemp(pattern);
-    }
-    void TearDown() override { std::filesystem::remove_all(dataDir); }
     std::string Data() const { return " --data-dir " + dataDir.string(); }
-    std::filesystem::path dataDir;
+    test::TempFolder temp_{"app"};
+    const std::filesystem::path dataDir = temp_.Path();
 };
 
 struct BadFlag {
@@ -53,7 +51,9 @@ INSTANTIATE_TEST_SUITE_P(Flags, BadCommandLine,
                                            BadFlag{"--size 540", "--size needs WIDTHxHEIGHT"},
                                            BadFlag{"--frames 5 --seconds 1", "not both"},
                                            BadFlag{"--levels 2", "--levels is for --autoplay"},
-                                           BadFlag{"--autoplay --levels 0", "--levels needs a number of levels"}));
+                                           BadFlag{"--autoplay --levels 0", "--levels needs a number of levels"},
+                                           BadFlag{"--level 0", "--level needs a level number from 1 to 1000000"},
+                                           BadFlag{"--level 1000001", "from 1 to 1000000, got '1000001'"}));
 
 TEST_F(GameBinary, HeadlessRunEndsWithOneResultLine) {
     const GameRun run = RunGame("--headless --frames 90 --seed 5" + Data());
@@ -66,6 +66,18 @@ TEST_F(GameBinary, HeadlessRunEndsWithOneResultLine) {
     EXPECT_NEAR(result["seconds"].get<double>(), 1.5, 1e-4);
     EXPECT_GE(result["wall_seconds"].get<double>(), 0.0);
     EXPECT_EQ(result["seed"], 5);
+}
+
+TEST_F(GameBinary, AutoplayedRunEndsOnceTheBotHasCompletedItsLevels) {
+    const GameRun run = RunGame("--headless --seconds 120 --autoplay --levels 1 --seed 1 --level 1" + Data());
+    ASSERT_EQ(run.status, 0) << run.out;
+    const size_t last = run.out.rfind("result ");
+    ASSERT_NE(last, std::string::npos) << run.out;
+    const auto result = nlohmann::json::parse(run.out.substr(last + 7));
+    ASSERT_EQ(result["levels"].size(), 1u) << run.out;
+    EXPECT_TRUE(result["levels"][0]["completed"].get<bool>());
+    EXPECT_LT(result["frames"].get<int>(), 120 * 60) << "not the whole budget";
+    EXPECT_NEAR(result["seconds"].get<double>(), result["frames"].get<int>() / 60.0, 1e-3);
 }
 
 TEST_F(GameBinary, SecondsAreTurnedIntoFrames) {
@@ -87,6 +99,12 @@ TEST_F(GameBinary, PrefsPrintsTheSavedValues) {
     const GameRun run = RunGame("--prefs" + Data());
     EXPECT_EQ(run.status, 0);
     EXPECT_THAT(run.out, HasSubstr("Level=4\n"));
+}
+
+TEST_F(GameBinary, OutputThatCannotBeWrittenIsAFailure) {
+    // Standard output (and with it standard error) on a full device: only the status can tell.
+    EXPECT_EQ(RunGame("--headless --frames 1" + Data() + " >/dev/full").status, 1) << "the result line";
+    EXPECT_EQ(RunGame("--prefs" + Data() + " >/dev/full").status, 1) << "the saved values";
 }
 
 // Vibration on (a tap on its button: a fresh install starts with it off), then four seconds of
@@ -139,6 +157,22 @@ TEST(CommandLineParse, GoodFlagsLandInTheOptions) {
     EXPECT_EQ(parsed.options.height, 1280);
     EXPECT_EQ(*parsed.options.level, 3);
     EXPECT_EQ(parsed.options.autoplayLevels, 2);
+}
+
+// A huge value (or unknown flag) is quoted clipped: the message still names the flag and
+// shows how the value starts, but a 10 MB argument never floods the terminal.
+TEST(CommandLineParse, AHugeValueIsQuotedClipped) {
+    const std::string huge(100000, '9');
+    const std::vector<std::vector<std::string>> lines = {
+        {"--frames", huge + "x"}, {"--seconds", huge + "x"}, {"--seed", huge + "x"}, {"--level", huge},
+        {"--size", huge},         {"--autoplay", "--levels", huge}, {"--" + huge}};
+    for (const std::vector<std::string>& line : lines) {
+        const platform::CommandLineResult parsed = platform::ParseCommandLine(line);
+        ASSERT_FALSE(parsed.ok()) << line.front();
+        EXPECT_LT(parsed.error.size(), 200u) << line.front();
+        EXPECT_THAT(parsed.error, HasSubstr("9999999999")) << line.front();
+        EXPECT_THAT(parsed.error, HasSubstr(std::to_string(line.back().size()) + " bytes")) << line.front();
+    }
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ TEST_F(PageStateTest, CarriesThePageFieldsBesideTheGameOnes) {
     status.timeScale = 0;
     status.hidden = true;
     status.cssSize = {390, 844};
-    status.pixelSize = {1170, 2532};
+    status.pixelSize = {585, 1266};
+    status.renderScale = 1.5;
     status.contextLost = true;
     const nlohmann::json state = platform::PageStateJson(status);
     EXPECT_EQ(state["frame"], 42);
@@ -37,7 +38,7 @@ TEST_F(PageStateTest, CarriesThePageFieldsBesideTheGameOnes) {
     EXPECT_EQ(state["hidden"], true);
     EXPECT_EQ(state["contextLost"], true);
     EXPECT_EQ(state["canvas"], (nlohmann::json{{"cssWidth", 390.0}, {"cssHeight", 844.0},
-                                               {"pixelWidth", 1170.0}, {"pixelHeight", 2532.0}}));
+                                               {"pixelWidth", 585.0}, {"pixelHeight", 1266.0}, {"renderScale", 1.5}}));
     // The game's own report fields come along, its state under the page's name; with no runner
     // in the scene, runner is null.
     for (const char* name : {"state", "level", "diamonds"}) EXPECT_TRUE(state.contains(name)) << name;
@@ -65,6 +66,9 @@ TEST(PageReport, QueriesBecomeCommandLines) {
         {"?level=%zz", {"--level", "%zz"}},  // a broken escape stays as written
         {"?level=1+2", {"--level", "1 2"}},
         {"?seed", {"--seed", ""}},  // the command line then says --seed needs a number
+        {"?record&seed=3", {"--record", "stairrun.replay", "--seed", "3"}},
+        {"?record=0", {}},
+        {"?replay=runs%2Fa.replay&replay-anyway", {"--replay", "runs/a.replay", "--replay-anyway"}},
     };
     for (const Case& c : cases) {
         const platform::PageArguments parsed = PageArgumentsFromQuery(c.query);

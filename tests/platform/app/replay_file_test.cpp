@@ -39,7 +39,7 @@ ReplayHeader SampleHeader() {
 
 std::string Encode(const ReplayHeader& header, const std::vector<ReplayFrame>& frames, const char* result = nullptr) {
     ReplayFrameEncoder encoder(header.screenSize);
-    for (const ReplayFrame& frame : frames) encoder.Append(frame.frameTime, frame.screenSize, frame.events);
+    for (const ReplayFrame& frame : frames) encoder.Append(frame.frameTime, frame.screenSize, frame.events, frame.focused);
     if (result) encoder.AppendEnd(result);
     return platform::EncodeReplayHeader(header) + encoder.bytes();
 }
@@ -56,12 +56,12 @@ TEST(ReplayFile, EveryValueComesBackToTheBit) {
     std::vector<InputEvent> many;  // more events than the frame's tag can count
     for (int i = 0; i < 40; ++i) many.push_back(InputEvent::PointerMove({i * 0.1f, 1e-7f * i}));
     const std::vector<ReplayFrame> frames = {
-        {1.0f / 60, {540, 960}, {}},
-        {1.0f / 60, {540, 960}, {InputEvent::PointerDown({270.25f, 0.1f}), InputEvent::PointerMove({-0.0f, 959.999f})}},
-        {0.0123456789f, {540, 960}, {InputEvent::PointerUp({1.5f, 2.5f}), InputEvent::KeyDown(Key::R)}},
-        {0.0123456789f, {1080, 1920}, {InputEvent::KeyUp(Key::R), InputEvent::KeyDown(Key::Down)}},
-        {std::numeric_limits<float>::denorm_min(), {1080, 1920}, many},
-        {0.25f, {1080, 1920}, {}},
+        {1.0f / 60, {540, 960}, true, {}},
+        {1.0f / 60, {540, 960}, true, {InputEvent::PointerDown({270.25f, 0.1f}), InputEvent::PointerMove({-0.0f, 959.999f})}},
+        {0.0123456789f, {540, 960}, false, {InputEvent::PointerUp({1.5f, 2.5f}), InputEvent::KeyDown(Key::R)}},
+        {0.0123456789f, {1080, 1920}, false, {InputEvent::KeyUp(Key::R), InputEvent::KeyDown(Key::Down)}},
+        {std::numeric_limits<float>::denorm_min(), {1080, 1920}, true, many},
+        {0.25f, {1080, 1920}, true, {}},
     };
     const auto parsed = ParseReplay(Encode(header, frames, R"({"frames":6})"));
     ASSERT_TRUE(parsed.replay) << parsed.error;
@@ -80,6 +80,7 @@ TEST(ReplayFile, EveryValueComesBackToTheBit) {
         SCOPED_TRACE(f);
         EXPECT_EQ(Bits(replay.frames[f].frameTime), Bits(frames[f].frameTime));
         EXPECT_EQ(replay.frames[f].screenSize, frames[f].screenSize);
+        EXPECT_EQ(replay.frames[f].focused, frames[f].focused);
         ASSERT_EQ(replay.frames[f].events.size(), frames[f].events.size());
         for (size_t e = 0; e < frames[f].events.size(); ++e) ExpectSameEvent(replay.frames[f].events[e], frames[f].events[e]);
     }
@@ -99,7 +100,7 @@ TEST(ReplayFile, AQuietFrameTakesOneByteAndAFingerMoveTen) {
 
 TEST(ReplayFile, ARunCutShortHasNoResultButEveryWholeFrame) {
     const ReplayHeader header = SampleHeader();
-    const auto parsed = ParseReplay(Encode(header, {{0.02f, {540, 960}, {}}, {0.02f, {540, 960}, {InputEvent::PointerDown({1, 2})}}}));
+    const auto parsed = ParseReplay(Encode(header, {{0.02f, {540, 960}, true, {}}, {0.02f, {540, 960}, true, {InputEvent::PointerDown({1, 2})}}}));
     ASSERT_TRUE(parsed.replay) << parsed.error;
     EXPECT_EQ(parsed.replay->frames.size(), 2u);
     EXPECT_FALSE(parsed.replay->result);
@@ -116,7 +117,8 @@ class DamagedReplay : public ::testing::TestWithParam<Damage> {};
 TEST_P(DamagedReplay, IsRefusedSayingWhatAndWhere) {
     const ReplayHeader header = SampleHeader();
     const size_t headerSize = platform::EncodeReplayHeader(header).size();
-    const std::string good = Encode(header, {{0.02f, {540, 960}, {}}, {0.02f, {540, 960}, {InputEvent::PointerDown({1, 2})}}}, "{}");
+    const std::string good =
+        Encode(header, {{0.02f, {540, 960}, true, {}}, {0.02f, {540, 960}, true, {InputEvent::PointerDown({1, 2})}}}, "{}");
     const auto parsed = ParseReplay(GetParam().damage(good, headerSize));
     EXPECT_FALSE(parsed.replay);
     EXPECT_THAT(parsed.error, HasSubstr(GetParam().message));
@@ -140,10 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
                "(frame 1): the file ends inside a pointer event"},
         Damage{"unknown event",
                [](std::string b, size_t h) {
-                   b[h + 5 + 1] = 7;
+                   b[h + 5 + 1] = 9;
                    return b;
                },
-               "(frame 1): unknown event type 7"},
+               "(frame 1): unknown event type 9"},
         Damage{"first frame without a frame time",
                [](std::string b, size_t h) {
                    b[h] = 0;

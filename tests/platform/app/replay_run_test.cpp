@@ -22,6 +22,7 @@
 
 namespace {
 
+using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using nlohmann::json;
@@ -159,6 +160,27 @@ TEST_F(ReplayRun, AnotherVersionOrContentIsRefusedNamingBothUnlessAskedToPlayAny
     EXPECT_THAT(otherContent.out, HasSubstr("recorded with content " + content + ", this content is "));
 }
 
+// The window losing the focus pauses the game; a replay gives the focus back as recorded.
+TEST_F(ReplayRun, AFocusLostInTheRecordingPausesThePlaybackAsItDid) {
+    ASSERT_EQ(RunGame("--headless --autoplay --seed 5 --frames 400 --record " + File("run.replay") + Data()).status, 0);
+    platform::Replay replay = LoadReplay(folder / "run.replay");
+    ASSERT_EQ(replay.frames.size(), 400u);
+    for (int frame = 100; frame < 160; ++frame) replay.frames[frame].focused = false;
+    platform::ReplayFrameEncoder frames(replay.header.screenSize);
+    for (const auto& frame : replay.frames) frames.Append(frame.frameTime, frame.screenSize, frame.events, frame.focused);
+    std::ofstream(folder / "unfocused.replay", std::ios::binary) << platform::EncodeReplayHeader(replay.header) + frames.bytes();
+
+    const json whole = Play(json::parse(*replay.result));
+    const GameRun paused = RunGame("--headless --replay " + File("unfocused.replay") + Data("paused"));
+    ASSERT_EQ(paused.status, 0) << paused.out;
+    const json result = Play(ResultOf(paused));
+    // Sixty frames of no game time: a second less played, and the runner not as far.
+    EXPECT_NEAR(whole["seconds"].get<double>() - result["seconds"].get<double>(), 1.0, 1e-3);
+    EXPECT_LT(result["runner"]["z"].get<double>(), whole["runner"]["z"].get<double>());
+    EXPECT_THAT(RunGame("--replay-dump " + File("unfocused.replay")).out, AllOf(HasSubstr("\n100 focus lost\n"), HasSubstr("\n160 focus gained\n")));
+    EXPECT_EQ(Play(ResultOf(RunGame("--headless --replay " + File("unfocused.replay") + Data("again")))), result);
+}
+
 TEST_F(ReplayRun, ADamagedReplayIsRefusedNamingTheFileAndTheByte) {
     std::ofstream(folder / "bad.replay") << "stairrun-replay\n\x01";
     const GameRun run = RunGame("--headless --replay " + File("bad.replay") + Data());
@@ -264,13 +286,22 @@ TEST_F(ReplayRun, ARunRecordedInAWindowReplaysHeadlessToTheSameResult) {
     for (const auto& frame : replay.frames) uneven += frame.frameTime != 1.0f / 60;
     EXPECT_GT(uneven, 100);
 
-    // The window played its sounds through the speakers; only a headless run counts them.
+    // A window plays its sounds where a headless run counts them.
     json recorded = Play(json::parse(*replay.result));
     json replayed = Replayed(File("window.replay"));
-    EXPECT_EQ(recorded["sounds"], json::object());
     recorded.erase("sounds");
     replayed.erase("sounds");
     EXPECT_EQ(replayed, recorded);
+
+    // Played back in a window it keeps the recorded pace, and ends the same way.
+    double recordedSeconds = 0;
+    for (const auto& frame : replay.frames) recordedSeconds += frame.frameTime;
+    const auto start = std::chrono::steady_clock::now();
+    const GameRun inWindow = RunGame("--replay " + File("window.replay") + Data("window-playback"), environment);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(inWindow.status, 0) << inWindow.out;
+    EXPECT_THAT(inWindow.out, HasSubstr("the replay ends as the recorded run did"));
+    EXPECT_GT(took, 0.8 * recordedSeconds) << "a window replay runs at the recorded pace, not as fast as it can";
 }
 
 }  // namespace

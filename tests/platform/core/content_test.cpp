@@ -11,6 +11,7 @@
 #include "platform/core/registry.h"
 #include "support/engine_fixture.h"
 #include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -174,17 +175,15 @@ INSTANTIATE_TEST_SUITE_P(
 class ContentFolder : public test::EngineTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/stairrun-content-XXXXXX";
-        folder = mkdtemp(pattern);
         std::filesystem::create_directories(folder / "templates");
         engine.~Engine();
         platform::EngineOptions options;
         options.contentDir = folder;
         new (&engine) platform::Engine(options);
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
     void Write(const std::string& name, const std::string& text) { std::ofstream(folder / name) << text; }
-    std::filesystem::path folder;
+    test::TempFolder temp_{"content"};
+    const std::filesystem::path folder = temp_.Path();
 };
 
 TEST_F(ContentFolder, ReloadReadsEditsAndABrokenEditKeepsTheLastGoodContent) {

@@ -14,6 +14,7 @@
 #include "platform/render/renderer.h"
 #include "support/engine_fixture.h"
 #include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -120,11 +121,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenRenderer{{{"mesh", "box"}, {"material", "#12345"}}, "expected a colour"},
                       BrokenRenderer{{{"mesh", "box"}, {"material", {{"colour", "#FFFFFF"}}}}, "unknown material key \"colour\""},
                       BrokenRenderer{{{"mesh", "box"}, {"material", {{"lit", "yes"}}}}, "\"lit\" expects true or false"},
+                      BrokenRenderer{{{"mesh", "box"}, {"material", {{"surface", "shiny"}}}},
+                                     "\"surface\" expects one of \"plain\", \"ground\", \"gem\", \"rim\", \"checker\"; got"},
                       BrokenRenderer{{{"mesh", "box"}, {"material", 7}}, "a material is a colour"}));
 
 TEST(RenderMaterialFile, NamedMaterialsComeFromTheContentFolderAndABrokenEntryIsNamed) {
-    char pattern[] = "/tmp/stairrun-materials-XXXXXX";
-    const std::filesystem::path folder = mkdtemp(pattern);
+    const test::TempFolder temp("materials");
+    const std::filesystem::path& folder = temp.Path();
     std::ofstream(folder / "scene.json") << R"({"objects": []})";
     std::ofstream(folder / "materials.json")
         << R"({"materials": {"Brick": {"color": "#C0563A"}, "Glow": {"color": "#56CCF2", "lit": false}, "Bad": {"color": "red"}}})";
@@ -140,7 +143,6 @@ TEST(RenderMaterialFile, NamedMaterialsComeFromTheContentFolderAndABrokenEntryIs
         EXPECT_THAT(library.loadError(), HasSubstr("materials.json: material 'Bad': \"color\": expected a colour"));
         EXPECT_TRUE(log.Contains("material 'Bad'"));
     }
-    std::filesystem::remove_all(folder);
 }
 
 TEST(RenderMaterial, AColourPropertyOtherThanTheMainOneIsReportedNotIgnored) {

@@ -86,6 +86,52 @@ TEST_F(RenderPixels, LitFacesAreShadedAndFarOnesMeltIntoTheFog) {
     EXPECT_LT(std::abs(foggy.g - kSky.g), std::abs(near.g - kSky.g) * 0.3f) << "150 units away is mostly fog";
 }
 
+TEST_F(RenderPixels, AWhiteSurfaceInFullSunStaysUnderWhiteAndItsFacesDiffer) {
+    // Below the eye, so its top and its front (toward the camera) are both in view.
+    platform::MeshRenderer* slab = Box({0, -3, 10}, std::make_shared<platform::Material>("White", Color(1, 1, 1, 1)));
+    slab->transform()->SetLocalScale(Vector3(4));
+    const platform::Pixels pixels = Draw();
+    const Color top = At(pixels, OnScreen({0, -1, 10.5f}));
+    const Color front = At(pixels, OnScreen({0, -3, 8}));
+    for (const float channel : {top.r, top.g, top.b}) {
+        EXPECT_LT(channel, 0.995f) << "the lit top is not clipped to white";
+        EXPECT_GT(channel, 0.85f) << "and still reads as white";
+    }
+    EXPECT_LT(front.g, top.g - 0.1f) << "the face turned from the sun is clearly darker";
+}
+
+TEST_F(RenderPixels, TheRunnerShowsThroughWhatCoversHimAndIsHimselfWhereNothingDoes) {
+    const Color blue(0.18f, 0.5f, 0.93f, 1);
+    auto runner = std::make_shared<platform::Material>("Runner", blue);
+    runner->SetSurface(platform::Surface::Rim);
+    Box({-1, 0, 12}, runner);
+    Box({1.2f, 0, 12}, runner);
+    Box({1.2f, 0, 10}, Unlit(kRed));  // a rider in front of the second one
+    const platform::Pixels pixels = Draw();
+    const Color free = At(pixels, OnScreen({-1, 0, 11.5f}));
+    EXPECT_GT(free.b, free.r + 0.3f) << "blue where nothing covers him";
+    const Color covered = At(pixels, OnScreen({1.2f, 0, 9.5f}));
+    EXPECT_GT(covered.b, kRed.b + 0.15f) << "his blue shows through the rider";
+    EXPECT_GT(covered.r, 0.4f) << "over the rider, not instead of him";
+    // The rider, nearer, looks larger: near its top edge it hides nothing of him.
+    const Color beside = At(pixels, OnScreen({1.2f, 0.47f, 9.5f}));
+    EXPECT_TRUE(NearColor(beside, kRed, 0.03f)) << "the rider alone where nothing is behind him";
+}
+
+TEST_F(RenderPixels, TheGroundMarksTheCorridorsEdges) {
+    auto ground = std::make_shared<platform::Material>("Ground", Color(0.957f, 0.945f, 0.918f, 1));
+    ground->SetSurface(platform::Surface::Ground);
+    platform::MeshRenderer* slab = Box({0, -3, 20}, ground);
+    slab->transform()->SetLocalScale({24, 2, 12});
+    const platform::Pixels pixels = Draw();
+    const Color middle = At(pixels, OnScreen({0, -2, 20}));
+    const Color line = At(pixels, OnScreen({5, -2, 20}));
+    const Color outside = At(pixels, OnScreen({6.5f, -2, 20}));
+    EXPECT_GT(middle.r - line.r, 0.1f) << "a painted line at x = 5";
+    EXPECT_GT(line.b - line.r, 0.03f) << "in the sky's colour";
+    EXPECT_GT(middle.r - outside.r, 0.02f) << "past the edge the ground takes some of the sky's colour";
+}
+
 TEST_F(RenderPixels, AnOverrideRecoloursOneRendererAndNotItsTwin) {
     const auto shared = Unlit(kRed);
     platform::MeshRenderer* left = Box({-1.5f, 0, 10}, shared);

@@ -103,4 +103,58 @@ TEST_F(VisibilityTest, ACharacterIsSeenAsLongAsAnyOfItsPartsIs) {
     EXPECT_EQ(probe->notices, 0);
 }
 
+// Bounds are worked out again only when something they come from changed; each way of
+// changing a character's parts must still be seen, after frames of standing still.
+struct PartChange {
+    const char* name;
+    void (*apply)(GameObject* body, GameObject* arm);
+};
+
+class CharacterPartChange : public VisibilityTest, public ::testing::WithParamInterface<PartChange> {};
+
+TEST_P(CharacterPartChange, TakesTheCharacterOutOfViewAfterFramesStandingStill) {
+    GameObject* body = GameObject::Create("Enemy");
+    body->AddComponent<platform::SkinnedMeshRenderer>();
+    probe = body->AddComponent<InvisibilityProbe>();
+    GameObject* arm = GameObject::Create("Arm");
+    arm->transform()->SetParent(body->transform());
+    body->SetActive(false);
+    arm->AddComponent<platform::MeshPart>()->SetMesh(platform::FindPrimitiveMesh("box"));
+    body->SetActive(true);
+    body->transform()->SetPosition({0, 0, -10});  // behind the camera, its arm reaching into view
+    arm->transform()->SetLocalPosition({0, 0, 20});
+    Frames(5);
+    ASSERT_TRUE(body->GetComponent<platform::SkinnedMeshRenderer>()->isVisible());
+    GetParam().apply(body, arm);
+    Frames(1);
+    EXPECT_EQ(probe->notices, 1);
+    EXPECT_FALSE(body->GetComponent<platform::SkinnedMeshRenderer>()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Visibility, CharacterPartChange,
+    ::testing::Values(
+        PartChange{"BodyMoved", [](GameObject* body, GameObject*) { body->transform()->SetPosition({0, 0, -30}); }},
+        PartChange{"PartMovedOnItsBone",
+                   [](GameObject*, GameObject* arm) { arm->transform()->SetLocalPosition({0, 0, 0}); }},
+        PartChange{"PartPlacedElsewhereOnTheSameBone",
+                   [](GameObject*, GameObject* arm) {
+                       arm->GetComponent<platform::MeshPart>()->SetPlacement({0, 0, -20}, {1, 0, 0, 0}, {1, 1, 1});
+                   }},
+        PartChange{"PartHidden", [](GameObject*, GameObject* arm) { arm->SetActive(false); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VisibilityTest, AMeshSwappedOnAnUnmovedObjectIsSeenWhereItReaches) {
+    GameObject* box = Box({0, 0, 10});
+    box->transform()->SetLocalScale({30, 30, 30});
+    Frames(3);
+    box->transform()->SetPosition({0, 0, -20});  // the big box ends 5 behind the camera
+    Frames(3);
+    EXPECT_EQ(probe->notices, 1);
+    // The plane is ten units across: at this scale it reaches far in front, its object unmoved.
+    box->GetComponent<platform::MeshRenderer>()->SetMesh(platform::FindPrimitiveMesh("plane"));
+    Frames(1);
+    EXPECT_TRUE(box->GetComponent<platform::MeshRenderer>()->isVisible());
+}
+
 }  // namespace

@@ -1,10 +1,12 @@
 // Opening a store whose file is damaged, foreign or cannot be written: the game must still
 // start, say what happened, and never destroy the player's old file.
 #include <gtest/gtest.h>
+#include <gmock/gmock.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <random>
@@ -18,6 +20,7 @@
 
 namespace {
 
+using ::testing::HasSubstr;
 using platform::LogLevel;
 using platform::PreferenceStore;
 using std::filesystem::path;
@@ -43,7 +46,16 @@ void RunSql(const path& file, const char* sql) {
 // A real store several pages long, so that losing part of it loses table pages.
 void WriteBigStore(const path& file) {
     auto store = PreferenceStore::Open(file);
-    for (int i = 0; i < 200; ++i) store->SetString("key." + std::to_string(i), std::string(200, 'a' + i % 26));
+    platform::PreferenceChanges changes;
+    for (int i = 0; i < 200; ++i) changes.SetString("key." + std::to_string(i), std::string(200, 'a' + i % 26));
+    store->Apply(changes);
+}
+
+// What WriteBigStore put under the key; nothing for a key it did not write.
+std::string BigStoreValue(const std::string& key) {
+    if (key.rfind("key.", 0) != 0) return "(not a key it wrote)";
+    const int i = std::stoi(key.substr(4));
+    return std::string(200, static_cast<char>('a' + i % 26));
 }
 
 std::vector<path> KeptAside(const path& folder) {
@@ -57,6 +69,7 @@ std::vector<path> KeptAside(const path& folder) {
 
 struct DamageCase {
     const char* name;
+    bool ours;  // a store of this game, so that rows which read back whole may be kept
     std::function<void(const path& file)> damage;
 };
 
@@ -72,7 +85,11 @@ TEST_P(PreferenceDamagedFileTest, IsKeptAsideAndReplacedByAWorkingStore) {
         auto store = Open();
         EXPECT_TRUE(log.Contains(File().string(), LogLevel::Error)) << log.Text();
         EXPECT_TRUE(store->persistent());
-        EXPECT_TRUE(store->Entries().empty());
+        // Only rows that read back whole from a store of ours are carried over, unchanged.
+        for (const PreferenceStore::Entry& entry : store->Entries()) {
+            EXPECT_TRUE(GetParam().ours) << "carried over from a file that is not our store: " << entry.key;
+            EXPECT_EQ(entry.value, BigStoreValue(entry.key)) << entry.key;
+        }
         store->SetInt("best", 77);
     }
     std::vector<path> kept = KeptAside(folder_.Path());
@@ -88,28 +105,28 @@ TEST_P(PreferenceDamagedFileTest, IsKeptAsideAndReplacedByAWorkingStore) {
 INSTANTIATE_TEST_SUITE_P(
     Damage, PreferenceDamagedFileTest,
     ::testing::Values(
-        DamageCase{"RandomBytes", [](const path& f) { test::store::WriteBytes(f, RandomBytes(1, 8192)); }},
-        DamageCase{"TextFile", [](const path& f) { test::store::WriteBytes(f, "volume=0.5\nbest=10\n"); }},
-        DamageCase{"TruncatedStore",
+        DamageCase{"RandomBytes", false, [](const path& f) { test::store::WriteBytes(f, RandomBytes(1, 8192)); }},
+        DamageCase{"TextFile", false, [](const path& f) { test::store::WriteBytes(f, "volume=0.5\nbest=10\n"); }},
+        DamageCase{"TruncatedStore", true,
                    [](const path& f) {
                        WriteBigStore(f);
                        std::string bytes = test::store::ReadBytes(f);
                        test::store::WriteBytes(f, bytes.substr(0, bytes.size() / 2));
                    }},
-        DamageCase{"OverwrittenPage",
+        DamageCase{"OverwrittenPage", true,
                    [](const path& f) {
                        WriteBigStore(f);
                        std::string bytes = test::store::ReadBytes(f);
                        bytes.replace(bytes.size() / 2, 1000, RandomBytes(2, 1000));
                        test::store::WriteBytes(f, bytes);
                    }},
-        DamageCase{"AnotherProgramsDatabase",
+        DamageCase{"AnotherProgramsDatabase", false,
                    [](const path& f) {
                        RunSql(f, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('Ann', 3)");
                    }},
-        DamageCase{"PrefsTableNotOurs",
+        DamageCase{"PrefsTableNotOurs", false,
                    [](const path& f) { RunSql(f, "CREATE TABLE prefs(key TEXT, value TEXT)"); }},
-        DamageCase{"NewerFormat",
+        DamageCase{"NewerFormat", false,
                    [](const path& f) {
                        PreferenceStore::Open(f)->SetInt("best", 5);
                        RunSql(f, "PRAGMA user_version = 99");
@@ -127,6 +144,87 @@ TEST_F(PreferenceRecoveryTest, EmptyFileIsANewStore) {
     store->SetInt("best", 1);
     EXPECT_TRUE(KeptAside(folder_.Path()).empty());
     EXPECT_EQ(Open()->GetInt("best"), 1);
+}
+
+// After a failed write the file may not read back either (a rollback that fails on the same
+// full disk, another program writing over it): the session goes on from what the file took.
+TEST_F(PreferenceRecoveryTest, AStoreThatBreaksDuringTheSessionGoesOnFromTheValuesItTook) {
+    auto store = Open();
+    store->SetInt("Vibration", 0);
+    store->SetInt("Level", 2);
+    {
+        std::fstream file(File(), std::ios::in | std::ios::out | std::ios::binary);
+        file.write(RandomBytes(9, 4096).data(), 4096);
+    }
+    test::LogCapture log;
+    platform::PreferenceChanges changes;
+    changes.SetInt("Level", 3);
+    changes.SetInt("Diamond", 21);
+    store->Apply(changes);
+    EXPECT_FALSE(store->persistent());
+    EXPECT_EQ(store->GetInt("Level"), 3);
+    EXPECT_EQ(store->GetInt("Diamond"), 21);
+    EXPECT_EQ(store->GetInt("Vibration", 1), 0) << "a value saved before the failure";
+    EXPECT_TRUE(log.Contains(File().string(), LogLevel::Error)) << log.Text();
+}
+
+TEST_F(PreferenceRecoveryTest, DamagedRowsCostOnlyThemselves) {
+    {
+        auto store = Open();
+        store->SetInt("Level", 5);
+        store->SetInt("Diamond", 40);
+        store->SetInt("Vibration", 1);
+        store->SetString("Name", "Ann");
+    }
+    // Two rows lose their values as a damaged page would: NULL where the store never keeps one,
+    // which the integrity check reports.
+    const std::string loose = "UPDATE sqlite_master SET sql = 'CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value) "
+                              "WITHOUT ROWID' WHERE name = 'prefs'";
+    const std::string strict = "UPDATE sqlite_master SET sql = 'CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, "
+                               "value NOT NULL) WITHOUT ROWID' WHERE name = 'prefs'";
+    RunSql(File(), ("PRAGMA writable_schema = ON; " + loose).c_str());
+    RunSql(File(), "UPDATE prefs SET value = NULL WHERE key IN ('Diamond', 'Vibration')");
+    RunSql(File(), ("PRAGMA writable_schema = ON; " + strict).c_str());
+
+    test::LogCapture log;
+    auto store = Open();
+    EXPECT_TRUE(store->persistent());
+    EXPECT_EQ(store->GetInt("Level"), 5);
+    EXPECT_EQ(store->GetString("Name"), "Ann");
+    EXPECT_FALSE(store->HasKey("Diamond"));
+    EXPECT_FALSE(store->HasKey("Vibration"));
+    EXPECT_EQ(KeptAside(folder_.Path()).size(), 1u);
+    EXPECT_TRUE(log.Contains("2 intact values (lost: 'Diamond', 'Vibration')", LogLevel::Error)) << log.Text();
+    store.reset();
+    EXPECT_EQ(Open()->GetInt("Level"), 5) << "the kept rows are on disk";
+}
+
+// Values only a hand or another program could have put there: each is named with what is
+// read instead, once however often it is read.
+TEST_F(PreferenceRecoveryTest, AValueOfTheWrongKindIsNamedWithTheFallbackReadInstead) {
+    const struct {
+        const char* sql;
+        const char* holds;
+    } cases[] = {
+        {"'abc'", "holds the text \"abc\", not an integer"},
+        {"3.7", "holds the number 3.7"},
+        {"X'0102'", "blob of 2 bytes"},
+        {"99999999999999", "holds the integer 99999999999999, beyond the range of an integer"},
+    };
+    Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        RunSql(File(), (std::string("INSERT OR REPLACE INTO prefs VALUES ('Level', ") + c.sql + ")").c_str());
+        test::LogCapture log;
+        auto store = Open();
+        EXPECT_EQ(store->GetInt("Level", 1), 1);
+        EXPECT_EQ(store->GetInt("Level", 1), 1);
+        ASSERT_EQ(log.lines().size(), 1u) << log.Text();
+        EXPECT_THAT(log.lines()[0].message, HasSubstr("'Level'"));
+        EXPECT_THAT(log.lines()[0].message, HasSubstr(File().string()));
+        EXPECT_THAT(log.lines()[0].message, HasSubstr(c.holds));
+        EXPECT_THAT(log.lines()[0].message, HasSubstr("reading 1 instead"));
+    }
 }
 
 TEST_F(PreferenceRecoveryTest, SecondDamageDoesNotOverwriteTheFirstKeptFile) {

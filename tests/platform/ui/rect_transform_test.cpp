@@ -2,6 +2,9 @@
 // screen rectangle at any screen size, and the element's Transform kept in step with them.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "platform/core/clone.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
@@ -180,3 +183,85 @@ TEST_F(UiRectTransform, CloneOfAnElementMovedThroughItsTransformLandsWhereTheOri
 }
 
 }  // namespace
+
+namespace {
+
+// The portrait reference layout at window shapes a player may have: the scale keeps the whole
+// reference screen inside the window, by whichever side is the shorter in proportion.
+struct ExpandCase {
+    const char* name;
+    Vector2 screen;
+    float scale;
+};
+
+const ExpandCase kExpandCases[] = {
+    {"the reference phone", {540, 960}, 1},
+    {"a narrow phone", {390, 844}, 390.0f / 540},
+    {"a dense narrow phone", {1080, 2340}, 2},
+    {"a tablet", {768, 1024}, 1024.0f / 960},
+    {"a landscape desktop", {1280, 720}, 0.75f},
+    {"an ultra-wide screen", {2560, 1080}, 1.125f},
+};
+
+class UiCanvasExpand : public test::EngineTest, public ::testing::WithParamInterface<ExpandCase> {};
+
+TEST_P(UiCanvasExpand, TheReferenceScreenFitsAndCornerElementsStayInTheirCorners) {
+    const ExpandCase& c = GetParam();
+    engine.SetScreenSize(c.screen);
+    const Json corner = {{"anchorMin", {1, 1}}, {"anchorMax", {1, 1}}, {"pivot", {1, 1}}, {"sizeDelta", {150, 64}},
+                         {"anchoredPosition", {-22, -22}}};
+    const Json bottom = {{"anchorMin", {0.5f, 0}}, {"anchorMax", {0.5f, 0}}, {"sizeDelta", {496, 116}},
+                         {"anchoredPosition", {0, 240}}};
+    test::LoadObjects(engine, Json::array({test::CanvasObject(
+                                  "Canvas", Json::array({test::Element("Counter", corner), test::Element("Next", bottom)}),
+                                  {{"referenceResolution", {540, 960}}, {"screenMatchMode", "Expand"}})}));
+    auto* canvas = platform::GameObject::Find("Canvas")->GetComponent<platform::Canvas>();
+    EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-4);
+    const Rect units = canvas->rect();
+    EXPECT_GE(units.width, 540 - 1e-2) << "the reference width fits";
+    EXPECT_GE(units.height, 960 - 1e-2) << "the reference height fits";
+    const float s = c.scale;
+    ExpectRect(test::RectOf("Canvas/Counter")->screenRect(),
+               {c.screen.x - (22 + 150) * s, c.screen.y - (22 + 64) * s, 150 * s, 64 * s}, "the counter, top right");
+    ExpectRect(test::RectOf("Canvas/Next")->screenRect(),
+               {c.screen.x / 2 - 248 * s, (240 - 58) * s, 496 * s, 116 * s}, "the button at its phone size");
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowShapes, UiCanvasExpand, ::testing::ValuesIn(kExpandCases),
+                         [](const ::testing::TestParamInfo<ExpandCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             }
+                             return name;
+                         });
+
+}  // namespace
+
+TEST_F(UiRectTransform, TheSafeAreaInsetsKeepElementsOffTheNotchAndTheHomeBar) {
+    // Insets as a phone reports them: a notch at the top, a home bar at the bottom, in pixels.
+    engine.SetScreenSize({1080, 2340});
+    engine.SetSafeAreaInsets({0, 141, 0, 102});
+    const Json topRight = {{"anchorMin", {1, 1}}, {"anchorMax", {1, 1}}, {"pivot", {1, 1}}, {"sizeDelta", {150, 64}},
+                           {"anchoredPosition", {-22, -22}}};
+    const Json stretched = {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}};
+    test::LoadObjects(engine, Json::array({test::CanvasObject(
+                                  "Canvas", Json::array({test::Element("Counter", topRight), test::Element("Panel", stretched)}),
+                                  {{"referenceResolution", {540, 960}}, {"screenMatchMode", "Expand"}})}));
+    auto* canvas = platform::GameObject::Find("Canvas")->GetComponent<platform::Canvas>();
+    // The safe area is 1080 x 2097: its width is the shorter side in proportion.
+    EXPECT_NEAR(canvas->scaleFactor(), 2, 1e-4);
+    ExpectRect(test::RectOf("Canvas/Panel")->screenRect(), {0, 102, 1080, 2097}, "a stretched panel fills the safe area");
+    ExpectRect(test::RectOf("Canvas/Counter")->screenRect(), {1080 - 344, 2340 - 141 - 172, 300, 128}, "below the notch");
+
+    // Turned to landscape, the notch goes to the left; the layout follows at the next frame.
+    engine.SetScreenSize({2340, 1080});
+    engine.SetSafeAreaInsets({141, 0, 0, 63});
+    Frames(1);
+    ExpectRect(test::RectOf("Canvas/Panel")->screenRect(), {141, 63, 2199, 1017}, "clear of the notch at the left");
+
+    // Insets that would leave less than half the screen are a broken report: ignored.
+    engine.SetSafeAreaInsets({0, 1500, 0, 0});
+    Frames(1);
+    ExpectRect(test::RectOf("Canvas/Panel")->screenRect(), {0, 0, 2340, 1080}, "the whole screen");
+}

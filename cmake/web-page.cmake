@@ -1,0 +1,44 @@
+# The browser build's page, beside the link (included from the top CMakeLists.txt in the web
+# build): what goes into the data package, the fonts cut to the game's characters, the size
+# options of the link, and the step that finishes build/web/stage/ into build/web/page/.
+
+# Files of the content folder that the game never reads: the scripts that generate content and
+# their notes. Patterns as emscripten's file packager matches them, against the whole path.
+set(STAIRRUN_CONTENT_NOT_SHIPPED "*.py" "*.md" "*/__pycache__/*" "*.pyc")
+
+# The smallest WebAssembly that keeps the frame rate: emscripten's size level for the link and
+# its JavaScript, wasm-opt included; the compile level is the preset's.
+set(STAIRRUN_WEB_SIZE_LINK_OPTIONS -Oz -flto)
+
+# The fonts, cut at build time to the characters of the content's texts (tools/subset-fonts):
+# a change of any content file's text can add a character, so every JSON file is a dependency.
+set(STAIRRUN_SUBSET_FONT_DIR ${CMAKE_BINARY_DIR}/fonts)
+set(STAIRRUN_SUBSET_FONTS)
+set(STAIRRUN_FONT_SOURCES)
+foreach(font ${STAIRRUN_WEB_FONTS})
+  list(APPEND STAIRRUN_SUBSET_FONTS ${STAIRRUN_SUBSET_FONT_DIR}/${font})
+  list(APPEND STAIRRUN_FONT_SOURCES ${STAIRRUN_FONT_SOURCE_DIR}/${font})
+endforeach()
+add_custom_command(OUTPUT ${STAIRRUN_SUBSET_FONTS}
+  COMMAND ${CMAKE_SOURCE_DIR}/tools/subset-fonts ${CMAKE_SOURCE_DIR}/content ${STAIRRUN_SUBSET_FONT_DIR} ${STAIRRUN_FONT_SOURCES}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/subset-fonts ${STAIRRUN_CONTENT_JSON_FILES} ${STAIRRUN_FONT_SOURCES}
+  COMMENT "Cutting the fonts to the characters of the game's texts"
+  VERBATIM)
+add_custom_target(stairrun_fonts DEPENDS ${STAIRRUN_SUBSET_FONTS})
+
+# The finished page: web/build/finish-page.mjs reads the stage and writes the page folder whole
+# (it replaces the folder's files in one step at the end). Node finds the minifier in web/'s npm
+# packages.
+function(stairrun_add_page_finish target)
+  set(finisher ${CMAKE_SOURCE_DIR}/web/build/finish-page.mjs)
+  file(GLOB finisher_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/build/*.mjs ${CMAKE_SOURCE_DIR}/web/*.html
+    ${CMAKE_SOURCE_DIR}/web/*.js ${CMAKE_SOURCE_DIR}/web/*.css)
+  set(stamp ${CMAKE_BINARY_DIR}/page-finished.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND node ${finisher} ${STAIRRUN_STAGE_DIR} ${STAIRRUN_PAGE_DIR}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS stairrun stairrun_nav_bridge $<TARGET_FILE:stairrun> ${finisher_sources}
+    COMMENT "Finishing the page: minified scripts, manifest, icons, service worker, compressed copies"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${stamp})
+endfunction()
