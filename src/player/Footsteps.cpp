@@ -25,16 +25,12 @@ bool Footsteps::Running() const {
 float Footsteps::Load() const { return player && player->anim ? player->anim->GetFloat(player->hangCountID) : 0.0f; }
 
 void Footsteps::Update() {
-    if (!Running()) {
-        // The first step of the next run falls with the finger.
-        untilStep = 0;
-        return;
-    }
-    untilStep -= platform::Time::deltaTime();
-    if (untilStep > 0) return;
+    // The rhythm runs on while he stands: a finger lifted for a moment picks the stride up
+    // where it was, and one lifted for longer than a stride steps as it comes down.
+    untilStep = std::max(0.0f, untilStep - platform::Time::deltaTime());
+    if (!Running() || untilStep > 0) return;
     const float load = std::clamp(Load(), 0.0f, 1.0f);
     // Heavier steps sound lower and a little firmer.
     GameSound::Play("step", 0.45f + 0.2f * load, 1.0f - 0.25f * load);
-    untilStep += StepInterval(load);
-    if (untilStep < 0) untilStep = StepInterval(load);
+    untilStep = StepInterval(load);
 }

@@ -22,5 +22,5 @@ private:
     float Load() const;
 
     platform::Ref<Player> player;
-    float untilStep = 0;  // [Units: s] until the next step; 0 steps at once
+    float untilStep = 0;  // [Units: s] until the next step may fall; 0 steps at once
 };

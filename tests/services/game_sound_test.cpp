@@ -85,13 +85,7 @@ public:
         Frames(1);
         ASSERT_TRUE(GameController::IsPlaying());
     }
-    static GameObject* Find(const std::string& path) {
-        const auto slash = path.find('/');
-        GameObject* root = GameObject::Find(path.substr(0, slash));
-        if (!root || slash == std::string::npos) return root;
-        platform::Transform* t = root->transform()->Find(path.substr(slash + 1));
-        return t ? t->gameObject() : nullptr;
-    }
+    static GameObject* Find(const std::string& path) { return test::FindByPath(path); }
     static Player* player() { return platform::FindObjectOfType<Player>(); }
     static platform::Collider& playerCollider() { return *player()->GetComponent<platform::Collider>(); }
     int Count(const std::string& name) const {
@@ -287,6 +281,17 @@ TEST_F(GameSoundTest, FootstepsFollowTheFingerAndSlowUnderLoad) {
             EXPECT_LT(p.play.pitch, 1.0f) << "the loaded steps sound deeper";
         }
     }
+
+    // A steering finger lifted for a moment keeps the stride: no extra step as it comes down.
+    audio.Clear();
+    while (StepFrames(audio).empty()) Frames(1);
+    Release();
+    Frames(3);
+    Press();
+    Frames(3);
+    EXPECT_EQ(StepFrames(audio).size(), 1u);
+    Frames(30);
+    EXPECT_EQ(StepFrames(audio).size(), 2u) << "the next step falls in the rhythm";
 
     Release();
     Frames(1);

@@ -9,6 +9,7 @@
 #include "flow/GameController.h"
 #include "flow/StaticState.h"
 #include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 #include "platform/store/preference_store.h"
 #include "platform/store/prefs.h"
 #include "support/temp_folder.h"
@@ -44,6 +45,16 @@ inline std::unique_ptr<platform::Engine> GameEngine() {
     std::string error;
     if (!engine->LoadContent(error)) throw std::runtime_error("the game's content does not load: " + error);
     return engine;
+}
+
+// An object by its path from a root of the scene ("Canvas/PanelMenu/SoundButton"); null when
+// there is none.
+inline platform::GameObject* FindByPath(const std::string& path) {
+    const auto slash = path.find('/');
+    platform::GameObject* root = platform::GameObject::Find(path.substr(0, slash));
+    if (!root || slash == std::string::npos) return root;
+    platform::Transform* t = root->transform()->Find(path.substr(slash + 1));
+    return t ? t->gameObject() : nullptr;
 }
 
 inline void RunFrames(platform::Engine& engine, int count) {

@@ -55,13 +55,7 @@ protected:
         Frames(1);
         ASSERT_TRUE(GameController::IsPlaying());
     }
-    static GameObject* Find(const std::string& path) {
-        const auto slash = path.find('/');
-        GameObject* root = GameObject::Find(path.substr(0, slash));
-        if (!root || slash == std::string::npos) return root;
-        platform::Transform* t = root->transform()->Find(path.substr(slash + 1));
-        return t ? t->gameObject() : nullptr;
-    }
+    static GameObject* Find(const std::string& path) { return test::FindByPath(path); }
     static Player* player() { return platform::FindObjectOfType<Player>(); }
     // The most opaque of the panel's elements that are meant to be seen at all.
     static float Opacity(GameObject* panel) {

@@ -2,7 +2,8 @@
 // touch (a phone's browser refuses sound until a gesture; headless Chromium does not, so the
 // game's own waiting is what is checked: a reload by the R key, which answers with a tap sound,
 // plays nothing while no finger has touched the page), a running audio context with sounds
-// scheduled after the first touch, and a suspended one while the page is hidden. Read through the sound side's own read-only view,
+// scheduled after the first touch, and a suspended one while the page is hidden; with the
+// sound switched off, the game runs and nothing sounds. Read through the sound side's own read-only view,
 // globalThis.stairrunAudio (state(): the audio context's state; plays(): the sounds handed to
 // the browser's OpenAL).
 import assert from 'node:assert/strict';
@@ -79,6 +80,22 @@ describe('the game page sounds', () => {
 
         await showPage(page);
         await waitForAudio(page, (a) => a.state === 'running', 'shown again, the output runs');
+        assert.deepEqual(log.filter((line) => line.startsWith('page error:')), []);
+    });
+
+    test('with the sound switched off the game starts and plays, and nothing sounds', async () => {
+        await page.evaluate(() => localStorage.setItem('stairrun:prefs:Sound', 'i:0'));
+        await loadGame(page, `${server.url}index.html?${pageQuery}`);
+        const finger = new Finger(cdp);
+        try {
+            await finger.press(centre.x, centre.y);
+            await waitForState(page, (s) => s.state === 'PLAYING');
+            await sampleFrames(page, 20);
+            assert.equal((await audio(page)).plays, 0, 'switched off, no sound is handed to the browser');
+        } finally {
+            await finger.release();
+            await page.evaluate(() => localStorage.removeItem('stairrun:prefs:Sound'));
+        }
         assert.deepEqual(log.filter((line) => line.startsWith('page error:')), []);
     });
 });

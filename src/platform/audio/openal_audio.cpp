@@ -49,6 +49,12 @@ void PauseDevice(ALCdevice* device, bool pause) {
 #endif
 }
 
+// One by one: emscripten's alSourceStopv hands the sources' numbers where it means the sources
+// and throws.
+void StopEach(const std::array<ALuint, kAudioVoices>& sources) {
+    for (ALuint source : sources) alSourceStop(source);
+}
+
 }  // namespace
 
 std::unique_ptr<OpenAlAudio> OpenAlAudio::Open(std::string& error) {
@@ -83,7 +89,7 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::Open(std::string& error) {
 OpenAlAudio::~OpenAlAudio() {
     if (context_) {
         if (sources_[0]) {
-            alSourceStopv(kAudioVoices, sources_.data());
+            StopEach(sources_);
             alDeleteSources(kAudioVoices, sources_.data());
         }
         for (ALuint buffer : buffers_) {
@@ -163,7 +169,7 @@ bool OpenAlAudio::Sounding(VoiceId voice) const {
 }
 
 void OpenAlAudio::StopAll() {
-    alSourceStopv(kAudioVoices, sources_.data());
+    StopEach(sources_);
     endsAt_.fill(Clock::time_point::min());
 }
 
