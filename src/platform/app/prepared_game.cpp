@@ -130,7 +130,6 @@ void PreparedGame::StartRecording() {
     replay_.StartRecording(std::move(header));
     engine_->SetFrameTap(&replay_);
 }
-}
 
 bool PreparedGame::LoadScript() {
     if (!options_.inputScript) return true;

@@ -145,7 +145,7 @@ TEST_F(GameBinary, BrokenContentFolderIsAClearErrorNotACrash) {
     EXPECT_THAT(run.out, HasSubstr("unknown component type 'X'"));
 }
 
-TEST(CommandLineParse, AHugeValueIsQuotedClipped) {
+TEST(CommandLineParse, AMegabyteValueOrWordIsClippedInTheError) {
     const std::string huge(1 << 20, '9');
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--frames", huge + "x"}, {huge}}) {
         const auto parsed = platform::ParseCommandLine(args);
