@@ -2,9 +2,18 @@
 # build): what goes into the data package, the fonts cut to the game's characters, the size
 # options of the link, and the step that finishes build/web/stage/ into build/web/page/.
 
-# Files of the content folder that the game never reads: the scripts that generate content and
-# their notes. Patterns as emscripten's file packager matches them, against the whole path.
-set(STAIRRUN_CONTENT_NOT_SHIPPED "*.py" "*.md" "*/__pycache__/*" "*.pyc")
+# The content folder as the data package carries it (tools/pack-content): without the files the
+# game never reads (content scripts and their notes) and with the JSON files' whitespace between
+# tokens gone. Any content file's change lays it out again.
+set(STAIRRUN_PACKED_CONTENT_DIR ${CMAKE_BINARY_DIR}/content)
+set(STAIRRUN_PACKED_CONTENT_STAMP ${CMAKE_BINARY_DIR}/content-packed.stamp)
+add_custom_command(OUTPUT ${STAIRRUN_PACKED_CONTENT_STAMP}
+  COMMAND ${CMAKE_SOURCE_DIR}/tools/pack-content ${CMAKE_SOURCE_DIR}/content ${STAIRRUN_PACKED_CONTENT_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${STAIRRUN_PACKED_CONTENT_STAMP}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/pack-content ${STAIRRUN_CONTENT_FILES}
+  COMMENT "Packing the content folder for the page"
+  VERBATIM)
+add_custom_target(stairrun_content DEPENDS ${STAIRRUN_PACKED_CONTENT_STAMP})
 
 # The smallest WebAssembly that keeps the frame rate: emscripten's size level for the link and
 # its JavaScript, wasm-opt included; the compile level is the preset's.

@@ -7,11 +7,13 @@
 //   - manifest.webmanifest and the icons it lists, drawn here (icons.mjs);
 //   - sw.js: web/sw.js after the version and the list of files it precaches, each with its
 //     SHA-256, so the worker can refuse a file that is not the one this build made;
-//   - a .br and a .gz beside every file, for servers that send them as they are.
+//   - a .br (brotli at its best) and a .gz (zopfli) beside every file, for servers that send
+//     them as they are.
 // The version is a hash of every file the page loads, so an unchanged build keeps it.
 // PAGE_DIR is written in a folder beside it and swapped in at the end: a server reading the
 // folder sees the old page or the new one, not a half-written one. --version-note is mixed
 // into the version (a test's way to make a second build of the same files).
+import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { promises as fs } from 'node:fs';
 import path from 'node:path';
@@ -130,6 +132,20 @@ function versionOf(files, note) {
     return hash.digest('hex').slice(0, 16);
 }
 
+// zopfli's gzip is some 5 % smaller than zlib's best and reads the same; without zopfli (Debian
+// package zopfli) the copies are zlib's, and the build says so once.
+let saidNoZopfli = false;
+function gzipped(file, bytes) {
+    try {
+        return execFileSync('zopfli', ['-c', '--i5', file], { maxBuffer: 64 << 20, stdio: ['ignore', 'pipe', 'pipe'] });
+    } catch (error) {
+        if (error.code !== 'ENOENT') throw new Error(`zopfli failed on ${file}: ${error.stderr || error.message}`);
+        if (!saidNoZopfli) console.warn('finish-page: zopfli is not installed (apt-get install zopfli): the .gz copies are zlib\'s, some 5 % larger');
+        saidNoZopfli = true;
+        return gzipSync(bytes, { level: 9 });
+    }
+}
+
 async function writePage(page, files) {
     const fresh = `${page}.new`;
     const old = `${page}.old`;
@@ -138,7 +154,7 @@ async function writePage(page, files) {
         const target = path.join(fresh, file);
         await fs.mkdir(path.dirname(target), { recursive: true });
         await fs.writeFile(target, bytes);
-        await fs.writeFile(`${target}.gz`, gzipSync(bytes, { level: 9 }));
+        await fs.writeFile(`${target}.gz`, gzipped(target, bytes));
         await fs.writeFile(`${target}.br`, brotliCompressSync(bytes, {
             params: { [zlibConstants.BROTLI_PARAM_QUALITY]: 11, [zlibConstants.BROTLI_PARAM_SIZE_HINT]: bytes.length },
         }));
