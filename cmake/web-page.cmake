@@ -16,8 +16,10 @@ add_custom_command(OUTPUT ${STAIRRUN_PACKED_CONTENT_STAMP}
 add_custom_target(stairrun_content DEPENDS ${STAIRRUN_PACKED_CONTENT_STAMP})
 
 # The smallest WebAssembly that keeps the frame rate: emscripten's size level for the link and
-# its JavaScript, wasm-opt included; the compile level is the preset's.
-set(STAIRRUN_WEB_SIZE_LINK_OPTIONS -Oz -flto)
+# its JavaScript, wasm-opt included, with link-time optimisation; the compile level is the
+# preset's (CMAKE_CXX_FLAGS_RELEASE), which should match.
+set(STAIRRUN_WEB_LINK_OPT_LEVEL "-Oz" CACHE STRING "The browser build's link optimisation level")
+set(STAIRRUN_WEB_SIZE_LINK_OPTIONS ${STAIRRUN_WEB_LINK_OPT_LEVEL} -flto)
 
 # The fonts, cut at build time to the characters of the content's texts (tools/subset-fonts):
 # a change of any content file's text can add a character, so every JSON file is a dependency.

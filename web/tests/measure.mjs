@@ -11,8 +11,9 @@
 //     slower CPU);
 //   - with --native BINARY, the engine's simulation per frame on the page against the native
 //     build: both play the same seeded autoplay (?autoplay&seed=5, --headless --autoplay
-//     --seed 5) for the same number of seconds, and the ratio of their mean times per frame is
-//     reported (the native headless run's time per frame is all simulation);
+//     --seed 5, both with frames of 1/60 s of game time) for the same number of seconds, and the
+//     ratio of their mean times per frame is reported (the native headless run's time per frame
+//     is all simulation);
 //   - a screenshot of the menu.
 // usage: node web/tests/measure.mjs <page-folder> [--screenshot FILE] [--play-seconds S]
 //                                   [--device-scale R] [--throttle R] [--native BINARY] [--json]
@@ -162,6 +163,8 @@ async function measureAutoplayRatio(browserContext, serverUrl, nativeBinary, sec
     const page = await browserContext.newPage();
     try {
         await loadGame(page, `${serverUrl}index.html?seed=5&autoplay`, 120000);
+        // The native run's frames: each 1/60 s of game time, however long the page takes.
+        await page.evaluate(() => window.stairrun.setFixedFrames(true));
         const means = [];
         const start = Date.now();
         while (Date.now() - start < seconds * 1000) {

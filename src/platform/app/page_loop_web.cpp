@@ -77,6 +77,10 @@ public:
 
     std::string FrameTimesJson() const { return times_.Json().dump(); }
 
+    // Every frame one target interval long, whatever the browser's pace: the frames a native
+    // headless run plays, for comparing the engine's cost per frame.
+    void SetFixedFrames(bool fixed) { fixedFrames_ = fixed; }
+
     void PinRenderScale(double scale) {
         pinnedScale_ = scale > 0 ? std::min(scale, kMaxRenderScale) : 0;
         FitCanvas();
@@ -186,7 +190,7 @@ private:
         FitCanvas();
         renderClock_->Reset();
         const double startMs = emscripten_get_now();
-        engine_.RunFrame(GameFrameTime(elapsed, targetRate));
+        engine_.RunFrame(fixedFrames_ ? 1.0f / static_cast<float>(targetRate > 0 ? targetRate : 60) : GameFrameTime(elapsed, targetRate));
         const double endMs = emscripten_get_now();
         const double renderMs = renderClock_->RenderMs();
         times_.Add(endMs, endMs - startMs - renderMs, renderMs);
@@ -329,6 +333,7 @@ private:
     AdaptiveRenderScale scale_;
     double deviceRatio_ = 0;
     double pinnedScale_ = 0;  // a scale held by the test hook, or 0
+    bool fixedFrames_ = false;
     RenderPhaseClock* renderClock_ = nullptr;
     PageFrameTimes times_;
     Vector2 cssSize_{0, 0};
@@ -365,6 +370,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* stairrun_frame_times_json() {
 // which the render scale also judges frames by (the game sets 60 when its scene starts).
 extern "C" EMSCRIPTEN_KEEPALIVE void stairrun_set_frame_rate(int rate) {
     if (platform::thePage && rate > 0) platform::Time::SetTargetFrameRate(rate);
+}
+
+// window.stairrun.setFixedFrames(on): frames of exactly the target interval (measurements).
+extern "C" EMSCRIPTEN_KEEPALIVE void stairrun_set_fixed_frames(int fixed) {
+    if (platform::thePage) platform::thePage->SetFixedFrames(fixed != 0);
 }
 
 // window.stairrun.pinRenderScale(s): holds the render scale at s (0 lets it adapt again).
