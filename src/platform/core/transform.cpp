@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -11,7 +12,6 @@
 namespace platform {
 namespace {
 
-const Matrix4 kIdentity{1.0f};
 
 struct Decomposed {
     Vector3 position;
@@ -35,34 +35,70 @@ Decomposed Decompose(const Matrix4& m) {
 
 }  // namespace
 
+// The setters leave the cached world pose alone when handed the pose already held (an
+// animation holding a key writes the same values every frame): the matrix would come out the
+// same, and the unchanged world version lets bounds and physics skip their work too. The
+// comparison is of bits, so that even a zero's sign change is taken.
+namespace {
+template <typename V>
+bool SameBits(const V& a, const V& b) {
+    return std::memcmp(&a, &b, sizeof(V)) == 0;
+}
+// Translation, rotation and scale put straight into their columns: the same values as
+// translate * rotate * scale through full 4x4 products, without multiplying by their ones and zeros.
+Matrix4 LocalMatrixOf(const Transform& t) {
+    const glm::mat3 r = glm::mat3_cast(t.localRotation());
+    const Vector3& s = t.localScale();
+    const Vector3& p = t.localPosition();
+    return Matrix4(Vector4(r[0] * s.x, 0), Vector4(r[1] * s.y, 0), Vector4(r[2] * s.z, 0), Vector4(p, 1));
+}
+
+// The product of two matrices whose bottom rows are (0, 0, 0, 1), as every transform's is;
+// each entry sums its terms in the order the full product does, leaving out the zero terms.
+// Four-wide columns, whose arithmetic the compiler keeps in vector registers.
+Matrix4 AffineProduct(const Matrix4& a, const Matrix4& b) {
+    Matrix4 out;
+    for (int i = 0; i < 3; ++i) {
+        out[i] = a[0] * b[i].x + a[1] * b[i].y + a[2] * b[i].z;
+        out[i].w = 0;
+    }
+    out[3] = a[0] * b[3].x + a[1] * b[3].y + a[2] * b[3].z + a[3];
+    return out;
+}
+
+}  // namespace
+
 void Transform::SetLocalPosition(const Vector3& position) {
+    if (SameBits(localPosition_, position)) return;
     localPosition_ = position;
     MarkDirty();
 }
 
 void Transform::SetLocalRotation(const Quaternion& rotation) {
-    localRotation_ = glm::normalize(rotation);
+    const Quaternion normalized = glm::normalize(rotation);
+    if (SameBits(localRotation_, normalized)) return;
+    localRotation_ = normalized;
     MarkDirty();
 }
 
 void Transform::SetLocalScale(const Vector3& scale) {
+    if (SameBits(localScale_, scale)) return;
     localScale_ = scale;
     MarkDirty();
 }
 
 void Transform::SetLocalPose(const Vector3& position, const Quaternion& rotation) {
+    const Quaternion normalized = glm::normalize(rotation);
+    if (SameBits(localPosition_, position) && SameBits(localRotation_, normalized)) return;
     localPosition_ = position;
-    localRotation_ = glm::normalize(rotation);
+    localRotation_ = normalized;
     MarkDirty();
 }
 
-const Matrix4& Transform::parentMatrix() const { return parent_ ? parent_->localToWorldMatrix() : kIdentity; }
 
 const Matrix4& Transform::localToWorldMatrix() const {
     if (worldDirty_) {
-        Matrix4 local = glm::translate(kIdentity, localPosition_) * glm::mat4_cast(localRotation_);
-        local = glm::scale(local, localScale_);
-        localToWorld_ = parentMatrix() * local;
+        localToWorld_ = parent_ ? AffineProduct(parent_->localToWorldMatrix(), LocalMatrixOf(*this)) : LocalMatrixOf(*this);
         worldDirty_ = false;
         ++worldVersion_;
     }

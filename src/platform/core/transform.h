@@ -81,7 +81,6 @@ private:
     void MarkDirty();
     void AttachChild(Transform* child, int index = -1);
     void DetachChild(Transform* child);
-    const Matrix4& parentMatrix() const;
 
     GameObject* gameObject_;
     Transform* parent_ = nullptr;

@@ -1,4 +1,7 @@
 // World poses through parents, re-parenting and the axis conventions.
+#include <functional>
+
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include "support/expect_near.h"
@@ -107,6 +110,86 @@ TEST_F(Reparenting, MovingAParentMovesCachedChildWorldPoses) {
     ExpectNear(grandchild->transform()->position(), {4, 0, 0});
     grandchild->transform()->SetPosition({0, 0, 0});
     ExpectNear(grandchild->transform()->localPosition(), {0, 5, 0});
+}
+
+// The world matrix, worked out as the full products of translation, rotation and scale down
+// the chain, must come out equal entry for entry, not merely near: poses feed physics and play.
+struct Pose {
+    Vector3 position;
+    Vector3 degrees;
+    Vector3 scale;
+};
+
+platform::Matrix4 FullProduct(const platform::Transform& t) {
+    const platform::Matrix4 identity(1.0f);
+    return glm::scale(glm::translate(identity, t.localPosition()) * glm::mat4_cast(t.localRotation()), t.localScale());
+}
+
+class WorldMatrix : public test::EngineTest {};
+
+TEST_F(WorldMatrix, EqualsTheFullProductThroughTheHierarchy) {
+    const Pose chains[][3] = {
+        {{{0, 0, 0}, {0, 0, 0}, {1, 1, 1}}, {{1, 2, 3}, {0, 0, 0}, {1, 1, 1}}, {{0, 0, 0}, {0, 90, 0}, {1, 1, 1}}},
+        {{{5, -10, 113.7f}, {10, 20, 30}, {3, 3, 3}}, {{-0.25f, 1e-3f, 7}, {45, 270, 300}, {0.5f, 0.5f, 0.5f}},
+         {{0, 1.5f, -2}, {89, 10, 0}, {1, 2, 1}}},
+        {{{1e4f, -3e3f, 250}, {0, 180, 0}, {-1, 1, 1}}, {{0.1f, 0.2f, 0.3f}, {350, 180, 5}, {2, 0.5f, 4}},
+         {{-0.0f, 0, -0.0f}, {33, -47, 12}, {1, 1, -2}}},
+    };
+    for (const auto& chain : chains) {
+        GameObject* objects[3];
+        platform::Matrix4 expected(1.0f);
+        for (int level = 0; level < 3; ++level) {
+            objects[level] = GameObject::Create("link");
+            if (level > 0) objects[level]->transform()->SetParent(objects[level - 1]->transform(), false);
+            objects[level]->transform()->SetLocalPosition(chain[level].position);
+            objects[level]->transform()->SetLocalRotation(Euler(chain[level].degrees));
+            objects[level]->transform()->SetLocalScale(chain[level].scale);
+            expected = expected * FullProduct(*objects[level]->transform());
+            const platform::Matrix4& world = objects[level]->transform()->localToWorldMatrix();
+            for (int column = 0; column < 4; ++column) {
+                for (int row = 0; row < 4; ++row) {
+                    EXPECT_EQ(world[column][row], expected[column][row]) << "level " << level << " [" << column << "][" << row << "]";
+                }
+            }
+        }
+    }
+}
+
+// Writing the pose a transform already holds, as an animation holding a key does every frame,
+// must not count as a move; any other value, down to a zero's sign, must.
+TEST_F(WorldMatrix, ItsVersionMovesOnlyWhenThePoseChanges) {
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* child = GameObject::Create("child");
+    child->transform()->SetParent(parent->transform(), false);
+    platform::Transform* p = parent->transform();
+    platform::Transform* c = child->transform();
+    p->SetLocalPose({1, 2, 3}, Euler(10, 20, 30));
+    c->SetLocalPose({0, 1, 0}, Euler(0, 45, 0));
+    c->SetLocalScale({2, 2, 2});
+    const Quaternion held = Euler(10, 20, 30);
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"same position", [&] { p->SetLocalPosition({1, 2, 3}); }, false},
+        {"same rotation", [&] { p->SetLocalRotation(held); }, false},
+        {"same rotation, unnormalised", [&] { p->SetLocalRotation(held * 2.0f); }, false},
+        {"same pose", [&] { p->SetLocalPose({1, 2, 3}, held); }, false},
+        {"same scale on the child", [&] { c->SetLocalScale({2, 2, 2}); }, false},
+        {"parent moved", [&] { p->SetLocalPosition({1, 2, 4}); }, true},
+        {"parent turned", [&] { p->SetLocalRotation(Euler(10, 21, 30)); }, true},
+        {"child scaled", [&] { c->SetLocalScale({2, 2, 3}); }, true},
+        {"zero's sign", [&] { c->SetLocalPosition({-0.0f, 1, 0}); }, true},
+    };
+    for (const Case& k : cases) {
+        const uint32_t before = c->worldVersion();
+        const Vector3 where = c->position();
+        k.write();
+        EXPECT_EQ(c->worldVersion() != before, k.moves) << k.what;
+        if (!k.moves) ExpectNear(c->position(), where);
+    }
 }
 
 TEST_F(Reparenting, ParentingUnderADescendantIsRefused) {
