@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "level/CourseLayout.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/nav/nav_mesh_agent.h"
@@ -18,12 +19,7 @@ namespace {
 using platform::GameObject;
 using platform::Vector3;
 
-constexpr int kSegments = 4;
-constexpr float kSegmentDrop = 10.0f;
-constexpr float kSegmentStep = 113.7f;
-constexpr float kFirstSegmentZ = 36.3f;
-constexpr float kSegmentWidth = 24.0f;
-constexpr float kSegmentLength = 92.0f;
+using namespace CourseLayout;  // the course's segments, as the level builder lays them
 constexpr float kFrame = 1.0f / 60.0f;
 
 Vector3 SegmentOrigin(int i) { return Vector3(0, -kSegmentDrop * i, kFirstSegmentZ + kSegmentStep * i); }
@@ -64,8 +60,8 @@ std::vector<platform::NavMeshAgent*> PlaceEnemies(int count) {
     for (int n = 0; static_cast<int>(agents.size()) < count; ++n) {
         const int segment = (n / 30) % kSegments;
         const int group = (n / 5) % 6;
-        const float side = group % 2 == 0 ? -8.6f : 8.6f;
-        const float z = -13.0f + 8.0f * static_cast<float>(group / 2) + 12.0f * static_cast<float>(n / 120);
+        const float side = group % 2 == 0 ? -kGroupX : kGroupX;
+        const float z = -kPlacementBack + 8.0f * static_cast<float>(group / 2) + 12.0f * static_cast<float>(n / 120);
         const Vector3 at = SegmentOrigin(segment) + Vector3(side + static_cast<float>(n % 5) * 0.6f - 1.2f, 0,
                                                             z + static_cast<float>(n % 3));
         GameObject* object = GameObject::Create("Enemy");

@@ -3,15 +3,28 @@
 group, the diamond, the obstacle kinds and the buildings. Sizes and tuned values live here."""
 import json
 import pathlib
+import re
 
 from content_paths import retarget
 
-OUT = pathlib.Path(__file__).resolve().parent.parent / "content" / "templates"
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+OUT = ROOT / "content" / "templates"
 GROUND_LAYER = 8
 
-# A segment: 24 wide, its top at the segment's y, from 20 before its origin to 72 after, so the
-# 22-unit jump from its far end lands on the next segment (113.7 further, 10 lower).
-SEGMENT_BACK, SEGMENT_FRONT, SEGMENT_WIDTH, SLAB = 20.0, 72.0, 24.0, 2.0
+
+def course_layout():
+    """The course's numbers as the game names them (src/level/CourseLayout.h): one place for
+    the level builder, the benchmarks and these templates."""
+    header = (ROOT / "src" / "level" / "CourseLayout.h").read_text()
+    found = dict(re.findall(r"inline constexpr (?:float|int) (k\w+) = ([-\d.]+)f?;", header))
+    return {name: float(value) for name, value in found.items()}
+
+
+LAYOUT = course_layout()
+# A segment, its top at the segment's y, from its back to its front along z: the 22-unit jump
+# from its far end lands on the next segment (kSegmentStep further, kSegmentDrop lower).
+SEGMENT_BACK, SEGMENT_FRONT, SEGMENT_WIDTH = (LAYOUT[k] for k in ("kSegmentBack", "kSegmentFront", "kSegmentWidth"))
+SLAB = 2.0
 
 
 # Palette: ground tops warm white, obstacles dark with yellow caps, bricks brick red, gems cyan.

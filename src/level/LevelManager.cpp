@@ -4,6 +4,7 @@
 
 #include "enemies/Enemy.h"
 #include "flow/GameController.h"
+#include "level/CourseLayout.h"
 #include "level/Ground.h"
 #include "level/Obstacle.h"
 #include "platform/core/clone.h"
@@ -19,7 +20,12 @@ using platform::Random;
 using platform::Transform;
 using platform::Vector3;
 
+namespace L = CourseLayout;
+
 namespace {
+
+float Draw(L::FloatSpan span) { return Random::Range(span.low, span.high); }
+int Draw(L::IntSpan span) { return Random::Range(span.low, span.end); }
 
 constexpr float kLoadPerRider = 0.05f;  // of the run blend and of the health bar
 
@@ -49,18 +55,18 @@ void LevelManager::Start() {
     CalculateWeights();
     if (confetti) confetti->gameObject()->SetActive(false);
     if (showerConfetti) showerConfetti->SetActive(false);
-    if (GameController::Level < 2) lvlLenght = 2;
+    if (GameController::Level < 2) lvlLenght = L::kFirstLevelSegments;
     for (int i = 0; i < lvlLenght; ++i) {
         platform::GameObject* segment = Clone(groundTemplate.get());
         if (!segment) break;
         Transform* t = segment->transform();
-        t->SetPosition({t->position().x, -10.0f * i, 113.7f * i + groundZ});
+        t->SetPosition({t->position().x, -L::kSegmentDrop * i, L::kSegmentStep * i + groundZ});
         EnemyPlacerSpawn(t);
         lastGround = segment->GetComponent<Ground>();
     }
     if (finishLine && lastGround) {
         Vector3 position = lastGround->transform()->position();
-        position.z = lastGround->transform()->position().z + 50 + 47;
+        position.z = lastGround->transform()->position().z + L::kFinishAhead;
         finishLine->SetPosition(position);
     }
     if (lastGround) lastGround->HideExitTrigger();
@@ -94,16 +100,16 @@ int LevelManager::GetRandomObstacleIndex() {
 
 void LevelManager::EnemyPlacerSpawn(Transform* ground) {
     const Vector3 origin = ground->position();
-    enemyPlacerZ = lastGround ? origin.z - 13 : origin.z - 6.7f;
-    for (int s = 0; s < 5; ++s) {
+    enemyPlacerZ = lastGround ? origin.z - L::kPlacementBack : origin.z - L::kFirstPlacementBack;
+    for (int s = 0; s < L::kPlacementSteps; ++s) {
         if (s % 2 == 0) {
-            for (const float x : {-8.6f, 8.6f}) {
+            for (const float x : {-L::kGroupX, L::kGroupX}) {
                 platform::GameObject* group = Clone(enemyPlacerTemplate.get());
                 if (!group) continue;
                 group->transform()->SetPosition({x, origin.y, enemyPlacerZ});
                 EnemySpawn(group->transform());
-                if (Random::Range(0, 100) <= 9) DiamonSpawn(group->transform());
-                enemyPlacerZ += Random::Range(6.0f, 9.0f);
+                if (Draw(L::kDiamondRoll) <= L::kDiamondRollHit) DiamonSpawn(group->transform());
+                enemyPlacerZ += Draw(L::kAfterGroup);
                 group->transform()->SetParent(transform(), true);
             }
         } else if (!obstacles.empty()) {
@@ -111,22 +117,22 @@ void LevelManager::EnemyPlacerSpawn(Transform* ground) {
             prvObstacleIndex = index;
             platform::GameObject* obstacle = obstacles[index] ? Clone(obstacles[index]->gameObject()) : nullptr;
             if (obstacle) obstacle->transform()->SetPosition({0, origin.y, enemyPlacerZ});
-            enemyPlacerZ += Random::Range(8.0f, 10.0f);
+            enemyPlacerZ += Draw(L::kAfterObstacle);
             if (obstacle) obstacle->transform()->SetParent(transform(), true);
         }
     }
 }
 
 void LevelManager::EnemySpawn(Transform* group) {
-    const int count = Random::Range(4, 6);
+    const int count = Draw(L::kGroupEnemies);
     const Transform* area = group->GetChild(0);
     const Vector3 scale = area ? area->localScale() : Vector3(1);
     const Vector3 at = group->position();
     for (int e = 0; e < count; ++e) {
         platform::GameObject* enemy = Clone(enemyTemplate.get());
         if (!enemy) return;
-        const float h = scale.x * 0.5f - 0.5f;
-        const float k = scale.z * 0.5f - 1;
+        const float h = scale.x * 0.5f - L::kAreaInsetX;
+        const float k = scale.z * 0.5f - L::kAreaInsetZ;
         const float dx = Random::Range(-h, h);
         const float dz = Random::Range(-k, k);
         enemy->transform()->SetPosition({at.x + dx, at.y, at.z + dz});
@@ -136,26 +142,26 @@ void LevelManager::EnemySpawn(Transform* group) {
 void LevelManager::DiamonSpawn(Transform* group) {
     const int slant = Random::Range(0, 2);
     const Vector3 at = group->position();
-    const int c = Random::Range(4, 6);
+    const int c = Draw(L::kRowInset);
     float x = at.x > 0 ? at.x - c : at.x + c;
     // The bound is drawn anew before every diamond: three, and with even odds a fourth.
-    for (int i = 0; i < Random::Range(3, 5); ++i) {
+    for (int i = 0; i < Draw(L::kRowLength); ++i) {
         platform::GameObject* diamond = diamonTemplate ? Clone(diamonTemplate->gameObject()) : nullptr;
         if (!diamond) return;
-        if (slant == 0) x += at.x > 0 ? -0.5f : 0.5f;
-        diamond->transform()->SetPosition({x, at.y, at.z - 2 + 1.5f * i});
+        if (slant == 0) x += at.x > 0 ? -L::kRowLean : L::kRowLean;
+        diamond->transform()->SetPosition({x, at.y, at.z - L::kRowBack + L::kRowSpacing * i});
     }
 }
 
 void LevelManager::LevelEndEnemy() {
     if (!finishLine) return;
-    for (int k = 2; k < finishLine->childCount(); ++k) {
+    for (int k = L::kFirstFinishRow; k < finishLine->childCount(); ++k) {
         const Vector3 row = finishLine->GetChild(k)->position();
-        const int count = Random::Range(3, 7);
+        const int count = Draw(L::kFinishRowEnemies);
         for (int e = 0; e < count; ++e) {
-            const float r = Random::Range(1.7f, 5.0f);
+            const float r = Draw(L::kFinishRowX);
             const int side = Random::Range(0, 2);
-            const float dz = Random::Range(0.0f, 3.0f);
+            const float dz = Draw(L::kFinishRowBack);
             platform::GameObject* enemy = Clone(enemyTemplate.get());
             if (!enemy) return;
             enemy->transform()->SetPosition({side == 0 ? -r : r, row.y, row.z - dz});
@@ -178,19 +184,19 @@ int LevelManager::GetBuildingIndex() {
 
 void LevelManager::SpawnBuildings() {
     if (buildings.empty()) return;
-    for (int row = 0; row < 10; ++row) {
+    for (int row = 0; row < L::kBuildingRows; ++row) {
         // Right, then left; each building draws its own distance from the middle line.
         for (const float side : {1.0f, -1.0f}) {
             const platform::Ref<Transform>& kind = buildings[static_cast<size_t>(GetBuildingIndex())];
             platform::GameObject* building = kind ? Clone(kind->gameObject()) : nullptr;
-            const float x = row == 0 ? Random::Range(53.43f, 63.0f) : Random::Range(53.43f, 119.0f);
-            if (row > 0) buildingZ += Random::Range(10.0f, 52.0f);
+            const float x = Draw(row == 0 ? L::kFirstRowX : L::kLaterRowX);
+            if (row > 0) buildingZ += Draw(L::kBuildingAdvance);
             if (building) {
                 const Transform* t = building->transform();
                 building->transform()->SetPosition({side * x, t->position().y, buildingZ});
             }
         }
-        buildingZ += Random::Range(98.0f, 176.0f);
+        buildingZ += Draw(L::kRowAdvance);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "flow/Singleton.h"
+#include "level/CourseLayout.h"
 #include "platform/core/math.h"
 #include "platform/core/random.h"
 #include "platform/render/material.h"
@@ -27,7 +28,7 @@ public:
     platform::Ref<platform::GameObject> enemyPlacerTemplate;
     platform::Ref<platform::GameObject> groundTemplate;
     platform::Ref<Ground> lastGround;
-    float groundZ = 36.3f;       // [Units: world units] z of the first segment
+    float groundZ = CourseLayout::kFirstSegmentZ;  // [Units: world units] z of the first segment
     float enemyPlacerZ = -8;     // z cursor of the placement along a segment
     platform::Ref<platform::Transform> finishLine;
     platform::Ref<platform::Transform> confetti;
@@ -42,13 +43,13 @@ public:
     platform::SeededRandom rand;
     int prvObstacleIndex = -1;
     int prvBuildingIndex = -1;
-    int lvlLenght = 4;
+    int lvlLenght = CourseLayout::kSegments;
     std::vector<platform::Ref<Obstacle>> obstacles;
     std::vector<platform::Ref<platform::Transform>> buildings;
     std::vector<platform::Color> levelColors;
     // The shared material that takes the level colour, with the fog.
     platform::MaterialRef simpleFogMat;
-    float buildingZ = 233;  // [Units: world units] z cursor of the scenery
+    float buildingZ = CourseLayout::kFirstBuildingZ;  // [Units: world units] z cursor of the scenery
 
     LevelManager();
 

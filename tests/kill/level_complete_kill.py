@@ -77,6 +77,19 @@ def uninterrupted(game, seed, levels, work):
     return values
 
 
+# Courses on which the bot usually completes two levels. A change of play can make it lose one;
+# the test is about the saves of a completion, not the bot, so it takes the next course.
+CANDIDATE_SEEDS = (7, 6, 8, 1, 2, 3, 4, 5)
+
+
+def playable_seed(game, work):
+    for seed in CANDIDATE_SEEDS:
+        level, _ = uninterrupted(game, seed, LEVELS, work)
+        if level == LEVELS + 1:
+            return seed
+    sys.exit(f"kill test: the bot completed {LEVELS} levels on none of the courses {CANDIDATE_SEEDS}")
+
+
 def kill_points(game, seed, work):
     """For each completed level, the ordinals of the store writes after its Complete event."""
     data = tempfile.mkdtemp(prefix="traced-", dir=work)
@@ -134,7 +147,8 @@ def values_before(jobs, outcomes, level):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("game")
-    parser.add_argument("--seed", type=int, default=6)
+    parser.add_argument("--seed", type=int, help="the course and the bot's play (default: the first of "
+                        f"{CANDIDATE_SEEDS} on which the bot completes {LEVELS} levels)")
     parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
     options = parser.parse_args()
     if not shutil.which("strace"):
@@ -142,6 +156,8 @@ def main():
 
     work = tempfile.mkdtemp(prefix="stairrun-kill-")
     try:
+        if options.seed is None:
+            options.seed = playable_seed(options.game, work)
         after = [uninterrupted(options.game, options.seed, levels, work) for levels in range(1, LEVELS + 1)]
         points = kill_points(options.game, options.seed, work)
         jobs = [(level, point) for level, level_points in enumerate(points) for point in level_points]

@@ -81,6 +81,17 @@ protected:
         return found;
     }
 
+    // The buildings in the order they were placed: by z, and right before left within the
+    // first row, whose pair shares a z.
+    static std::vector<GameObject*> BuildingsInPlacementOrder() {
+        auto buildings = Named("Building");
+        std::stable_sort(buildings.begin(), buildings.end(), [](GameObject* a, GameObject* b) {
+            const float za = a->transform()->position().z, zb = b->transform()->position().z;
+            return za != zb ? za < zb : a->transform()->position().x > b->transform()->position().x;
+        });
+        return buildings;
+    }
+
     platform::ObjectSet templates;
 };
 
@@ -266,13 +277,8 @@ TEST_F(LevelBuilder, TwoBuildingKindsAlternateAndTheFirstRowStandsNear) {
     LevelManager* builder = Builder({1}, 2);
     builder->gameObject()->SetActive(true);
     Frames(1);
-    auto buildings = Named("Building");
+    const auto buildings = BuildingsInPlacementOrder();
     ASSERT_EQ(buildings.size(), 20u);
-    // Placement order: z, then right before left within a row.
-    std::stable_sort(buildings.begin(), buildings.end(), [](GameObject* a, GameObject* b) {
-        const float za = a->transform()->position().z, zb = b->transform()->position().z;
-        return za != zb ? za < zb : a->transform()->position().x > b->transform()->position().x;
-    });
     EXPECT_FLOAT_EQ(buildings[0]->transform()->position().z, 233.0f);
     EXPECT_FLOAT_EQ(buildings[1]->transform()->position().z, 233.0f);
     for (int i = 0; i < 2; ++i) {
@@ -292,13 +298,8 @@ TEST_F(LevelBuilder, EveryBuildingDrawsItsOwnPlaceAndTheRowsAdvanceInTwoSteps) {
     LevelManager* builder = Builder({1}, 3);
     builder->gameObject()->SetActive(true);
     Frames(1);
-    auto buildings = Named("Building");
+    const auto buildings = BuildingsInPlacementOrder();
     ASSERT_EQ(buildings.size(), 20u);
-    // Placement order: z, then right before left within the first row, whose pair shares a z.
-    std::stable_sort(buildings.begin(), buildings.end(), [](GameObject* a, GameObject* b) {
-        const float za = a->transform()->position().z, zb = b->transform()->position().z;
-        return za != zb ? za < zb : a->transform()->position().x > b->transform()->position().x;
-    });
     float farthest = 0;
     for (size_t row = 0; row < 10; ++row) {
         const Vector3 right = buildings[2 * row]->transform()->position();

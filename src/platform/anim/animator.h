@@ -51,7 +51,6 @@ public:
     }
 
     // ---- controller ----
-    const std::string& controllerName() const { return controllerName_; }
     // Switches controller (by name, or one made in code); states and parameters start over.
     void SetController(std::string name);
     void SetController(std::shared_ptr<const AnimatorController> controller);
@@ -60,8 +59,6 @@ public:
     // Playback rate of every state [Limits: >= 0; 1 = as authored].
     float speed() const { return speed_; }
     void SetSpeed(float speed) { speed_ = speed < 0 ? 0 : speed; }
-    // Looks up the controller and the bones again, e.g. after bones were added below the object.
-    void Rebind() { needsBind_ = true; }
 
     // ---- parameters ----
     // An identifier the controller does not have, or one of another type, is reported once

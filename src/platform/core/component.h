@@ -42,7 +42,6 @@ public:
     // routine ends when this object is deactivated or destroyed. On an inactive object the
     // routine is not started and the handle is empty.
     RoutineHandle StartCoroutine(Routine routine);
-    void StopCoroutine(const RoutineHandle& handle) { handle.Stop(); }
     void StopAllCoroutines();
 
     // Declares the fields that content files set, clones copy and the debug dump shows.

@@ -46,7 +46,6 @@ public:
     Scene* scene() const { return scene_; }
     bool isTemplate() const { return template_; }
     bool isDestroying() const { return destroying_; }
-    bool survivesSceneLoad() const { return persistent_; }
 
     // Components, in the order they were added.
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }

@@ -66,9 +66,6 @@ public:
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
     friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
 
-    // The raw target even if destroyed; only for remapping during a clone.
-    T* unchecked() const { return target_; }
-
 private:
     T* target_ = nullptr;
     ObjectId id_;

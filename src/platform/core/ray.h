@@ -25,8 +25,6 @@ struct Plane {
         : normal(glm::normalize(inNormal)), distance(-glm::dot(normal, inPoint)) {}
     Plane(const Vector3& inNormal, float d) : normal(glm::normalize(inNormal)), distance(d) {}
 
-    float GetDistanceToPoint(const Vector3& point) const { return glm::dot(normal, point) + distance; }
-
     // Where the ray meets the plane. True with `enter` the distance along the ray when it meets
     // it in front of its origin. False when it runs parallel (enter = 0) or the plane lies
     // behind it (enter = the negative distance back to the plane).

@@ -124,8 +124,6 @@ public:
     // Counts one physics step and resumes the routines that waited for it.
     void ResumeFixedStep();
 
-    size_t activeCount() const { return order_.size() - deadInOrder_; }
-
 private:
     struct Record {
         Routine::Handle handle = nullptr;

@@ -41,7 +41,6 @@ public:
     int64_t frameCount() const { return frameCount_; }
     int targetFrameRate() const { return targetFrameRate_; }
     void SetTargetFrameRate(int rate) { targetFrameRate_ = rate; }
-    bool inFixedStep() const { return inFixedStep_; }
 
 private:
     float deltaTime_ = 0;

@@ -23,11 +23,9 @@ public:
     const Vector3& localPosition() const { return localPosition_; }
     const Quaternion& localRotation() const { return localRotation_; }
     const Vector3& localScale() const { return localScale_; }
-    Vector3 localEulerAngles() const { return ToEuler(localRotation_); }
     void SetLocalPosition(const Vector3& position);
     void SetLocalRotation(const Quaternion& rotation);
     void SetLocalScale(const Vector3& scale);
-    void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Euler(degrees)); }
     void SetLocalPose(const Vector3& position, const Quaternion& rotation);
 
     // World pose.
@@ -52,10 +50,8 @@ public:
         localToWorldMatrix();
         return worldVersion_;
     }
-    Matrix4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
     Vector3 TransformPoint(const Vector3& local) const;
     Vector3 InverseTransformPoint(const Vector3& world) const;
-    Vector3 TransformDirection(const Vector3& local) const { return rotation() * local; }
     Vector3 InverseTransformDirection(const Vector3& world) const { return glm::inverse(rotation()) * world; }
     void Translate(const Vector3& worldOffset) { SetPosition(position() + worldOffset); }
     // Turns about a world axis through the object's position.

@@ -30,7 +30,6 @@ public:
 
     // The surface point the agent heads for.
     const Vector3& destination() const { return destination_; }
-    bool hasDestination() const { return hasDestination_; }
     // Heading for its destination and not yet within the stopping distance.
     bool hasPath() const { return hasDestination_ && !arrived_; }
     bool isOnNavMesh() const;

@@ -33,7 +33,6 @@ public:
     GameObject* collectRoot() const { return collectRoot_.get(); }
     void SetCollectRoot(GameObject* root) { collectRoot_ = root; }
     const std::string& obstacleTag() const { return obstacleTag_; }
-    void SetObstacleTag(std::string tag) { obstacleTag_ = std::move(tag); }
 
     void Fields(FieldVisitor& f) override;
     void OnDisable() override;

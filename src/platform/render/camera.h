@@ -48,7 +48,6 @@ public:
     float aspect() const;
     // What clears the picture before the scene is drawn (the sky).
     const Color& backgroundColor() const { return backgroundColor_; }
-    void SetBackgroundColor(const Color& color) { backgroundColor_ = color; }
     // Whether the renderer keeps a depth texture of this camera's view for materials to sample.
     DepthTextureMode depthTextureMode() const { return depthTextureMode_; }
     void SetDepthTextureMode(DepthTextureMode mode) { depthTextureMode_ = mode; }

@@ -30,8 +30,6 @@ public:
     // The first shared material; setting it replaces the first slot.
     MaterialRef sharedMaterial() const { return materials_.empty() ? nullptr : materials_.front(); }
     void SetSharedMaterial(MaterialRef material);
-    const std::vector<MaterialRef>& sharedMaterials() const { return materials_; }
-    void SetSharedMaterials(std::vector<MaterialRef> materials) { materials_ = std::move(materials); }
     // This renderer's own copy of its first material, made on first use: changing it changes
     // this renderer only. (Renderers that share a material keep sharing the original.)
     Material* material();
@@ -40,7 +38,6 @@ public:
     // renderer's overrides into `block`; Set replaces them with a copy of `block`.
     void GetPropertyBlock(MaterialPropertyBlock& block) const { block = properties_; }
     void SetPropertyBlock(const MaterialPropertyBlock& block) { properties_ = block; }
-    bool HasPropertyBlock() const { return !properties_.isEmpty(); }
 
     // The box around everything this renderer draws, in world space, as of the last frame
     // drawn (or now, before the first one).
@@ -50,7 +47,6 @@ public:
 
     // A soft round shadow on the ground below what the renderer draws. [Units: world units]
     bool castShadow() const { return castShadow_; }
-    void SetCastShadow(bool cast) { castShadow_ = cast; }
     float shadowRadius() const { return shadowRadius_; }
     // Whether round shadows land on this renderer's top (a ground, a tile).
     bool receiveShadows() const { return receiveShadows_; }
@@ -117,7 +113,6 @@ public:
     const Mesh* mesh() const { return mesh_; }
     void SetMesh(const Mesh* mesh) { mesh_ = mesh; }
     int materialIndex() const { return materialIndex_; }
-    void SetMaterialIndex(int index) { materialIndex_ = index; }
     void SetPlacement(const Vector3& center, const Quaternion& rotation, const Vector3& size) {
         center_ = center;
         rotation_ = rotation;

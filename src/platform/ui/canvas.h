@@ -25,7 +25,6 @@ public:
     // Back to front among canvases: a higher order draws above and is hit first; equal orders
     // follow the scene's order (a later root above an earlier one).
     int sortingOrder() const { return sortingOrder_; }
-    void SetSortingOrder(int order) { sortingOrder_ = order; }
 
     // The screen the layout was made for; (0, 0) for none, so that one canvas unit is one pixel.
     // [Units: pixels]

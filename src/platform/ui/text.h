@@ -37,9 +37,7 @@ public:
     int fontSize() const { return fontSize_; }
     void SetFontSize(int size);
     TextAnchor alignment() const { return alignment_; }
-    void SetAlignment(TextAnchor alignment) { alignment_ = alignment; }
     FontStyle fontStyle() const { return fontStyle_; }
-    void SetFontStyle(FontStyle style) { fontStyle_ = style; }
 
     void Fields(FieldVisitor& f) override;
     void Awake() override;

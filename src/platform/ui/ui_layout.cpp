@@ -6,6 +6,7 @@
 #include "platform/core/game_object.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 
@@ -28,7 +29,10 @@ Json DescribeUiLayout() {
         for (const Graphic* graphic : canvas->GetComponentsInChildren<Graphic>()) {
             if (!IsDrawn(*graphic)) continue;
             const Rect r = graphic->rectTransform()->screenRect();
-            elements.push_back({{"path", graphic->gameObject()->Path()}, {"rect", {r.x, r.y, r.width, r.height}}});
+            Json element = {{"path", graphic->gameObject()->Path()}, {"rect", {r.x, r.y, r.width, r.height}}};
+            // An image that takes no taps only dresses what it lies under (a backdrop, an icon).
+            if (dynamic_cast<const Image*>(graphic) && !graphic->raycastTarget()) element["decoration"] = true;
+            elements.push_back(std::move(element));
         }
     }
     const Vector2 screen = Engine::Current().screenSize();

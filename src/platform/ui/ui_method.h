@@ -44,7 +44,6 @@ public:
     const std::vector<UiMethodBinding>& bindings() const { return bindings_; }
     void SetBindings(std::vector<UiMethodBinding> bindings) { bindings_ = std::move(bindings); }
     void AddListener(Listener listener) { listeners_.push_back(std::move(listener)); }
-    void RemoveAllListeners() { listeners_.clear(); }
 
     // A binding whose target is gone is reported as an error naming `source` and skipped.
     // Bindings and listeners added while it runs are called from the next time on.

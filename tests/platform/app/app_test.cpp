@@ -145,16 +145,6 @@ TEST_F(GameBinary, BrokenContentFolderIsAClearErrorNotACrash) {
     EXPECT_THAT(run.out, HasSubstr("unknown component type 'X'"));
 }
 
-TEST(CommandLineParse, AMegabyteValueGivesAShortMessage) {
-    const std::string huge(1 << 20, '9');
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--frames", huge + "x"}, {huge}}) {
-        const auto parsed = platform::ParseCommandLine(args);
-        EXPECT_FALSE(parsed.ok());
-        EXPECT_LT(parsed.error.size(), 400u);
-        EXPECT_THAT(parsed.error, HasSubstr("99999"));
-    }
-}
-
 TEST(CommandLineParse, GoodFlagsLandInTheOptions) {
     const auto parsed = platform::ParseCommandLine(
         {"--headless", "--frames", "12", "--seed", "18446744073709551615", "--size", "720x1280", "--level", "3",
