@@ -52,8 +52,7 @@ describe('replays on the page', () => {
     test('a run recorded with ?record is offered and replays on the page to the same result', async () => {
         const { page, log } = await openPage(browser.context);
         await loadGame(page, `${server.url}index.html?seed=5&autoplay&record`);
-        // A loaded machine may give the page only a few frames a second.
-        await waitForState(page, '(s) => s.frame >= 120', 240000);
+        await waitForState(page, '(s) => s.frame >= 150', 60000);
         const [download, bytes] = await Promise.all([
             page.waitForEvent('download'),
             page.evaluate(() => Array.from(window.stairrun.replay())),
@@ -65,7 +64,7 @@ describe('replays on the page', () => {
         fs.writeFileSync(path.join(served, 'recorded.replay'), recorded);
 
         await loadGame(page, `${server.url}index.html?replay=recorded.replay`);
-        const outcome = await waitForReplayResult(page, 240000);
+        const outcome = await waitForReplayResult(page, 120000);
         assert.equal(outcome.matches, true, `differences: ${JSON.stringify(outcome.differences)}`);
         assert.deepEqual(play(outcome.result), play(outcome.recorded));
         assert.deepEqual(log.filter((line) => line.startsWith('page error:')), []);
@@ -76,7 +75,7 @@ describe('replays on the page', () => {
         const { page } = await openPage(browser.context);
         fs.copyFileSync(goldenLevel, path.join(served, 'native.replay'));
         await loadGame(page, `${server.url}index.html?replay=native.replay&replay-anyway`);
-        const outcome = await waitForReplayResult(page, 600000);
+        const outcome = await waitForReplayResult(page, 240000);
         // The navigation backends differ, so the page may end elsewhere: the figures go to the log.
         console.log(`a native level-1 win played on the page: ${outcome.matches ? 'the same result' : 'differs'}\n` +
             `  page:   ${JSON.stringify(play(outcome.result))}\n  native: ${JSON.stringify(play(outcome.recorded))}`);
@@ -98,7 +97,7 @@ describe('replays on the page', () => {
         page.on('download', (download) => downloads.push(download));
         await page.goto(`${server.url}index.html?seed=5&autoplay`, { waitUntil: 'load' });
         await page.waitForFunction(() => document.getElementById('notice').textContent.includes('failure on purpose'), null,
-            { timeout: 240000 });
+            { timeout: 60000 });
         await page.waitForTimeout(500);
         assert.equal(reports.length, 1, 'one report on the console');
         assert.match(reports[0], /game version \S+/);
@@ -115,7 +114,7 @@ describe('replays on the page', () => {
         fs.writeFileSync(path.join(served, 'crash.replay'), replay);
         await page.addInitScript(() => { delete globalThis.stairrunTestFail; });
         await loadGame(page, `${server.url}index.html?replay=crash.replay`);
-        const outcome = await waitForReplayResult(page, 240000);
+        const outcome = await waitForReplayResult(page, 60000);
         assert.equal(outcome.frames, 91);
         assert.equal(outcome.matches, null, 'a crashed run has no result to compare with');
         await page.close();

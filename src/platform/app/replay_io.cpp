@@ -1,26 +1,11 @@
 #include "platform/app/replay_io.h"
 
-#include <cstdio>
 #include <iostream>
 
+#include "platform/core/atomic_write.h"
 #include "platform/core/log.h"
 
 namespace platform {
-
-bool WriteFileBytes(const std::filesystem::path& file, const std::string& bytes, std::string* error) {
-    std::FILE* out = std::fopen(file.string().c_str(), "wb");
-    if (!out) {
-        if (error) *error = "cannot write " + file.string();
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    const bool closed = std::fclose(out) == 0;
-    if (!written || !closed) {
-        if (error) *error = "cannot write all of " + file.string() + " (is the disk full?)";
-        return false;
-    }
-    return true;
-}
 
 int PrintReplay(const std::filesystem::path& file) {
     std::string error;
@@ -38,7 +23,7 @@ namespace {
 int SaveRecording(const ReplaySession& session, const std::filesystem::path& file, const nlohmann::json& result) {
     const std::string bytes = session.Bytes(result.dump());
     std::string error;
-    if (!WriteFileBytes(file, bytes, &error)) {
+    if (!WriteFileAtomically(file, bytes, &error)) {
         std::cerr << "stairrun: the replay is not saved: " << error << "\n";
         return 1;
     }

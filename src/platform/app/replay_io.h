@@ -21,7 +21,4 @@ int FinishReplay(PreparedGame& game, const nlohmann::json& result);
 // A window's pace for playing `replay`: each frame lasts as long as it did when recorded.
 std::function<double(int frame)> RecordedPace(const Replay& replay);
 
-// Writes bytes to a file in one go; false with *error naming the file when it fails.
-bool WriteFileBytes(const std::filesystem::path& file, const std::string& bytes, std::string* error);
-
 }  // namespace platform

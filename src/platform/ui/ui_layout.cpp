@@ -1,7 +1,6 @@
 #include "platform/ui/ui_layout.h"
 
-#include <fstream>
-
+#include "platform/core/atomic_write.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/ui/canvas.h"
@@ -40,14 +39,7 @@ Json DescribeUiLayout() {
 }
 
 bool WriteUiLayout(const std::filesystem::path& file, std::string& error) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << DescribeUiLayout().dump(1) << "\n";
-    out.close();
-    if (!out) {
-        error = file.string() + ": cannot write the UI layout";
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(file, DescribeUiLayout().dump(1) + "\n", &error);
 }
 
 }  // namespace platform
