@@ -66,13 +66,16 @@ try {
                 cls: audit('cumulative-layout-shift'),
                 speedIndexMs: audit('speed-index'),
                 transferKiB: audit('total-byte-weight') / 1024,
+                // The main thread's tasks over 50 ms, which total blocking time is made of.
+                longTasksMs: (lhr.audits['long-tasks']?.details?.items ?? []).map((t) => Math.round(t.duration)),
                 failing: Object.values(lhr.audits).filter((a) => a.score !== null && a.score < 1 && a.scoreDisplayMode !== 'informative'
                     && a.scoreDisplayMode !== 'manual' && a.scoreDisplayMode !== 'notApplicable').map((a) => a.id),
             };
             results.push(result);
             console.log(`run ${run + 1}: performance ${result.performance} accessibility ${result.accessibility} best practices ${result.bestPractices}; `
                 + `FCP ${result.fcpMs.toFixed(0)} ms, LCP ${result.lcpMs.toFixed(0)} ms, TBT ${result.tbtMs.toFixed(0)} ms, CLS ${result.cls.toFixed(3)}, `
-                + `speed index ${result.speedIndexMs.toFixed(0)} ms, ${result.transferKiB.toFixed(0)} KiB transferred; below full marks: ${result.failing.join(', ') || 'none'}`);
+                + `speed index ${result.speedIndexMs.toFixed(0)} ms, ${result.transferKiB.toFixed(0)} KiB transferred; long tasks ${result.longTasksMs.join(', ') || 'none'} ms; `
+                + `below full marks: ${result.failing.join(', ') || 'none'}`);
         } finally {
             rmSync(out, { recursive: true, force: true });
         }

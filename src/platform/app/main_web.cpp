@@ -2,8 +2,11 @@
 // ("?seed=7&level=3&autoplay"), saved data lives in /data (browser storage behind it), the
 // content and fonts come packed with the page, and the browser's frames drive the loop.
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <string>
+
+#include <emscripten.h>
 
 #include "platform/app/command_line.h"
 #include "platform/app/page_js.h"
@@ -44,6 +47,31 @@ bool PageOptions(platform::CommandLine& options) {
     return false;
 }
 
+// The game's start runs as a few browser tasks, not one: a phone's browser does nothing else
+// while one runs (no painting, no input), and the content's build is as long as the rest
+// together. Each step hands on to the next through a zero-delay timeout.
+void Fail(const std::string& what) { stairrun_page_failed(("The game did not start: " + what).c_str()); }
+
+void StartFrames(void* prepared) {
+    auto* game = static_cast<platform::PreparedGame*>(prepared);
+    if (!platform::StartPageLoop(game)) Fail("the page's frames did not start (the console says why).");
+}
+
+void LoadContent(void* prepared) {
+    auto* game = static_cast<platform::PreparedGame*>(prepared);
+    try {
+        if (game->LoadContent()) {
+            Fail("its content did not load (the console says why).");
+            return;
+        }
+    } catch (const std::exception& e) {
+        Fail(e.what());
+        return;
+    }
+    platform::InstallPageReplay(*game);
+    emscripten_async_call(&StartFrames, game, 0);
+}
+
 }  // namespace
 
 int main() {
@@ -53,14 +81,14 @@ int main() {
     // The page runs until it is closed, so the game is never freed.
     auto* game = new platform::PreparedGame(options, STAIRRUN_SOURCE_CONTENT_DIR, InstallPageDeviceBackends);
     try {
-        if (const std::optional<int> status = game->Prepare()) {
-            stairrun_page_failed("The game did not start: its content or saved data did not load (the console says why).");
+        if (const std::optional<int> status = game->PrepareBeforeContent()) {
+            Fail("its input, replay or saved data did not load (the console says why).");
             return *status;
         }
     } catch (const std::exception& e) {
-        stairrun_page_failed((std::string("The game did not start: ") + e.what()).c_str());
+        Fail(e.what());
         return 1;
     }
-    platform::InstallPageReplay(*game);
-    return platform::StartPageLoop(game) ? 0 : 1;
+    emscripten_async_call(&LoadContent, game, 0);
+    return 0;
 }

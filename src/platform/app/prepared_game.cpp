@@ -53,6 +53,11 @@ int ReportedOutput(const char* what) {
 }
 
 std::optional<int> PreparedGame::Prepare() {
+    if (const std::optional<int> status = PrepareBeforeContent()) return status;
+    return LoadContent();
+}
+
+std::optional<int> PreparedGame::PrepareBeforeContent() {
     dataFolder_ = ResolveDataFolder(options_.dataDir);
     const std::filesystem::path contentDir = options_.contentDir ? *options_.contentDir : contentDir_;
     std::string hashError;
@@ -90,7 +95,10 @@ std::optional<int> PreparedGame::Prepare() {
     engine_ = std::make_unique<Engine>(engineOptions);
     StartRecording();
     if (!ChooseInputSource()) return 1;
+    return std::nullopt;
+}
 
+std::optional<int> PreparedGame::LoadContent() {
     std::string error;
     if (!engine_->LoadContent(error)) {
         std::cerr << "stairrun: the game's content does not load: " << error << "\n";

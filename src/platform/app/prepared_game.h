@@ -34,6 +34,10 @@ public:
     // with: 0 after --prefs printed the saved values, 1 with a message on standard error when
     // the input script or the content does not load or there is no bot for --autoplay.
     std::optional<int> Prepare();
+    // Prepare() in its two halves, for a driver that lets the browser breathe between them:
+    // everything but the content, then the content (read, built and put in the scene).
+    std::optional<int> PrepareBeforeContent();
+    std::optional<int> LoadContent();
 
     Engine& engine() { return *engine_; }
     const CommandLine& options() const { return options_; }
