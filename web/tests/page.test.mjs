@@ -243,8 +243,11 @@ describe('the game page on a phone', () => {
         const saved = () => page.evaluate((k) => localStorage.getItem(k), key);
         const picture = async () => decodePng(await page.screenshot({ clip: around, scale: 'css' }));
         // Pictures compare only at one render scale: the adaptive one may differ between visits.
+        // The menu fades in over 0.3 s after a load, so the picture waits for it to be whole
+        // (a fast machine draws eight frames well inside the fade).
         const settle = async () => {
             await page.evaluate(() => window.stairrun.pinRenderScale(1));
+            await pause(600);
             await sampleFrames(page, 8);
         };
 
