@@ -24,7 +24,11 @@ constexpr unsigned short kWalkableFlag = 1;
 constexpr float kFloorSnapFraction = 0.01f;
 // Beyond this the voxel grid would take hundreds of megabytes.
 constexpr long long kMaxGridCells = 64ll * 1024 * 1024;
-constexpr float kMaxEdgeLength = 12.0f;      // [Units: m] longer polygon edges are split
+// Longer polygon edges are split, so that polygons stay short enough for paths over them to
+// be planned well. Every split puts a corner on a region's outline, and Recast merges a
+// region's triangles into polygons in a time that grows with the cube of its corners: at 12 m
+// a course segment's outline had 50 to 70 and that merge took a fifth of the bake.
+constexpr float kMaxEdgeLength = 24.0f;      // [Units: m]
 constexpr float kMaxEdgeError = 1.3f;        // [Units: voxels] contour simplification
 constexpr float kDetailSampleVoxels = 6.0f;  // height detail sampled every this many voxels
 
