@@ -16,6 +16,7 @@
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 using test::GameRun;
 using test::RunGame;
@@ -66,6 +67,16 @@ TEST_F(GameBinary, HeadlessRunEndsWithOneResultLine) {
     EXPECT_NEAR(result["seconds"].get<double>(), 1.5, 1e-4);
     EXPECT_GE(result["wall_seconds"].get<double>(), 0.0);
     EXPECT_EQ(result["seed"], 5);
+}
+
+// A window's library and everything it needs are loaded when a window opens; a headless start
+// does without them. The loader's own trace (LD_DEBUG) names every library it maps.
+TEST_F(GameBinary, HeadlessRunLoadsNoWindowLibrary) {
+    const GameRun run = RunGame("--headless --frames 1" + Data(), "LD_DEBUG=libs");
+    ASSERT_EQ(run.status, 0) << run.out;
+    ASSERT_THAT(run.out, HasSubstr("libc.so.6")) << "the loader's trace is missing, so the check means nothing";
+    EXPECT_THAT(run.out, Not(HasSubstr("libSDL2")));
+    EXPECT_THAT(run.out, Not(HasSubstr("libX11")));
 }
 
 TEST_F(GameBinary, AutoplayedRunEndsOnceTheBotHasCompletedItsLevels) {

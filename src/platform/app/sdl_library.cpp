@@ -1,0 +1,68 @@
+#include "platform/app/sdl_library.h"
+
+#include <dlfcn.h>
+
+#include <cassert>
+
+namespace platform {
+namespace {
+
+// The runtime name of SDL 2's library, as its development package links it.
+constexpr const char* kSdlSoname = "libSDL2-2.0.so.0";
+
+template <class Function>
+bool Resolve(void* handle, const char* name, Function& out, std::string& error) {
+    out = reinterpret_cast<Function>(dlsym(handle, name));
+    if (out) return true;
+    error = std::string(kSdlSoname) + " has no " + name;
+    return false;
+}
+
+bool ResolveAll(void* handle, SdlLibrary& sdl, std::string& error) {
+    return Resolve(handle, "SDL_WasInit", sdl.WasInit, error) &&
+           Resolve(handle, "SDL_InitSubSystem", sdl.InitSubSystem, error) &&
+           Resolve(handle, "SDL_SetHint", sdl.SetHint, error) &&
+           Resolve(handle, "SDL_GetError", sdl.GetError, error) &&
+           Resolve(handle, "SDL_GetCurrentVideoDriver", sdl.GetCurrentVideoDriver, error) &&
+           Resolve(handle, "SDL_CreateWindow", sdl.CreateWindow, error) &&
+           Resolve(handle, "SDL_DestroyWindow", sdl.DestroyWindow, error) &&
+           Resolve(handle, "SDL_GetWindowSize", sdl.GetWindowSize, error) &&
+           Resolve(handle, "SDL_PollEvent", sdl.PollEvent, error) &&
+           Resolve(handle, "SDL_GL_ResetAttributes", sdl.GL_ResetAttributes, error) &&
+           Resolve(handle, "SDL_GL_SetAttribute", sdl.GL_SetAttribute, error) &&
+           Resolve(handle, "SDL_GL_GetAttribute", sdl.GL_GetAttribute, error) &&
+           Resolve(handle, "SDL_GL_CreateContext", sdl.GL_CreateContext, error) &&
+           Resolve(handle, "SDL_GL_DeleteContext", sdl.GL_DeleteContext, error) &&
+           Resolve(handle, "SDL_GL_MakeCurrent", sdl.GL_MakeCurrent, error) &&
+           Resolve(handle, "SDL_GL_SetSwapInterval", sdl.GL_SetSwapInterval, error) &&
+           Resolve(handle, "SDL_GL_GetDrawableSize", sdl.GL_GetDrawableSize, error) &&
+           Resolve(handle, "SDL_GL_SwapWindow", sdl.GL_SwapWindow, error);
+}
+
+SdlLibrary library;
+bool opened = false;
+
+}  // namespace
+
+const SdlLibrary* OpenSdl(std::string& error) {
+    if (opened) return &library;
+    // Never closed: SDL's video threads and its GL driver stay loaded until the process ends.
+    void* handle = dlopen(kSdlSoname, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        error = std::string("cannot load SDL (") + (why ? why : kSdlSoname) + ")";
+        return nullptr;
+    }
+    SdlLibrary resolved;
+    if (!ResolveAll(handle, resolved, error)) return nullptr;
+    library = resolved;
+    opened = true;
+    return &library;
+}
+
+const SdlLibrary& Sdl() {
+    assert(opened && "SDL is used before a window opened it");
+    return library;
+}
+
+}  // namespace platform
