@@ -1,8 +1,8 @@
 #include "platform/app/sdl_library.h"
 
-#include <dlfcn.h>
-
 #include <cassert>
+
+#include "platform/core/shared_library.h"
 
 namespace platform {
 namespace {
@@ -12,10 +12,7 @@ constexpr const char* kSdlSoname = "libSDL2-2.0.so.0";
 
 template <class Function>
 bool Resolve(void* handle, const char* name, Function& out, std::string& error) {
-    out = reinterpret_cast<Function>(dlsym(handle, name));
-    if (out) return true;
-    error = std::string(kSdlSoname) + " has no " + name;
-    return false;
+    return ResolveFunction(handle, kSdlSoname, name, out, error);
 }
 
 bool ResolveAll(void* handle, SdlLibrary& sdl, std::string& error) {
@@ -46,13 +43,8 @@ bool opened = false;
 
 const SdlLibrary* OpenSdl(std::string& error) {
     if (opened) return &library;
-    // Never closed: SDL's video threads and its GL driver stay loaded until the process ends.
-    void* handle = dlopen(kSdlSoname, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        error = std::string("cannot load SDL (") + (why ? why : kSdlSoname) + ")";
-        return nullptr;
-    }
+    void* handle = OpenSharedLibrary(kSdlSoname, "SDL", error);
+    if (!handle) return nullptr;
     SdlLibrary resolved;
     if (!ResolveAll(handle, resolved, error)) return nullptr;
     library = resolved;

@@ -1,7 +1,7 @@
 #include "platform/audio/openal_library.h"
 
 #ifndef __EMSCRIPTEN__
-#include <dlfcn.h>
+#include "platform/core/shared_library.h"
 #endif
 
 namespace platform {
@@ -28,23 +28,10 @@ OpenAlLibrary Linked() {
 // The runtime name of OpenAL's library, as its development package links it.
 constexpr const char* kOpenAlSoname = "libopenal.so.1";
 
-template <class Function>
-bool Resolve(void* handle, const char* name, Function& out, std::string& error) {
-    out = reinterpret_cast<Function>(dlsym(handle, name));
-    if (out) return true;
-    error = std::string(kOpenAlSoname) + " has no " + name;
-    return false;
-}
-
 bool Loaded(OpenAlLibrary& al, std::string& error) {
-    // Never closed: OpenAL's mixing thread runs until the process ends.
-    void* handle = dlopen(kOpenAlSoname, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        error = std::string("cannot load OpenAL (") + (why ? why : kOpenAlSoname) + ")";
-        return false;
-    }
-#define STAIRRUN_RESOLVE(name) &&Resolve(handle, #name, al.name, error)
+    void* handle = OpenSharedLibrary(kOpenAlSoname, "OpenAL", error);
+    if (!handle) return false;
+#define STAIRRUN_RESOLVE(name) &&ResolveFunction(handle, kOpenAlSoname, #name, al.name, error)
     return true STAIRRUN_OPENAL_FUNCTIONS(STAIRRUN_RESOLVE);
 #undef STAIRRUN_RESOLVE
 }
