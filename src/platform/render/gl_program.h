@@ -2,6 +2,7 @@
 // Shader programs. Every shader is written once in the common subset of GLSL 3.30 and GLSL ES
 // 3.00; only the first line differs, so the same sources run on desktop GL and on WebGL2.
 #include <string>
+#include <vector>
 
 #include "platform/render/gl.h"
 
@@ -15,6 +16,19 @@ const char* GlslHeader(GlslDialect dialect);
 // Compiles and links; 0 with a message naming the shader and the compiler's log on failure.
 GLuint BuildProgram(GlslDialect dialect, const char* name, const char* vertexSource, const char* fragmentSource,
                     std::string& error);
+
+struct ProgramSource {
+    std::string name;  // for messages
+    std::string vertex, fragment;
+};
+
+// Builds every program, in order, compiling every shader and linking every program before asking
+// how any of them went: a driver that compiles on threads of its own (a browser's GPU process,
+// most GPU drivers) then works on all of them at once instead of being waited on for each. All
+// or nothing: on a failure no program is kept, and the message is the one BuildProgram would
+// give for the first program that fails.
+bool BuildPrograms(GlslDialect dialect, const std::vector<ProgramSource>& sources, std::vector<GLuint>& programs,
+                   std::string& error);
 
 // The shaders of the renderer.
 namespace shaders {

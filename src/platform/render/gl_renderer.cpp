@@ -199,18 +199,23 @@ GlRenderer::Impl::~Impl() {
 
 bool GlRenderer::Impl::Build(GlslDialect dialect, std::string& error) {
     const std::string specialFragment = std::string("#define SPECIAL_SURFACES 1\n") + shaders::kMeshFragment;
-    mesh.id = BuildProgram(dialect, "mesh", shaders::kMeshVertex, shaders::kMeshFragment, error);
-    if (mesh.id) meshSpecial.id = BuildProgram(dialect, "mesh special", shaders::kMeshVertex, specialFragment.c_str(), error);
-    if (meshSpecial.id) batchSpecial.id = BuildProgram(dialect, "batch special", shaders::kBatchVertex, specialFragment.c_str(), error);
     const std::string groundFragment = std::string("#define GROUND_SURFACE 1\n") + shaders::kMeshFragment;
     const std::string groundVertex = std::string("#define GROUND_SURFACE 1\n") + shaders::kBatchVertex;
-    if (batchSpecial.id) batchGround.id = BuildProgram(dialect, "batch ground", groundVertex.c_str(), groundFragment.c_str(), error);
-    if (batchGround.id) depth.id = BuildProgram(dialect, "depth", shaders::kMeshVertex, shaders::kDepthFragment, error);
-    if (depth.id) batch.id = BuildProgram(dialect, "batch", shaders::kBatchVertex, shaders::kMeshFragment, error);
-    if (batch.id) batchDepth.id = BuildProgram(dialect, "batch depth", shaders::kBatchVertex, shaders::kDepthFragment, error);
-    if (batchDepth.id) effect.id = BuildProgram(dialect, "effect", shaders::kEffectVertex, shaders::kEffectFragment, error);
-    if (effect.id) ui.id = BuildProgram(dialect, "ui", shaders::kUiVertex, shaders::kUiFragment, error);
-    if (!ui.id) return false;
+    const std::vector<ProgramSource> sources = {
+        {"mesh", shaders::kMeshVertex, shaders::kMeshFragment},
+        {"mesh special", shaders::kMeshVertex, specialFragment},
+        {"batch special", shaders::kBatchVertex, specialFragment},
+        {"batch ground", groundVertex, groundFragment},
+        {"depth", shaders::kMeshVertex, shaders::kDepthFragment},
+        {"batch", shaders::kBatchVertex, shaders::kMeshFragment},
+        {"batch depth", shaders::kBatchVertex, shaders::kDepthFragment},
+        {"effect", shaders::kEffectVertex, shaders::kEffectFragment},
+        {"ui", shaders::kUiVertex, shaders::kUiFragment},
+    };
+    Program* const targets[] = {&mesh, &meshSpecial, &batchSpecial, &batchGround, &depth, &batch, &batchDepth, &effect, &ui};
+    std::vector<GLuint> ids;
+    if (!BuildPrograms(dialect, sources, ids, error)) return false;
+    for (size_t i = 0; i < ids.size(); ++i) targets[i]->id = ids[i];
     for (Program* p : {&mesh, &meshSpecial, &depth, &batch, &batchGround, &batchSpecial, &batchDepth, &effect, &ui}) p->Find();
 
     glGenVertexArrays(1, &batchVao);
