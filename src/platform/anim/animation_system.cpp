@@ -14,9 +14,7 @@ AnimationSystem::~AnimationSystem() {
 }
 
 void AnimationSystem::Animate(float deltaTime) {
-    sharedPoses_.clear();
-    sharedRotations_.clear();
-    sharedPositions_.clear();
+    StartSharedPoses();
     animating_ = true;
     // Animators enabled during the pass (by a state behaviour) wait for the next frame.
     const size_t count = animators_.size();
@@ -49,7 +47,16 @@ void AnimationSystem::Compact() {
     vacated_ = 0;
 }
 
-size_t AnimationSystem::SharedPoseHash::operator()(const SharedPoseKey& key) const {
+void AnimationSystem::StartSharedPoses() {
+    sharedRotations_.clear();
+    sharedPositions_.clear();
+    ++sharedFrame_;
+    size_t size = 16;
+    while (size < 2 * animators_.size()) size *= 2;
+    if (sharedPoses_.size() < size) sharedPoses_.assign(size, SharedPoseEntry{});  // frame 0: empty
+}
+
+size_t AnimationSystem::HashOf(const SharedPoseKey& key) {
     uint64_t h = reinterpret_cast<uintptr_t>(key.controller);
     h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(key.state);
     h = h * 0x9E3779B97F4A7C15ull ^ key.timeBits;
@@ -72,15 +79,28 @@ int AnimationSystem::RestPoseId(const std::vector<Vector3>& positions, const std
 }
 
 const Quaternion* AnimationSystem::FindSharedPose(const SharedPoseKey& key, const Vector3*& positions) const {
-    const auto it = sharedPoses_.find(key);
-    if (it == sharedPoses_.end()) return nullptr;
-    positions = sharedPositions_.data() + it->second;
-    return sharedRotations_.data() + it->second;
+    if (sharedPoses_.empty()) return nullptr;
+    const size_t mask = sharedPoses_.size() - 1;
+    for (size_t i = HashOf(key) & mask; sharedPoses_[i].frame == sharedFrame_; i = (i + 1) & mask) {
+        if (sharedPoses_[i].key == key) {
+            positions = sharedPositions_.data() + sharedPoses_[i].first;
+            return sharedRotations_.data() + sharedPoses_[i].first;
+        }
+    }
+    return nullptr;
 }
 
+// Called once per animator and frame at most, so the table never fills.
 void AnimationSystem::StoreSharedPose(const SharedPoseKey& key, const std::vector<Quaternion>& rotations,
                                       const std::vector<Vector3>& positions) {
-    if (!sharedPoses_.emplace(key, sharedRotations_.size()).second) return;
+    if (sharedPoses_.empty()) return;
+    const size_t mask = sharedPoses_.size() - 1;
+    size_t i = HashOf(key) & mask;
+    while (sharedPoses_[i].frame == sharedFrame_) {
+        if (sharedPoses_[i].key == key) return;
+        i = (i + 1) & mask;
+    }
+    sharedPoses_[i] = {key, sharedRotations_.size(), sharedFrame_};
     sharedRotations_.insert(sharedRotations_.end(), rotations.begin(), rotations.end());
     sharedPositions_.insert(sharedPositions_.end(), positions.begin(), positions.end());
 }

@@ -3,7 +3,7 @@
 //
 //     auto& animation = Engine::Current().Module<AnimationSystem>();
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/anim/animation_library.h"
@@ -26,7 +26,7 @@ public:
     void Animate(float deltaTime) override;
     // Edited controller and clip files show in the next scene.
     void SceneUnloaded() override {
-        sharedPoses_.clear();
+        ++sharedFrame_;  // the controllers go; so do the poses made with them
         library_.DropLoaded();
     }
 
@@ -49,9 +49,15 @@ private:
         int restPose = 0;
         friend bool operator==(const SharedPoseKey&, const SharedPoseKey&) = default;
     };
-    struct SharedPoseHash {
-        size_t operator()(const SharedPoseKey& key) const;
+    // An open-addressed table, at least twice the animators in size, of this frame's poses:
+    // an entry of an earlier frame counts as empty, so nothing is freed or cleared per frame.
+    struct SharedPoseEntry {
+        SharedPoseKey key;
+        size_t first = 0;  // first slot in the pools
+        uint32_t frame = 0;
     };
+    static size_t HashOf(const SharedPoseKey& key);
+    void StartSharedPoses();
     // The same rest pose (bit for bit) gets the same number; -1 when there is no room to tell.
     int RestPoseId(const std::vector<Vector3>& positions, const std::vector<Quaternion>& rotations);
     // The shared pose for `key`, or null; valid until the next store.
@@ -60,7 +66,8 @@ private:
                          const std::vector<Vector3>& positions);
 
     AnimationLibrary library_;
-    std::unordered_map<SharedPoseKey, size_t, SharedPoseHash> sharedPoses_;  // to the first slot in the pools
+    std::vector<SharedPoseEntry> sharedPoses_;
+    uint32_t sharedFrame_ = 0;
     std::vector<Quaternion> sharedRotations_;
     std::vector<Vector3> sharedPositions_;
     std::vector<std::pair<std::vector<Vector3>, std::vector<Quaternion>>> restPoses_;

@@ -122,7 +122,7 @@ private:
     // Where an agent stands and how far its neighbour query looks, in the proximity grid's cells.
     struct Reach {
         size_t slot = 0;
-        float x = 0, z = 0, radius = 0, range = 0;
+        float z = 0;
         std::array<int, 4> cells{};  // first x, first z, last x, last z
         bool awake = true;
     };
@@ -411,9 +411,13 @@ void DetourBackend::Update(float deltaTime) {
         return;
     }
     ParkStillAgents();
+    // Only standing agents can come out still.
     positionsBefore_.resize(slots_.size() * 3);
     for (size_t i = 0; i < slots_.size(); ++i) {
-        if (slots_[i].used) std::memcpy(&positionsBefore_[i * 3], crowd_->getAgent(slots_[i].crowdIndex)->npos, sizeof(float) * 3);
+        const Slot& slot = slots_[i];
+        if (slot.used && slot.standing && !slot.parked) {
+            std::memcpy(&positionsBefore_[i * 3], crowd_->getAgent(slot.crowdIndex)->npos, sizeof(float) * 3);
+        }
     }
     crowd_->update(deltaTime, nullptr);
     NoteStillAgents(positionsBefore_);
@@ -433,8 +437,12 @@ void DetourBackend::NoteStillAgents(const std::vector<float>& before) {
     for (size_t i = 0; i < slots_.size(); ++i) {
         Slot& slot = slots_[i];
         if (!slot.used || slot.parked) continue;
+        if (!slot.standing) {
+            slot.stillUpdates = 0;
+            continue;
+        }
         const dtCrowdAgent* agent = crowd_->getAgent(slot.crowdIndex);
-        const bool still = slot.standing && !slot.retarget && agent->active && agent->state == DT_CROWDAGENT_STATE_WALKING &&
+        const bool still = !slot.retarget && agent->active && agent->state == DT_CROWDAGENT_STATE_WALKING &&
                            agent->targetState == DT_CROWDAGENT_TARGET_VELOCITY && agent->targetRef == 0 &&
                            !agent->targetReplan && IsZero(agent->targetPos) && IsZero(agent->vel) &&
                            IsZero(agent->nvel) && IsZero(agent->dvel) &&
@@ -465,9 +473,10 @@ void DetourBackend::ParkStillAgents() {
     const float cellSize = crowdRadius_ * 3;
     const float toCell = 1.0f / cellSize;
     const auto cell = [toCell](float v) { return static_cast<int>(std::floor(v * toCell)); };
+    const bool anyStill = std::any_of(slots_.begin(), slots_.end(), [](const Slot& slot) { return slot.used && slot.stillUpdates >= 2; });
+    if (!anyStill) return;
     reach_.clear();
-    float widestRange = 0, widestRadius = 0;
-    bool anyStill = false;
+    float widestRange = 0;
     for (size_t i = 0; i < slots_.size(); ++i) {
         const Slot& slot = slots_[i];
         if (!slot.used) continue;
@@ -476,18 +485,12 @@ void DetourBackend::ParkStillAgents() {
         const float range = agent->params.collisionQueryRange;
         Reach r;
         r.slot = i;
-        r.x = p[0];
         r.z = p[2];
-        r.radius = agent->params.radius;
-        r.range = range;
         r.cells = {cell(p[0] - range), cell(p[2] - range), cell(p[0] + range), cell(p[2] + range)};
         r.awake = slot.stillUpdates < 2;
-        anyStill = anyStill || !r.awake;
         widestRange = std::max(widestRange, range);
-        widestRadius = std::max(widestRadius, r.radius);
         reach_.push_back(r);
     }
-    if (!anyStill) return;
     std::sort(reach_.begin(), reach_.end(), [](const Reach& a, const Reach& b) { return a.z < b.z; });
     const auto from = [this](float z) {
         return std::lower_bound(reach_.begin(), reach_.end(), z, [](const Reach& r, float value) { return r.z < value; });
