@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -102,6 +103,8 @@ private:
     bool GrowCrowd(int capacity, float maxRadius);
     dtCrowdAgentParams CrowdParams(const Slot& slot) const;
     dtPolyRef NearestPoly(const Vector3& position, const Vector3& halfExtents, Vector3& point) const;
+    static size_t NearestSlot(const Vector3& position, const Vector3& halfExtents);
+    void ForgetNearest();
     void HandOverTarget(Slot& slot);
     void RequestTarget(Slot& slot);
     Slot* Find(AgentId agent);
@@ -117,6 +120,15 @@ private:
     std::unique_ptr<dtNavMeshQuery, QueryDeleter> query_;
     std::unique_ptr<dtCrowd, CrowdDeleter> crowd_;
     dtQueryFilter filter_;
+    // Answers of the nearest-polygon query, by the bits of where and how far it looked.
+    struct NearestAnswer {
+        Vector3 position{0}, halfExtents{0};
+        dtPolyRef ref = 0;
+        Vector3 point{0};
+        bool known = false;
+    };
+    static constexpr size_t kNearestAnswers = 256;
+    mutable std::array<NearestAnswer, kNearestAnswers> nearest_{};
     std::vector<Slot> slots_;
     std::vector<AgentId> free_;
     // Where an agent stands and how far its neighbour query looks, in the proximity grid's cells.
@@ -145,6 +157,7 @@ bool DetourBackend::Bake(const NavGeometry& geometry, const NavBakeSettings& set
         return false;
     }
     tile.data.release();  // the mesh frees it now
+    ForgetNearest();
     std::unique_ptr<dtNavMeshQuery, QueryDeleter> query(dtAllocNavMeshQuery());
     if (!query || dtStatusFailed(query->init(mesh.get(), kQueryNodes))) {
         error = "Detour could not make a query for the surface";
@@ -161,6 +174,7 @@ bool DetourBackend::Bake(const NavGeometry& geometry, const NavBakeSettings& set
 }
 
 void DetourBackend::Clear() {
+    ForgetNearest();
     crowd_.reset();
     query_.reset();
     mesh_.reset();
@@ -235,15 +249,36 @@ dtCrowdAgentParams DetourBackend::CrowdParams(const Slot& slot) const {
     return params;
 }
 
+// Chasers of one point ask for the same surface point, frame after frame; the surface only
+// changes with a bake, which forgets the answers.
 dtPolyRef DetourBackend::NearestPoly(const Vector3& position, const Vector3& halfExtents, Vector3& point) const {
     if (!query_) return 0;
-    dtPolyRef ref = 0;
-    float nearest[3];
-    if (dtStatusFailed(query_->findNearestPoly(&position.x, &halfExtents.x, &filter_, &ref, nearest)) || !ref) {
-        return 0;
+    NearestAnswer& answer = nearest_[NearestSlot(position, halfExtents)];
+    if (!answer.known || std::memcmp(&answer.position, &position, sizeof(Vector3)) != 0 ||
+        std::memcmp(&answer.halfExtents, &halfExtents, sizeof(Vector3)) != 0) {
+        answer = {position, halfExtents, 0, Vector3(0), true};
+        float nearest[3];
+        if (dtStatusSucceed(query_->findNearestPoly(&position.x, &halfExtents.x, &filter_, &answer.ref, nearest)) && answer.ref) {
+            answer.point = ToVector(nearest);
+        } else {
+            answer.ref = 0;
+        }
     }
-    point = ToVector(nearest);
-    return ref;
+    if (answer.ref) point = answer.point;
+    return answer.ref;
+}
+
+size_t DetourBackend::NearestSlot(const Vector3& position, const Vector3& halfExtents) {
+    uint32_t words[6];
+    std::memcpy(words, &position, sizeof(Vector3));
+    std::memcpy(words + 3, &halfExtents, sizeof(Vector3));
+    uint64_t h = 0;
+    for (const uint32_t word : words) h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h >> 56) % kNearestAnswers;
+}
+
+void DetourBackend::ForgetNearest() {
+    for (NearestAnswer& answer : nearest_) answer.known = false;
 }
 
 bool DetourBackend::NearestPoint(const Vector3& position, const Vector3& halfExtents, Vector3& onSurface) const {
