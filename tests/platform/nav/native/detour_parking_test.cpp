@@ -2,8 +2,7 @@
 // must not change a single bit of any agent's motion: two backends, one parking and one not,
 // play the same scene (idle groups that settle, chasers that pass through and beside them,
 // agents added, removed, retuned, sent off and stopped) and must agree after every frame.
-#ifndef __EMSCRIPTEN__
-
+// Native only: the browser's backend has no parking.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "nav_shapes.h"
+#include "../nav_shapes.h"
 #include "platform/core/log.h"
 #include "platform/nav/detour_backend.h"
 
@@ -153,5 +152,3 @@ TEST(DetourParking, EveryAgentMovesAsItWouldWithTheStillOnesInTheUpdate) {
 }
 
 }  // namespace
-
-#endif
