@@ -110,14 +110,34 @@ void Animator::MakeBehaviours() {
     }
 }
 
+namespace {
+// Every bone SearchBone can find, by name, in one walk: a controller binds dozens of bones
+// and a walk per bone made binding quadratic in the rig's size. Names that occur twice keep
+// the first in walk order, the one SearchBone returns.
+std::unordered_map<std::string_view, Transform*> RigBones(const Transform& root) {
+    std::unordered_map<std::string_view, Transform*> byName;
+    std::vector<Transform*> pending(root.children().rbegin(), root.children().rend());
+    while (!pending.empty()) {
+        Transform* at = pending.back();
+        pending.pop_back();
+        if (at->gameObject()->GetComponent<Animator>()) continue;
+        byName.emplace(at->gameObject()->name(), at);
+        pending.insert(pending.end(), at->children().rbegin(), at->children().rend());
+    }
+    return byName;
+}
+}  // namespace
+
 void Animator::BindBones() {
     const auto& slots = controller_->bones();
     bones_.resize(slots.size());
     restPositions_.resize(slots.size());
     restRotations_.resize(slots.size());
+    const auto rig = RigBones(*transform());
     for (size_t i = 0; i < slots.size(); ++i) {
         BoundBone& bone = bones_[i];
-        Transform* found = SearchBone(slots[i].bone);
+        const auto named = rig.find(slots[i].bone);
+        Transform* found = named == rig.end() ? nullptr : named->second;
         if (!found) {
             Log::Error(Concat(DescribeSelf(), ": controller '", controller_->name(), "' animates bone '",
                               slots[i].bone, "', which the rig does not have"));

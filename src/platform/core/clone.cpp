@@ -85,6 +85,7 @@ private:
         std::unique_ptr<Component> made = entry->create();
         Component* component = made.get();
         component->registryEntry_ = entry;
+        component->classSlot_ = original.classSlot_;
         component->gameObject_ = &copy;
         copy.components_.push_back(std::move(made));
         Mark(original, component);

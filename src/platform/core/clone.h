@@ -74,7 +74,7 @@ T* FindObjectOfType() {
         if (!component || !component->gameObject()->activeInHierarchy() || component->gameObject()->isDestroying()) {
             continue;
         }
-        if (auto* match = dynamic_cast<T*>(component)) return match;
+        if (auto* match = ComponentAs<T>(component)) return match;
     }
     return nullptr;
 }
@@ -86,7 +86,7 @@ std::vector<T*> FindObjectsOfType() {
         if (!component || !component->gameObject()->activeInHierarchy() || component->gameObject()->isDestroying()) {
             continue;
         }
-        if (auto* match = dynamic_cast<T*>(component)) found.push_back(match);
+        if (auto* match = ComponentAs<T>(component)) found.push_back(match);
     }
     return found;
 }

@@ -1,6 +1,9 @@
 #include "platform/core/component.h"
 
 #include <algorithm>
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -13,6 +16,21 @@ Component::~Component() {
 }
 
 Transform* Component::transform() const { return gameObject_->transform(); }
+
+int Component::FindClassSlot() const {
+    classSlot_ = detail::ComponentClassSlot(typeid(*this));
+    return classSlot_;
+}
+
+namespace detail {
+int ComponentClassSlot(const std::type_info& type) {
+    // Content is read on a worker thread while the game starts, so numbering is guarded.
+    static std::mutex guard;
+    static std::unordered_map<std::type_index, int> slots;
+    const std::lock_guard<std::mutex> lock(guard);
+    return slots.emplace(std::type_index(type), static_cast<int>(slots.size())).first->second;
+}
+}  // namespace detail
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;

@@ -1,7 +1,12 @@
 #pragma once
 // Base of every behaviour on a game object. The engine calls the hooks below in the order
 // the frame loop documents (platform/core/engine.cpp).
+#include <atomic>
+#include <climits>
+#include <cstdint>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -48,6 +53,8 @@ public:
     virtual void Fields(FieldVisitor&) {}
     // The registered type name, e.g. "GameController".
     std::string_view TypeName() const;
+    // A small number per concrete class, the same for every component of that class.
+    int ClassSlot() const { return classSlot_ >= 0 ? classSlot_ : FindClassSlot(); }
 
     // Hooks.
     virtual void Awake() {}
@@ -72,6 +79,7 @@ private:
     friend class RoutineScheduler;
 
     void ForgetFinishedRoutines();
+    int FindClassSlot() const;
 
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
@@ -88,7 +96,59 @@ private:
     std::vector<RoutineHandle> routines_;
     // How to make another of this type, looked up once (clones of clones skip the lookup).
     mutable const ComponentRegistry::Entry* registryEntry_ = nullptr;
+    mutable int classSlot_ = -1;  // see ClassSlot; found on first use, copied by clones
 };
+
+namespace detail {
+// Numbers concrete component classes densely, in the order they are first asked about.
+int ComponentClassSlot(const std::type_info& type);
+
+// For one target type T: what a cast from Component to T does to the pointer, per concrete
+// class. A class's answer never changes, so dynamic_cast's walk of the class hierarchy runs
+// once per class instead of once per lookup (lookups by type are everywhere in a build).
+template <class T>
+class ComponentCastTable {
+public:
+    static constexpr int kClasses = 512;
+    static constexpr std::int32_t kUnknown = INT32_MIN;
+    static constexpr std::int32_t kNotA = INT32_MIN + 1;
+
+    static std::atomic<std::int32_t>& Offset(int slot) {
+        static Table table;
+        return table.offsets[slot];
+    }
+
+private:
+    struct Table {
+        Table() {
+            for (auto& offset : offsets) offset.store(kUnknown, std::memory_order_relaxed);
+        }
+        std::atomic<std::int32_t> offsets[kClasses];
+    };
+};
+}  // namespace detail
+
+// dynamic_cast<T*>(component), answered from the per-class table once the class has been seen.
+template <class T>
+T* ComponentAs(Component* component) {
+    if constexpr (std::is_base_of_v<T, Component>) {
+        return component;
+    } else {
+        if (!component) return nullptr;
+        const int slot = component->ClassSlot();
+        using Table = detail::ComponentCastTable<T>;
+        if (slot >= Table::kClasses) return dynamic_cast<T*>(component);
+        std::atomic<std::int32_t>& known = Table::Offset(slot);
+        char* const base = reinterpret_cast<char*>(component);
+        const std::int32_t offset = known.load(std::memory_order_relaxed);
+        if (offset == Table::kNotA) return nullptr;
+        if (offset != Table::kUnknown) return reinterpret_cast<T*>(base + offset);
+        T* const match = dynamic_cast<T*>(component);
+        known.store(match ? static_cast<std::int32_t>(reinterpret_cast<char*>(match) - base) : Table::kNotA,
+                    std::memory_order_relaxed);
+        return match;
+    }
+}
 
 }  // namespace platform
 

@@ -109,7 +109,7 @@ namespace platform {
 template <class T>
 T* GameObject::GetComponent() const {
     for (const auto& component : components_) {
-        if (auto* match = dynamic_cast<T*>(component.get())) return match;
+        if (auto* match = ComponentAs<T>(component.get())) return match;
     }
     return nullptr;
 }
@@ -118,7 +118,7 @@ template <class T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> found;
     for (const auto& component : components_) {
-        if (auto* match = dynamic_cast<T*>(component.get())) found.push_back(match);
+        if (auto* match = ComponentAs<T>(component.get())) found.push_back(match);
     }
     return found;
 }
@@ -127,7 +127,7 @@ template <class T, class Visit>
 bool GameObject::VisitTree(bool includeInactive, Visit& visit) const {
     if (!includeInactive && !activeInHierarchy_) return true;
     for (const auto& component : components_) {
-        if (auto* match = dynamic_cast<T*>(component.get())) {
+        if (auto* match = ComponentAs<T>(component.get())) {
             if (!visit(match)) return false;
         }
     }

@@ -32,7 +32,10 @@ std::unique_ptr<GameObject> ObjectSet::Remove(GameObject* object) {
 }
 
 void ObjectSet::TakeAll(ObjectSet& other) {
-    objects_.reserve(objects_.size() + other.objects_.size());
+    // Room for exactly the newcomers would regrow the scene's list on every Instantiate, a
+    // copy of the whole list per clone; grow it by doubling instead.
+    const size_t needed = objects_.size() + other.objects_.size();
+    if (needed > objects_.capacity()) objects_.reserve(std::max(needed, objects_.capacity() * 2));
     for (auto& object : other.objects_) Add(std::move(object));
     other.objects_.clear();
 }
