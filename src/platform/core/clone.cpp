@@ -14,10 +14,12 @@ namespace platform {
 // counterpart pointers, and clears them again.
 class CloneSession {
 public:
-    explicit CloneSession(ObjectSet& into) : into_(into) {}
+    explicit CloneSession(ObjectSet& into) : into_(into) { assert(marked_.empty() && components_.empty()); }
     static Object* CounterpartOf(const Object* object) { return object->cloneCounterpart_; }
     ~CloneSession() {
         for (const Object* original : marked_) const_cast<Object*>(original)->cloneCounterpart_ = nullptr;
+        marked_.clear();
+        components_.clear();
     }
 
     GameObject* CopyTree(const GameObject& original, Transform* parent) {
@@ -32,6 +34,7 @@ public:
         copy->transform_.localScale_ = original.transform_.localScale_;
         if (parent) parent->AttachChild(&copy->transform_);
         Mark(original, copy);
+        copy->components_.reserve(original.components_.size());
         for (const auto& component : original.components_) CopyComponentShell(*component, *copy);
         for (const Transform* child : original.transform_.children()) {
             CopyTree(*child->gameObject(), &copy->transform_);
@@ -85,16 +88,28 @@ private:
         std::unique_ptr<Component> made = entry->create();
         Component* component = made.get();
         component->registryEntry_ = entry;
-        component->classSlot_ = original.classSlot_;
+        // Numbered on the template, once; every clone of it inherits the number.
+        component->classSlot_ = original.ClassSlot();
         component->gameObject_ = &copy;
         copy.components_.push_back(std::move(made));
         Mark(original, component);
         components_.push_back({&original, component});
     }
 
+    // The session's lists keep their storage from one clone to the next (a level build clones
+    // hundreds of trees); a clone never starts another, so one set per thread suffices.
+    struct Scratch {
+        std::vector<const Object*> marked;
+        std::vector<std::pair<const Component*, Component*>> components;
+    };
+    static Scratch& ThreadScratch() {
+        thread_local Scratch scratch;
+        return scratch;
+    }
+
     ObjectSet& into_;
-    std::vector<const Object*> marked_;
-    std::vector<std::pair<const Component*, Component*>> components_;
+    std::vector<const Object*>& marked_ = ThreadScratch().marked;
+    std::vector<std::pair<const Component*, Component*>>& components_ = ThreadScratch().components;
 };
 
 GameObject* CloneTree(const GameObject& original, ObjectSet& into) {
