@@ -438,9 +438,10 @@ scene = {"objects": [
     # object, and a game controller kept that way would play on against a destroyed canvas.
     obj("Analytics", [{"type": "AnalyticsManager"}]),
     obj("LevelManager", [
-        # 0.35 m voxels: fine enough for the enemies' agents, and the whole level build, a hundred
-        # enemies included, stays under 35 ms.
-        {"type": "NavMeshSurface", "fields": {"obstacleTag": "Obstacle", "voxelSize": 0.35}},
+        # 0.5 m voxels: the bake's 0.5 m agent radius is one voxel and a segment's 24 m width a whole
+        # number of them, so the surface keeps that radius from edges and obstacles exactly
+        # (0.35 m voxels kept 0.7 m); half the voxels of 0.35 m, and about half the bake.
+        {"type": "NavMeshSurface", "fields": {"obstacleTag": "Obstacle", "voxelSize": 0.5}},
         {"type": "LevelManager", "fields": {
             "navSurface": "LevelManager",
             "enemyTemplate": "template:Enemy",

@@ -25,6 +25,12 @@ constexpr int kDefaultHeadlessFrames = 600;  // ten seconds, when nothing says h
 constexpr int kDefaultOffscreenFrames = 120;  // long enough for the scene to settle into its first look
 constexpr const char* kDefaultScreenshot = "screenshot.png";
 
+// The process's start, as near as the program can see it: taken while static objects are made,
+// before any other of ours (only the loader's work comes before), so a window's
+// first_frame_seconds counts the set-up that runs before main too.
+__attribute__((init_priority(101))) const std::chrono::steady_clock::time_point processStarted =
+    std::chrono::steady_clock::now();
+
 std::filesystem::path DefaultContentDir(const char* argv0) {
     // Installed beside the binary wins over the source tree it was built from.
     std::error_code ec;
@@ -48,8 +54,7 @@ void InstallDesktopDevices(const std::filesystem::path& dataFolder, bool headles
 class App {
 public:
     explicit App(const CommandLine& options, const char* argv0)
-        : started_(std::chrono::steady_clock::now()),
-          game_(options, DefaultContentDir(argv0), InstallDesktopDevices) {}
+        : game_(options, DefaultContentDir(argv0), InstallDesktopDevices) {}
 
     int Run() {
         if (game_.options().dumpReplayFile) return PrintReplay(*game_.options().dumpReplayFile);
@@ -86,7 +91,7 @@ private:
         run.screenshot = options.screenshot;
         run.uiLayout = options.uiLayout;
         run.offscreen = Window::UseOffscreenWithoutDisplay();
-        run.started = started_;
+        run.started = processStarted;
         run.bot = game_.bot();
         run.seed = game_.seed();
         if (options.frames || options.seconds || game_.script() || options.replayFile) {
@@ -134,7 +139,6 @@ private:
     // With --levels the run ends once the bot has played them.
     bool BotFinished() const { return game_.bot() && game_.bot()->Finished(); }
 
-    std::chrono::steady_clock::time_point started_;
     PreparedGame game_;
 };
 

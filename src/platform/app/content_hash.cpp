@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string_view>
 #include <vector>
 
@@ -28,11 +27,17 @@ void MixLength(uint64_t& hash, uint64_t size) {
     }
 }
 
-bool MixFile(uint64_t& hash, const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
+// One read of the whole file: a byte-by-byte stream iterator took longer than the hash itself.
+bool MixFile(uint64_t& hash, const std::filesystem::path& file, std::vector<char>& bytes) {
+    std::FILE* in = std::fopen(file.c_str(), "rb");
     if (!in) return false;
-    std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return false;
+    bytes.clear();
+    char chunk[1 << 16];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed) return false;
     MixLength(hash, bytes.size());
     Mix(hash, bytes.data(), bytes.size());
     return true;
@@ -58,7 +63,9 @@ std::optional<std::string> ContentHash(const std::filesystem::path& folder, std:
     for (auto it = std::filesystem::recursive_directory_iterator(folder, ec); !ec && it != std::filesystem::end(it);
          it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
-        std::string relative = std::filesystem::relative(it->path(), folder, ec).generic_string();
+        // Lexically: the listing's paths all start with the folder, and relative() would resolve
+        // every link on both paths for each file.
+        std::string relative = it->path().lexically_relative(folder).generic_string();
         if (!IsToolFile(relative)) files.push_back(std::move(relative));
     }
     if (ec) {
@@ -67,10 +74,11 @@ std::optional<std::string> ContentHash(const std::filesystem::path& folder, std:
     }
     std::sort(files.begin(), files.end());
     uint64_t hash = kFnvOffset;
+    std::vector<char> bytes;
     for (const std::string& name : files) {
         MixLength(hash, name.size());
         Mix(hash, name.data(), name.size());
-        if (!MixFile(hash, folder / name)) {
+        if (!MixFile(hash, folder / name, bytes)) {
             if (error) *error = "cannot read " + (folder / name).string() + " to fingerprint the content";
             return std::nullopt;
         }

@@ -31,6 +31,13 @@ std::unique_ptr<PreferenceStore> OpenReplayPreferences(const std::filesystem::pa
     return PreferenceStore::OpenOn(folder / "replay", ReplayPreferences(entries));
 }
 
+// Without threads (a page built without them) the content is read where it is needed.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr std::launch kContentReading = std::launch::deferred;
+#else
+constexpr std::launch kContentReading = std::launch::async;
+#endif
+
 }  // namespace
 
 PreparedGame::PreparedGame(CommandLine options, std::filesystem::path contentDir, DeviceInstaller installDevices)
@@ -60,6 +67,7 @@ std::optional<int> PreparedGame::Prepare() {
 std::optional<int> PreparedGame::PrepareBeforeContent() {
     dataFolder_ = ResolveDataFolder(options_.dataDir);
     const std::filesystem::path contentDir = options_.contentDir ? *options_.contentDir : contentDir_;
+    if (!options_.printPrefs) StartReadingContent(contentDir);
     std::string hashError;
     contentHash_ = ContentHash(contentDir, &hashError).value_or("unreadable");
     if (options_.replayFile && !LoadPlayback()) return 1;
@@ -98,10 +106,19 @@ std::optional<int> PreparedGame::PrepareBeforeContent() {
     return std::nullopt;
 }
 
+void PreparedGame::StartReadingContent(const std::filesystem::path& contentDir) {
+    content_ = std::async(kContentReading, [contentDir] {
+        ReadContent read;
+        read.ok = ReadContentDocuments(contentDir, read.documents, read.error);
+        return read;
+    });
+}
+
 std::optional<int> PreparedGame::LoadContent() {
-    std::string error;
-    if (!engine_->LoadContent(error)) {
-        std::cerr << "stairrun: the game's content does not load: " << error << "\n";
+    if (!content_.valid()) StartReadingContent(options_.contentDir ? *options_.contentDir : contentDir_);
+    ReadContent read = content_.get();
+    if (!read.ok || !engine_->LoadContent(std::move(read.documents), read.error)) {
+        std::cerr << "stairrun: the game's content does not load: " << read.error << "\n";
         return 1;
     }
     return std::nullopt;

@@ -6,8 +6,10 @@
 // runs frames in a window or headless; the page runs them from the browser's frames.
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/app/command_line.h"
 #include "platform/app/replay_session.h"
@@ -58,6 +60,14 @@ private:
     void StartRecording();
     bool ChooseInputSource();
     void LoadSounds(const std::filesystem::path& contentDir);
+    void StartReadingContent(const std::filesystem::path& contentDir);
+
+    // The content files as read and parsed, or why they could not be.
+    struct ReadContent {
+        ContentDocuments documents;
+        std::string error;
+        bool ok = false;
+    };
 
     CommandLine options_;
     std::filesystem::path contentDir_;
@@ -72,6 +82,9 @@ private:
     std::optional<ScriptedInput> script_;
     std::unique_ptr<InputSource> bot_;
     std::unique_ptr<Engine> engine_;
+    // Read beside the rest of the set-up: on a thread where there are threads, so parsing
+    // goes on while the saved data's first write waits for the disk.
+    std::future<ReadContent> content_;
 };
 
 // 0 when everything written to standard output so far got there; else 1, after saying on

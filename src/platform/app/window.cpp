@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <SDL2/SDL.h>
+#include "platform/app/sdl_library.h"
 
 namespace platform {
 namespace {
@@ -15,10 +15,12 @@ bool HasEnv(const char* name) {
 
 // SDL's video subsystem is shared by every window of the process; it stays up once started.
 bool StartVideo(std::string& error) {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot start SDL video: ") + SDL_GetError();
+    const SdlLibrary* sdl = OpenSdl(error);
+    if (!sdl) return false;
+    if (sdl->WasInit(SDL_INIT_VIDEO)) return true;
+    sdl->SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    if (sdl->InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot start SDL video: ") + sdl->GetError();
         return false;
     }
     return true;
@@ -29,17 +31,18 @@ bool StartVideo(std::string& error) {
 constexpr int kMultisamples = 4;
 
 void AskFor(bool es, int samples) {
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    const SdlLibrary& sdl = Sdl();
+    sdl.GL_ResetAttributes();
+    sdl.GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    sdl.GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    sdl.GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+    sdl.GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    sdl.GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    sdl.GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    sdl.GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    sdl.GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    sdl.GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    sdl.GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
 }
 
 bool IsOffscreenDriver(const char* name) {
@@ -70,48 +73,48 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     }
     if (!window->context_) {
         error = std::string("cannot open a window with OpenGL 3.3 or OpenGL ES 3.0 (video driver ") +
-                (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none") + "): " + SDL_GetError();
+                (Sdl().GetCurrentVideoDriver() ? Sdl().GetCurrentVideoDriver() : "none") + "): " + Sdl().GetError();
         return nullptr;
     }
-    SDL_GL_MakeCurrent(window->window_, window->context_);
-    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    Sdl().GL_MakeCurrent(window->window_, window->context_);
+    Sdl().GL_SetSwapInterval(options.vsync ? 1 : 0);
     return window;
 }
 
 bool Window::TryContext(const WindowOptions& options, unsigned flags, bool es, int samples) {
     AskFor(es, samples);
-    window_ = SDL_CreateWindow(options.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+    window_ = Sdl().CreateWindow(options.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                options.height, flags);
     if (!window_) return false;
-    context_ = SDL_GL_CreateContext(window_);
+    context_ = Sdl().GL_CreateContext(window_);
     if (context_) {
         dialect_ = es ? GlslDialect::Es300 : GlslDialect::Desktop330;
         int got = 0;
-        if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &got) == 0) samples_ = got;
+        if (Sdl().GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &got) == 0) samples_ = got;
         return true;
     }
-    SDL_DestroyWindow(window_);
+    Sdl().DestroyWindow(window_);
     window_ = nullptr;
     return false;
 }
 
 Window::~Window() {
-    if (context_) SDL_GL_DeleteContext(context_);
-    if (window_) SDL_DestroyWindow(window_);
+    if (context_) Sdl().GL_DeleteContext(context_);
+    if (window_) Sdl().DestroyWindow(window_);
 }
 
 Vector2 Window::drawableSize() const {
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
+    Sdl().GL_GetDrawableSize(window_, &w, &h);
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
 Vector2 Window::windowSize() const {
     int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
+    Sdl().GetWindowSize(window_, &w, &h);
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
-void Window::Swap() { SDL_GL_SwapWindow(window_); }
+void Window::Swap() { Sdl().GL_SwapWindow(window_); }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include "platform/app/frame_clock.h"
 #include "platform/app/frame_times.h"
 #include "platform/app/run_result.h"
+#include "platform/app/sdl_library.h"
 #include "platform/app/sdl_input.h"
 #include "platform/app/window.h"
 #include "platform/device/device.h"
@@ -103,7 +104,7 @@ private:
     void Pump() {
         WindowChanges changes;
         SDL_Event event;
-        while (SDL_PollEvent(&event)) input_.Translate(event, window_->windowSize(), window_->drawableSize(), changes);
+        while (Sdl().PollEvent(&event)) input_.Translate(event, window_->windowSize(), window_->drawableSize(), changes);
         for (const InputEvent& e : changes.input) engine_.input().Push(e);
         if (changes.focus != WindowChanges::Focus::Unchanged) {
             Device::SetWindowFocus(changes.focus == WindowChanges::Focus::Gained);

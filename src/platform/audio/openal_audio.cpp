@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include <AL/al.h>
-#include <AL/alc.h>
-
+#include "platform/audio/openal_library.h"
 #include "platform/core/log.h"
 
 #ifdef __EMSCRIPTEN__
@@ -22,6 +20,11 @@ void stairrun_audio_played();
 namespace platform {
 namespace {
 
+// Set by the first Open that finds the library; every other call comes from an open output.
+const OpenAlLibrary* openAl = nullptr;
+const OpenAlLibrary& Al() { return *openAl; }
+
+
 ALCdevice* AsDevice(void* device) { return static_cast<ALCdevice*>(device); }
 ALCcontext* AsContext(void* context) { return static_cast<ALCcontext*>(context); }
 
@@ -32,7 +35,7 @@ int SlotOf(VoiceId voice) { return static_cast<int>(voice & 0xffu) - 1; }
 
 bool Playing(ALuint source) {
     ALint state = AL_STOPPED;
-    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    Al().alGetSourcei(source, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING || state == AL_PAUSED;
 }
 
@@ -42,8 +45,8 @@ void PauseDevice(ALCdevice* device, bool pause) {
     else emscripten_alcDeviceResumeSOFT(device);
 #else
     using PauseFn = void (*)(ALCdevice*);
-    static const auto pauseFn = reinterpret_cast<PauseFn>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
-    static const auto resumeFn = reinterpret_cast<PauseFn>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
+    static const auto pauseFn = reinterpret_cast<PauseFn>(Al().alcGetProcAddress(device, "alcDevicePauseSOFT"));
+    static const auto resumeFn = reinterpret_cast<PauseFn>(Al().alcGetProcAddress(device, "alcDeviceResumeSOFT"));
     if (pause && pauseFn) pauseFn(device);
     if (!pause && resumeFn) resumeFn(device);
 #endif
@@ -52,34 +55,36 @@ void PauseDevice(ALCdevice* device, bool pause) {
 // One by one: emscripten's alSourceStopv hands the sources' numbers where it means the sources
 // and throws.
 void StopEach(const std::array<ALuint, kAudioVoices>& sources) {
-    for (ALuint source : sources) alSourceStop(source);
+    for (ALuint source : sources) Al().alSourceStop(source);
 }
 
 }  // namespace
 
 std::unique_ptr<OpenAlAudio> OpenAlAudio::Open(std::string& error) {
+    openAl = OpenOpenAl(error);
+    if (!openAl) return nullptr;
     std::unique_ptr<OpenAlAudio> audio(new OpenAlAudio());
-    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCdevice* device = Al().alcOpenDevice(nullptr);
     audio->device_ = device;
     if (!device) {
         error = "no sound output device (OpenAL opens none)";
         return nullptr;
     }
-    ALCcontext* context = alcCreateContext(device, nullptr);
+    ALCcontext* context = Al().alcCreateContext(device, nullptr);
     audio->context_ = context;
-    if (!context || !alcMakeContextCurrent(context)) {
-        error = Concat("OpenAL gives no context (error ", alcGetError(device), ")");
+    if (!context || !Al().alcMakeContextCurrent(context)) {
+        error = Concat("OpenAL gives no context (error ", Al().alcGetError(device), ")");
         return nullptr;
     }
-    alGetError();
-    alGenSources(kAudioVoices, audio->sources_.data());
-    if (alGetError() != AL_NO_ERROR) {
+    Al().alGetError();
+    Al().alGenSources(kAudioVoices, audio->sources_.data());
+    if (Al().alGetError() != AL_NO_ERROR) {
         error = Concat("OpenAL gives fewer than ", kAudioVoices, " voices");
         audio->sources_.fill(0);
         return nullptr;
     }
-    for (ALuint source : audio->sources_) alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-    audio->devicePause_ = alcIsExtensionPresent(device, "ALC_SOFT_pause_device") == ALC_TRUE;
+    for (ALuint source : audio->sources_) Al().alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    audio->devicePause_ = Al().alcIsExtensionPresent(device, "ALC_SOFT_pause_device") == ALC_TRUE;
 #ifdef __EMSCRIPTEN__
     stairrun_audio_publish();
 #endif
@@ -90,15 +95,15 @@ OpenAlAudio::~OpenAlAudio() {
     if (context_) {
         if (sources_[0]) {
             StopEach(sources_);
-            alDeleteSources(kAudioVoices, sources_.data());
+            Al().alDeleteSources(kAudioVoices, sources_.data());
         }
         for (ALuint buffer : buffers_) {
-            if (buffer) alDeleteBuffers(1, &buffer);
+            if (buffer) Al().alDeleteBuffers(1, &buffer);
         }
-        alcMakeContextCurrent(nullptr);
-        alcDestroyContext(AsContext(context_));
+        Al().alcMakeContextCurrent(nullptr);
+        Al().alcDestroyContext(AsContext(context_));
     }
-    if (device_) alcCloseDevice(AsDevice(device_));
+    if (device_) Al().alcCloseDevice(AsDevice(device_));
 }
 
 bool OpenAlAudio::Load(SoundId id, const SoundClip& clip, std::string& error) {
@@ -109,14 +114,14 @@ bool OpenAlAudio::Load(SoundId id, const SoundClip& clip, std::string& error) {
     lengths_[static_cast<size_t>(id)] = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(clip.sampleRate > 0 ? static_cast<double>(clip.samples.size()) / clip.sampleRate : 0));
     ALuint& buffer = buffers_[static_cast<size_t>(id)];
-    if (buffer) alDeleteBuffers(1, &buffer);
+    if (buffer) Al().alDeleteBuffers(1, &buffer);
     buffer = 0;
-    alGetError();
-    alGenBuffers(1, &buffer);
-    alBufferData(buffer, AL_FORMAT_MONO16, clip.samples.data(), static_cast<ALsizei>(clip.samples.size() * 2),
+    Al().alGetError();
+    Al().alGenBuffers(1, &buffer);
+    Al().alBufferData(buffer, AL_FORMAT_MONO16, clip.samples.data(), static_cast<ALsizei>(clip.samples.size() * 2),
                  clip.sampleRate);
-    if (const ALenum problem = alGetError(); problem != AL_NO_ERROR) {
-        if (buffer) alDeleteBuffers(1, &buffer);
+    if (const ALenum problem = Al().alGetError(); problem != AL_NO_ERROR) {
+        if (buffer) Al().alDeleteBuffers(1, &buffer);
         buffer = 0;
         error = Concat("sound ", clip.name, ": OpenAL refuses its samples (error ", problem, ")");
         return false;
@@ -138,13 +143,13 @@ VoiceId OpenAlAudio::Play(SoundId sound, const SoundPlay& play) {
     const Clock::time_point now = Clock::now();
     const int slot = FreeVoice(now);
     const ALuint source = sources_[slot];
-    alSourceStop(source);
-    alSourcei(source, AL_BUFFER, static_cast<ALint>(buffers_[sound]));
-    alSourcef(source, AL_GAIN, std::clamp(play.volume, 0.0f, 1.0f));
+    Al().alSourceStop(source);
+    Al().alSourcei(source, AL_BUFFER, static_cast<ALint>(buffers_[sound]));
+    Al().alSourcef(source, AL_GAIN, std::clamp(play.volume, 0.0f, 1.0f));
     const float rate = std::clamp(play.pitch, 0.25f, 4.0f);
-    alSourcef(source, AL_PITCH, rate);
-    alSourcei(source, AL_LOOPING, play.loop ? AL_TRUE : AL_FALSE);
-    alSourcePlay(source);
+    Al().alSourcef(source, AL_PITCH, rate);
+    Al().alSourcei(source, AL_LOOPING, play.loop ? AL_TRUE : AL_FALSE);
+    Al().alSourcePlay(source);
     startedAt_[slot] = ++plays_;
     endsAt_[slot] = play.loop ? Clock::time_point::max()
                               : now + std::chrono::duration_cast<Clock::duration>(lengths_[sound] / static_cast<double>(rate));
@@ -158,7 +163,7 @@ VoiceId OpenAlAudio::Play(SoundId sound, const SoundPlay& play) {
 void OpenAlAudio::Stop(VoiceId voice) {
     const int slot = SlotOf(voice);
     if (slot < 0 || slot >= kAudioVoices || MakeVoice(slot, generation_[slot]) != voice) return;
-    alSourceStop(sources_[slot]);
+    Al().alSourceStop(sources_[slot]);
     endsAt_[slot] = Clock::time_point::min();
 }
 
@@ -176,9 +181,9 @@ void OpenAlAudio::StopAll() {
 void OpenAlAudio::PauseSources(bool pause) {
     for (ALuint source : sources_) {
         ALint state = AL_STOPPED;
-        alGetSourcei(source, AL_SOURCE_STATE, &state);
-        if (pause && state == AL_PLAYING) alSourcePause(source);
-        if (!pause && state == AL_PAUSED) alSourcePlay(source);
+        Al().alGetSourcei(source, AL_SOURCE_STATE, &state);
+        if (pause && state == AL_PLAYING) Al().alSourcePause(source);
+        if (!pause && state == AL_PAUSED) Al().alSourcePlay(source);
     }
 }
 

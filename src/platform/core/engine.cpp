@@ -43,13 +43,13 @@ void Engine::RemoveSystem(EngineSystem* system) {
 bool Engine::LoadContent(std::string& error) {
     ContentDocuments documents;
     if (!ReadContentDocuments(options_.contentDir, documents, error)) return false;
-    return LoadContent(documents, error);
+    return LoadContent(std::move(documents), error);
 }
 
-bool Engine::LoadContent(const ContentDocuments& documents, std::string& error) {
+bool Engine::LoadContent(ContentDocuments documents, std::string& error) {
     BuiltContent built;
     if (!BuildContent(documents, built, error)) return false;
-    lastGood_ = documents;
+    lastGood_ = std::move(documents);
     hasLastGood_ = true;
     return Instate(std::move(built));
 }

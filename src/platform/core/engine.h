@@ -94,8 +94,9 @@ public:
     // Loads the content folder's templates and scene now. On an error nothing is loaded and
     // the message names file, object, component and field.
     bool LoadContent(std::string& error);
-    // Same, from documents in memory (tests, tools).
-    bool LoadContent(const ContentDocuments& documents, std::string& error);
+    // Same, from documents in memory (tests, tools, content read ahead); they are kept as the
+    // last good content.
+    bool LoadContent(ContentDocuments documents, std::string& error);
 
     // Asks for the scene to be reloaded at the end of the frame: every object not marked to
     // survive is destroyed, the content files are read again (so edits show), the scene is

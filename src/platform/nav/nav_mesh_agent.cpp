@@ -220,7 +220,9 @@ bool NavMeshAgent::HasArrived(float remaining, float deltaTime) {
         return false;
     }
     stalledFor_ += deltaTime;
-    return remaining <= radius_ && stalledFor_ >= kStallTime;
+    // Held off an edge, the agent's centre stops a radius from it, give or take rounding: the
+    // tolerance keeps that from deciding whether it has arrived.
+    return remaining <= radius_ + kArrivalTolerance && stalledFor_ >= kStallTime;
 }
 
 // Detour only eases off near the very end of a path; short of the stopping distance the agent

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/nav/recast_erode.h"
 
 namespace platform::recast {
 namespace {
@@ -23,7 +24,11 @@ constexpr unsigned short kWalkableFlag = 1;
 constexpr float kFloorSnapFraction = 0.01f;
 // Beyond this the voxel grid would take hundreds of megabytes.
 constexpr long long kMaxGridCells = 64ll * 1024 * 1024;
-constexpr float kMaxEdgeLength = 12.0f;      // [Units: m] longer polygon edges are split
+// Longer polygon edges are split, so that polygons stay short enough for paths over them to
+// be planned well. Every split puts a corner on a region's outline, and Recast merges a
+// region's triangles into polygons in a time that grows with the cube of its corners: at 12 m
+// a course segment's outline had 50 to 70 and that merge took a fifth of the bake.
+constexpr float kMaxEdgeLength = 24.0f;      // [Units: m]
 constexpr float kMaxEdgeError = 1.3f;        // [Units: voxels] contour simplification
 constexpr float kDetailSampleVoxels = 6.0f;  // height detail sampled every this many voxels
 
@@ -168,32 +173,75 @@ unsigned short ToVoxelHeight(float y, const rcConfig& config, bool roundUp) {
     return static_cast<unsigned short>(std::clamp(snapped, 0.0f, static_cast<float>(RC_SPAN_MAX_HEIGHT)));
 }
 
+// Column indices whose centres may lie in [low, high] along one axis of the grid.
+void ColumnRange(float low, float high, float origin, float cs, int count, int& first, int& last) {
+    first = std::max(0, static_cast<int>(std::floor((low - origin) / cs)));
+    last = std::min(count - 1, static_cast<int>(std::floor((high - origin) / cs)));
+}
+
+float ColumnCentre(int index, float origin, float cs) { return origin + (static_cast<float>(index) + 0.5f) * cs; }
+
+void AddColumn(int x, int z, float bottom, float top, unsigned char area, const rcConfig& config,
+               std::vector<BoxColumn>& columns) {
+    const unsigned short lowVoxel = ToVoxelHeight(bottom, config, false);
+    const unsigned short highVoxel = std::max<unsigned short>(ToVoxelHeight(top, config, true), lowVoxel + 1);
+    if (lowVoxel >= RC_SPAN_MAX_HEIGHT) return;
+    columns.push_back({x, z, lowVoxel, highVoxel, area});
+}
+
+// A box that is not turned: every column it covers runs from its bottom to its flat top, so
+// the frame of a turned box is not needed. Gives the columns the turned case would give.
+void FillUnturnedBox(const NavBox& box, const Vector3& halfExtents, bool walkable, const rcConfig& config,
+                     std::vector<BoxColumn>& columns) {
+    int x0, x1, z0, z1;
+    ColumnRange(box.center.x - halfExtents.x, box.center.x + halfExtents.x, config.bmin[0], config.cs, config.width,
+                x0, x1);
+    ColumnRange(box.center.z - halfExtents.z, box.center.z + halfExtents.z, config.bmin[2], config.cs, config.height,
+                z0, z1);
+    auto inside = [](int index, float origin, float cs, float centre, float half) {
+        return std::fabs(ColumnCentre(index, origin, cs) - centre) <= half;
+    };
+    while (x0 <= x1 && !inside(x0, config.bmin[0], config.cs, box.center.x, halfExtents.x)) ++x0;
+    while (x1 >= x0 && !inside(x1, config.bmin[0], config.cs, box.center.x, halfExtents.x)) --x1;
+    const unsigned short lowVoxel = ToVoxelHeight(box.center.y - halfExtents.y, config, false);
+    const unsigned short highVoxel =
+        std::max<unsigned short>(ToVoxelHeight(box.center.y + halfExtents.y, config, true), lowVoxel + 1);
+    if (x0 > x1 || lowVoxel >= RC_SPAN_MAX_HEIGHT) return;
+    const unsigned char area = walkable ? RC_WALKABLE_AREA : RC_NULL_AREA;
+    for (int z = z0; z <= z1; ++z) {
+        if (!inside(z, config.bmin[2], config.cs, box.center.z, halfExtents.z)) continue;
+        for (int x = x0; x <= x1; ++x) columns.push_back({x, z, lowVoxel, highVoxel, area});
+    }
+}
+
+bool IsUnturned(const Quaternion& q) { return q.x == 0 && q.y == 0 && q.z == 0; }
+
 // Fills the voxel columns whose centres the box covers, solid from its bottom to its top. A
 // column's top is walkable when `walkable` and the face it leaves the box by is flat enough.
 void FillBox(const NavBox& box, const Vector3& halfExtents, bool walkable, const rcConfig& config,
              std::vector<BoxColumn>& columns) {
+    if (IsUnturned(box.rotation)) {
+        FillUnturnedBox(box, halfExtents, walkable, config, columns);
+        return;
+    }
     Vector3 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
     for (int i = 0; i < 8; ++i) {
         low = glm::min(low, BoxCorner(box, halfExtents, i));
         high = glm::max(high, BoxCorner(box, halfExtents, i));
     }
     const float minUp = std::cos(config.walkableSlopeAngle * kDeg2Rad);
-    const int x0 = std::max(0, static_cast<int>(std::floor((low.x - config.bmin[0]) / config.cs)));
-    const int x1 = std::min(config.width - 1, static_cast<int>(std::floor((high.x - config.bmin[0]) / config.cs)));
-    const int z0 = std::max(0, static_cast<int>(std::floor((low.z - config.bmin[2]) / config.cs)));
-    const int z1 = std::min(config.height - 1, static_cast<int>(std::floor((high.z - config.bmin[2]) / config.cs)));
+    int x0, x1, z0, z1;
+    ColumnRange(low.x, high.x, config.bmin[0], config.cs, config.width, x0, x1);
+    ColumnRange(low.z, high.z, config.bmin[2], config.cs, config.height, z0, z1);
     const VerticalSlicer slicer(box, halfExtents);
     for (int z = z0; z <= z1; ++z) {
         for (int x = x0; x <= x1; ++x) {
-            const float cx = config.bmin[0] + (static_cast<float>(x) + 0.5f) * config.cs;
-            const float cz = config.bmin[2] + (static_cast<float>(z) + 0.5f) * config.cs;
             float bottom, top, up;
-            if (!slicer.Through(cx, cz, bottom, top, up)) continue;
-            const unsigned short lowVoxel = ToVoxelHeight(bottom, config, false);
-            const unsigned short highVoxel = std::max<unsigned short>(ToVoxelHeight(top, config, true), lowVoxel + 1);
-            if (lowVoxel >= RC_SPAN_MAX_HEIGHT) continue;
-            const unsigned char area = walkable && up >= minUp ? RC_WALKABLE_AREA : RC_NULL_AREA;
-            columns.push_back({x, z, lowVoxel, highVoxel, area});
+            if (!slicer.Through(ColumnCentre(x, config.bmin[0], config.cs), ColumnCentre(z, config.bmin[2], config.cs),
+                                bottom, top, up)) {
+                continue;
+            }
+            AddColumn(x, z, bottom, top, walkable && up >= minUp ? RC_WALKABLE_AREA : RC_NULL_AREA, config, columns);
         }
     }
 }
@@ -259,13 +307,40 @@ bool Voxelize(BakeContext& context, const NavGeometry& geometry, const rcConfig&
     return true;
 }
 
+// True when every polygon lies level, its corners and all the voxels of its region at one
+// height: the height detail would then only repeat the corners, and Detour fans such
+// polygons into the same triangles' plane by itself.
+bool EveryPolygonLevel(const rcPolyMesh& mesh, const rcCompactHeightfield& compact) {
+    constexpr unsigned short kUnseen = 0xffff;
+    std::vector<unsigned short> regionHeight(static_cast<size_t>(compact.maxRegions) + 1, kUnseen);
+    for (int i = 0; i < compact.spanCount; ++i) {
+        const rcCompactSpan& span = compact.spans[i];
+        if (span.reg == 0 || span.reg > compact.maxRegions) continue;
+        unsigned short& height = regionHeight[span.reg];
+        if (height == kUnseen) {
+            height = span.y;
+        } else if (height != span.y) {
+            height = kUnseen - 1;  // uneven
+        }
+    }
+    for (int p = 0; p < mesh.npolys; ++p) {
+        const unsigned short region = mesh.regs[p];
+        if (region > compact.maxRegions || regionHeight[region] >= kUnseen - 1) return false;
+        const unsigned short* corners = &mesh.polys[p * 2 * mesh.nvp];
+        for (int j = 0; j < mesh.nvp && corners[j] != RC_MESH_NULL_IDX; ++j) {
+            if (mesh.verts[corners[j] * 3 + 1] != regionHeight[region]) return false;
+        }
+    }
+    return true;
+}
+
 bool BuildPolygons(BakeContext& context, const rcConfig& config, rcHeightfield& field, rcPolyMesh& mesh,
                    rcPolyMeshDetail& detail, std::string& error) {
     std::unique_ptr<rcCompactHeightfield, CompactDeleter> compact(rcAllocCompactHeightfield());
     if (!compact || !rcBuildCompactHeightfield(&context, config.walkableHeight, config.walkableClimb, field, *compact)) {
         return Fail(error, "compacting the voxel grid", context);
     }
-    if (!rcErodeWalkableArea(&context, config.walkableRadius, *compact)) {
+    if (!ErodeWalkableArea(config.walkableRadius, *compact)) {
         return Fail(error, "keeping the agent radius from walls", context);
     }
     // Layer partitioning: a fraction of the cost of watershed regions on a course-sized grid,
@@ -281,6 +356,7 @@ bool BuildPolygons(BakeContext& context, const rcConfig& config, rcHeightfield& 
     if (!rcBuildPolyMesh(&context, *contours, config.maxVertsPerPoly, mesh)) {
         return Fail(error, "making polygons", context);
     }
+    if (EveryPolygonLevel(mesh, *compact)) return true;  // their corners give the height everywhere
     if (!rcBuildPolyMeshDetail(&context, mesh, *compact, config.detailSampleDist, config.detailSampleMaxError,
                                detail)) {
         return Fail(error, "sampling polygon heights", context);
@@ -302,7 +378,8 @@ bool PackTile(const rcConfig& config, const NavBakeSettings& settings, rcPolyMes
     params.polyFlags = mesh.flags;
     params.polyCount = mesh.npolys;
     params.nvp = mesh.nvp;
-    params.detailMeshes = detail.meshes;
+    // Without height detail Detour makes each polygon's triangles from its corners.
+    params.detailMeshes = detail.nmeshes > 0 ? detail.meshes : nullptr;
     params.detailVerts = detail.verts;
     params.detailVertsCount = detail.nverts;
     params.detailTris = detail.tris;

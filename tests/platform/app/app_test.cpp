@@ -16,6 +16,7 @@
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 using test::GameRun;
 using test::RunGame;
@@ -66,6 +67,18 @@ TEST_F(GameBinary, HeadlessRunEndsWithOneResultLine) {
     EXPECT_NEAR(result["seconds"].get<double>(), 1.5, 1e-4);
     EXPECT_GE(result["wall_seconds"].get<double>(), 0.0);
     EXPECT_EQ(result["seed"], 5);
+}
+
+// A window's and a sound output's libraries, and everything they need, are loaded when a window
+// or the speakers open; a headless start does without them. The loader's own trace (LD_DEBUG)
+// names every library it maps.
+TEST_F(GameBinary, HeadlessRunLoadsNoWindowOrSoundLibrary) {
+    const GameRun run = RunGame("--headless --frames 1" + Data(), "LD_DEBUG=libs");
+    ASSERT_EQ(run.status, 0) << run.out;
+    ASSERT_THAT(run.out, HasSubstr("libc.so.6")) << "the loader's trace is missing, so the check means nothing";
+    EXPECT_THAT(run.out, Not(HasSubstr("libSDL2")));
+    EXPECT_THAT(run.out, Not(HasSubstr("libX11")));
+    EXPECT_THAT(run.out, Not(HasSubstr("libopenal")));
 }
 
 TEST_F(GameBinary, AutoplayedRunEndsOnceTheBotHasCompletedItsLevels) {

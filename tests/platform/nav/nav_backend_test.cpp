@@ -102,11 +102,13 @@ TEST_F(NavBackendTest, ObstacleHangingLowLeavesNoHeadroom) {
         test::AddSlab(geometry, Vector3(0), 20, 20);
         geometry.AddObstacle(Vector3(0, c.bottom + 0.5f, 0), Vector3(2, 0.5f, 2));
         ASSERT_TRUE(Bake(geometry)) << "bottom " << c.bottom << ": " << error;
-        const float gap = Horizontal(Nearest(Vector3(0, 0.1f, 0)), Vector3(0));
+        const Vector3 found = Nearest(Vector3(0, 0.1f, 0));
+        const float gap = Horizontal(found, Vector3(0));
         if (c.walkable) {
             EXPECT_LT(gap, 0.01f) << "bottom " << c.bottom;
         } else {
-            EXPECT_GT(gap, 2.0f) << "bottom " << c.bottom;
+            // Nothing within the probe's reach is as good as floor far from the middle.
+            EXPECT_TRUE(std::isnan(found.x) || gap > 2.0f) << "bottom " << c.bottom << ": floor " << gap << " away";
         }
     }
 }

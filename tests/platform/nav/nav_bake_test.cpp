@@ -50,6 +50,20 @@ TEST_F(NavBake, FloorsComeOutAtTheirOwnHeight) {
     }
 }
 
+TEST_F(NavBake, LowStepsInsideAFloorComeOutAtTheirHeight) {
+    // Steps lower than the climb join the floor around them into one stretch of surface whose
+    // outline lies on the floor; their tops must not be flattened to it. Recast's height detail
+    // comes out up to a voxel's height (0.125 m) above the step.
+    for (const float step : {0.25f, 0.375f}) {
+        NavGeometry geometry;
+        test::AddSlab(geometry, Vector3(0), 30, 30);
+        test::AddSlab(geometry, Vector3(0, step, 0), 8, 8, step);
+        ASSERT_TRUE(surface->BuildNavMesh(geometry)) << "step " << step;
+        EXPECT_NEAR(Nearest(Vector3(0.5f, step + 0.5f, 0.5f)).y, step + 0.0625f, 0.1f) << "step " << step;
+        EXPECT_NEAR(Nearest(Vector3(10, 0.5f, 10)).y, 0, 0.01f) << "step " << step << ": the floor around it";
+    }
+}
+
 TEST_F(NavBake, TiltedBoxIsWalkedOnUpToTheSlopeLimit) {
     for (const float pitch : {30.0f, -30.0f, 60.0f}) {
         NavGeometry geometry;
