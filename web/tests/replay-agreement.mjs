@@ -78,8 +78,8 @@ async function main() {
             const name = path.basename(replay);
             const { outcome, errors } = await playOnPage(browser.context, server.url, name);
             const row = { replay: name, frames: outcome.frames, ...compareResults(outcome.result, outcome.recorded),
-                page: { state: outcome.result.state, diamonds: outcome.result.diamonds, runner: outcome.result.runner },
-                native: { state: outcome.recorded.state, diamonds: outcome.recorded.diamonds, runner: outcome.recorded.runner },
+                page: { state: outcome.result.state, diamonds: outcome.result.diamonds, runner: outcome.result.runner, levels: outcome.result.levels },
+                native: { state: outcome.recorded.state, diamonds: outcome.recorded.diamonds, runner: outcome.recorded.runner, levels: outcome.recorded.levels },
                 errors };
             rows.push(row);
             if (!options.json) {
