@@ -111,19 +111,31 @@ void Animator::MakeBehaviours() {
 }
 
 namespace {
-// Every bone SearchBone can find, by name, in one walk: a controller binds dozens of bones
-// and a walk per bone made binding quadratic in the rig's size. Names that occur twice keep
-// the first in walk order, the one SearchBone returns.
-std::unordered_map<std::string_view, Transform*> RigBones(const Transform& root) {
-    std::unordered_map<std::string_view, Transform*> byName;
+// Depth first below `root`, in child order, until `visit` returns true. Another character
+// carried along (an enemy hanging on a bone) has its own animator and bones of the same
+// names: its subtree is not walked.
+template <class Visit>
+Transform* WalkRig(const Transform& root, Visit visit) {
     std::vector<Transform*> pending(root.children().rbegin(), root.children().rend());
     while (!pending.empty()) {
         Transform* at = pending.back();
         pending.pop_back();
         if (at->gameObject()->GetComponent<Animator>()) continue;
-        byName.emplace(at->gameObject()->name(), at);
+        if (visit(at)) return at;
         pending.insert(pending.end(), at->children().rbegin(), at->children().rend());
     }
+    return nullptr;
+}
+
+// Every bone of the rig by name, from one walk: a controller binds dozens of bones and a walk
+// per bone made binding quadratic in the rig's size. A name that occurs twice keeps the first
+// in walk order, the one a search by name finds.
+std::unordered_map<std::string_view, Transform*> RigBones(const Transform& root) {
+    std::unordered_map<std::string_view, Transform*> byName;
+    WalkRig(root, [&byName](Transform* bone) {
+        byName.emplace(bone->gameObject()->name(), bone);
+        return false;
+    });
     return byName;
 }
 }  // namespace
@@ -154,19 +166,8 @@ void Animator::BindBones() {
     restPoseId_ = Engine::HasCurrent() ? Engine::Current().Module<AnimationSystem>().RestPoseId(restPositions_, restRotations_) : -1;
 }
 
-// Depth first below the animator's object, in child order. Another character carried along
-// (an enemy hanging on a bone) has its own animator and bones of the same names: its
-// subtree is not searched.
 Transform* Animator::SearchBone(std::string_view name) const {
-    std::vector<Transform*> pending(transform()->children().rbegin(), transform()->children().rend());
-    while (!pending.empty()) {
-        Transform* at = pending.back();
-        pending.pop_back();
-        if (at->gameObject()->GetComponent<Animator>()) continue;
-        if (at->gameObject()->name() == name) return at;
-        pending.insert(pending.end(), at->children().rbegin(), at->children().rend());
-    }
-    return nullptr;
+    return WalkRig(*transform(), [name](const Transform* bone) { return bone->gameObject()->name() == name; });
 }
 
 std::string Animator::DescribeSelf() const {

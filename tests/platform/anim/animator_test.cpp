@@ -210,6 +210,29 @@ TEST_F(AnimatorStates, ABoneTheClipsLeaveAloneRestsAtItsStartingPose) {
     EXPECT_FLOAT_EQ(BoneX(), 0.25f) << "the clip now playing does not move the bone, so it rests";
 }
 
+// Bones are bound in a walk of the rig, depth first in child order: of two bones of one name
+// the first met is animated, and a character carried along keeps its own bones to itself.
+TEST_F(AnimatorStates, TheFirstBoneOfANameInTheRigIsBoundAndACarriedCharactersAreNot) {
+    auto* root = platform::GameObject::Create("walker");
+    auto child = [](const char* name, platform::Transform* parent) {
+        platform::Transform* t = platform::GameObject::Create(name)->transform();
+        t->SetParent(parent, false);
+        t->SetLocalPosition({0.5f, 0, 0});
+        return t;
+    };
+    platform::Transform* rider = child("rider", root->transform());
+    rider->gameObject()->AddComponent<Animator>()->SetEnabled(false);  // still the rider's, though idle
+    platform::Transform* riderBone = child("Bone", rider);
+    platform::Transform* hips = child("Hips", root->transform());
+    platform::Transform* deepBone = child("Bone", hips);
+    platform::Transform* laterBone = child("Bone", root->transform());
+    root->AddComponent<Animator>()->SetController("Locomotion");
+    Frames(1);
+    EXPECT_FLOAT_EQ(deepBone->localPosition().x, 1) << "first of its name in the walk";
+    EXPECT_FLOAT_EQ(laterBone->localPosition().x, 0.5f);
+    EXPECT_FLOAT_EQ(riderBone->localPosition().x, 0.5f) << "belongs to the carried character";
+}
+
 // One loop of a second; the way out is open once a cycle, at half way.
 TEST_F(AnimatorStates, ALoopingStateOffersItsExitTimeOncePerCycle) {
     AddController("Loop", R"({"parameters": [{"name": "Go", "type": "bool"}],
