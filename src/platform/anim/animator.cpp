@@ -128,16 +128,29 @@ Transform* WalkRig(const Transform& root, Visit visit) {
 }
 
 // Every bone of the rig by name, from one walk: a controller binds dozens of bones and a walk
-// per bone made binding quadratic in the rig's size. A name that occurs twice keeps the first
-// in walk order, the one a search by name finds.
-std::unordered_map<std::string_view, Transform*> RigBones(const Transform& root) {
-    std::unordered_map<std::string_view, Transform*> byName;
-    WalkRig(root, [&byName](Transform* bone) {
-        byName.emplace(bone->gameObject()->name(), bone);
-        return false;
-    });
-    return byName;
-}
+// per bone made binding quadratic in the rig's size. Sorted by name, and stably, so that of
+// a name that occurs twice the first in walk order, the one a search by name finds, comes
+// first. The list keeps its storage from one animator to the next.
+class RigIndex {
+public:
+    explicit RigIndex(const Transform& root) {
+        bones_.clear();
+        WalkRig(root, [this](Transform* bone) {
+            bones_.emplace_back(bone->gameObject()->name(), bone);
+            return false;
+        });
+        std::stable_sort(bones_.begin(), bones_.end(), ByName);
+    }
+    Transform* Find(std::string_view name) const {
+        const auto it = std::lower_bound(bones_.begin(), bones_.end(), Entry(name, nullptr), ByName);
+        return it != bones_.end() && it->first == name ? it->second : nullptr;
+    }
+
+private:
+    using Entry = std::pair<std::string_view, Transform*>;
+    static bool ByName(const Entry& a, const Entry& b) { return a.first < b.first; }
+    static inline thread_local std::vector<Entry> bones_;
+};
 }  // namespace
 
 void Animator::BindBones() {
@@ -145,11 +158,10 @@ void Animator::BindBones() {
     bones_.resize(slots.size());
     restPositions_.resize(slots.size());
     restRotations_.resize(slots.size());
-    const auto rig = RigBones(*transform());
+    const RigIndex rig(*transform());
     for (size_t i = 0; i < slots.size(); ++i) {
         BoundBone& bone = bones_[i];
-        const auto named = rig.find(slots[i].bone);
-        Transform* found = named == rig.end() ? nullptr : named->second;
+        Transform* found = rig.Find(slots[i].bone);
         if (!found) {
             Log::Error(Concat(DescribeSelf(), ": controller '", controller_->name(), "' animates bone '",
                               slots[i].bone, "', which the rig does not have"));
