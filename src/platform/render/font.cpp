@@ -38,11 +38,16 @@ const char* FileOf(FontStyle style) {
     return "DejaVuSans.ttf";
 }
 
+// In one read of the file's size: a face is over 700 KB, and copying it a character at a time
+// through a stream iterator took a millisecond of the start.
 bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !out.empty();
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return false;
+    out.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size)));
 }
 
 void OpenFace(FontAtlas::Face& face, FontStyle style) {
