@@ -131,6 +131,7 @@ void Animator::BindBones() {
     }
     pose_.Reset(slots.size());
     layerPose_.Reset(slots.size());
+    restPoseId_ = Engine::HasCurrent() ? Engine::Current().Module<AnimationSystem>().RestPoseId(restPositions_, restRotations_) : -1;
 }
 
 // Depth first below the animator's object, in child order. Another character carried along

@@ -171,8 +171,9 @@ private:
     void EnterState(int layer, StatePlayback& playback, int state, float normalizedTime);
     void ExitState(int layer, const StatePlayback& playback);
     AnimatorStateInfo InfoOf(int layer, const StatePlayback& playback) const;
+    bool SharesPose() const;
     void BuildPose();
-    void WritePose();
+    void WritePose(const Quaternion* rotations, const Vector3* positions);
 
     std::string controllerName_;
     float speed_ = 1;
@@ -192,6 +193,7 @@ private:
     std::vector<Quaternion> restRotations_;
     PoseBuffer pose_;
     PoseBuffer layerPose_;
+    int restPoseId_ = -1;  // the animation module's number for the rest pose; -1: none
 
     std::array<Ref<Transform>, kHumanBoneCount> humanBones_{};
     std::array<bool, kHumanBoneCount> humanLooked_{};

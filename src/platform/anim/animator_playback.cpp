@@ -1,13 +1,25 @@
 // The animator's playback: state times, transitions, state behaviour hooks and the pose.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
+#include "platform/anim/animation_system.h"
 #include "platform/anim/animator.h"
 #include "platform/core/log.h"
 #include "platform/core/method_registry.h"
 #include "platform/core/transform.h"
 
 namespace platform {
+namespace {
+
+uint32_t BitsOf(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+}  // namespace
 
 void Animator::Evaluate(float deltaTime) {
     if (!EnsureBound()) return;
@@ -17,8 +29,31 @@ void Animator::Evaluate(float deltaTime) {
     evaluating_ = false;
     // A behaviour hook may have handed the bones to physics.
     if (!enabled()) return;
+    if (!SharesPose()) {
+        BuildPose();
+        WritePose(pose_.rotations().data(), pose_.positions().data());
+        return;
+    }
+    const AnimationSystem::SharedPoseKey key{controller_.get(), layers_[0].current.state,
+                                             BitsOf(layers_[0].current.time), restPoseId_};
+    const Vector3* positions = nullptr;
+    if (const Quaternion* rotations = system_->FindSharedPose(key, positions)) {
+        WritePose(rotations, positions);
+        return;
+    }
     BuildPose();
-    WritePose();
+    system_->StoreSharedPose(key, pose_.rotations(), pose_.positions());
+    WritePose(pose_.rotations().data(), pose_.positions().data());
+}
+
+// One layer, one clip, no transition, and a rest pose the module knows, during the module's
+// pass over its animators.
+bool Animator::SharesPose() const {
+    if (!system_ || !system_->animating_ || restPoseId_ < 0 || layers_.size() != 1) return false;
+    const LayerPlayback& playback = layers_[0];
+    if (playback.inTransition || playback.current.state < 0) return false;
+    const AnimatorState& state = controller_->layers()[0].states[static_cast<size_t>(playback.current.state)];
+    return !state.motion.isBlendTree();
 }
 
 void Animator::UpdateLayer(int layer, float deltaTime) {
@@ -213,18 +248,18 @@ void Animator::BuildPose() {
     }
 }
 
-void Animator::WritePose() {
+void Animator::WritePose(const Quaternion* rotations, const Vector3* positions) {
     const auto& slots = controller_->bones();
     for (size_t i = 0; i < bones_.size(); ++i) {
         Transform* bone = bones_[i].transform.get();
         if (!bone) continue;
         const BoneSlot& slot = slots[i];
         if (slot.rotation && slot.position) {
-            bone->SetLocalPose(pose_.position(i), pose_.rotation(i));
+            bone->SetLocalPose(positions[i], rotations[i]);
         } else if (slot.rotation) {
-            bone->SetLocalRotation(pose_.rotation(i));
+            bone->SetLocalRotation(rotations[i]);
         } else {
-            bone->SetLocalPosition(pose_.position(i));
+            bone->SetLocalPosition(positions[i]);
         }
     }
 }

@@ -34,6 +34,8 @@ public:
     void Override(const PoseBuffer& layer, float layerWeight);
 
     const Quaternion& rotation(size_t slot) const { return rotation_[slot]; }
+    const std::vector<Quaternion>& rotations() const { return rotation_; }
+    const std::vector<Vector3>& positions() const { return position_; }
     const Vector3& position(size_t slot) const { return position_[slot]; }
 
 private:

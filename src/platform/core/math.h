@@ -23,6 +23,20 @@ inline constexpr Vector3 kForward{0, 0, 1};
 
 inline Quaternion IdentityRotation() { return Quaternion(1, 0, 0, 0); }
 
+// The product of two matrices whose bottom rows are (0, 0, 0, 1), as every transform's is;
+// each entry sums its terms in the order the full product does, leaving out the zero terms,
+// so it equals the full product entry for entry. Four-wide columns, whose arithmetic the
+// compiler keeps in vector registers.
+inline Matrix4 AffineProduct(const Matrix4& a, const Matrix4& b) {
+    Matrix4 out;
+    for (int i = 0; i < 3; ++i) {
+        out[i] = a[0] * b[i].x + a[1] * b[i].y + a[2] * b[i].z;
+        out[i].w = 0;
+    }
+    out[3] = a[0] * b[3].x + a[1] * b[3].y + a[2] * b[3].z + a[3];
+    return out;
+}
+
 // Rotation from Euler angles in degrees, applied roll (z) first, then pitch (x), then yaw (y).
 // A positive pitch tips the forward axis down.
 Quaternion Euler(float xDegrees, float yDegrees, float zDegrees);

@@ -53,19 +53,6 @@ Matrix4 LocalMatrixOf(const Transform& t) {
     return Matrix4(Vector4(r[0] * s.x, 0), Vector4(r[1] * s.y, 0), Vector4(r[2] * s.z, 0), Vector4(p, 1));
 }
 
-// The product of two matrices whose bottom rows are (0, 0, 0, 1), as every transform's is;
-// each entry sums its terms in the order the full product does, leaving out the zero terms.
-// Four-wide columns, whose arithmetic the compiler keeps in vector registers.
-Matrix4 AffineProduct(const Matrix4& a, const Matrix4& b) {
-    Matrix4 out;
-    for (int i = 0; i < 3; ++i) {
-        out[i] = a[0] * b[i].x + a[1] * b[i].y + a[2] * b[i].z;
-        out[i].w = 0;
-    }
-    out[3] = a[0] * b[3].x + a[1] * b[3].y + a[2] * b[3].z + a[3];
-    return out;
-}
-
 }  // namespace
 
 void Transform::SetLocalPosition(const Vector3& position) {

@@ -3,10 +3,15 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
+#include "platform/nav/detour_backend.h"
 #include "platform/nav/nav_backend.h"
 #include "platform/nav/recast_bake.h"
 
@@ -26,6 +31,7 @@ constexpr unsigned char kMovingFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTI
 // Agents that stand neither steer nor sample avoidance velocities; movers still steer around
 // them and overlaps are still pushed apart.
 constexpr unsigned char kStandingFlags = 0;
+const float kZeroVelocity[3] = {0, 0, 0};
 
 struct NavMeshDeleter {
     void operator()(dtNavMesh* mesh) const { dtFreeNavMesh(mesh); }
@@ -44,6 +50,8 @@ float Distance(const float* a, const float* b) {
 
 Vector3 ToVector(const float* v) { return Vector3(v[0], v[1], v[2]); }
 
+bool IsZero(const float* v) { return v[0] == 0 && v[1] == 0 && v[2] == 0; }
+
 // Along the agent's corners to the end of its path; infinite when the corners stop short of it.
 float RemainingAlongCorners(const dtCrowdAgent& agent) {
     if (agent.ncorners == 0) return 0;
@@ -57,6 +65,12 @@ float RemainingAlongCorners(const dtCrowdAgent& agent) {
 
 class DetourBackend final : public NavBackend {
 public:
+    explicit DetourBackend(bool parkStillAgents) : parkStillAgents_(parkStillAgents) {}
+    int parkedAgents() const {
+        int parked = 0;
+        for (const Slot& slot : slots_) parked += slot.used && slot.parked;
+        return parked;
+    }
     bool Bake(const NavGeometry& geometry, const NavBakeSettings& settings, NavBakeStats& stats,
               std::string& error) override;
     void Clear() override;
@@ -79,16 +93,26 @@ private:
         bool retarget = false;  // `target` waits to be handed to the crowd at the next update
         dtPolyRef targetRef = 0;
         Vector3 target{0, 0, 0};
+        // Crowd updates in a row (counted up to two) that the agent stood through unmoved and unmoving.
+        int stillUpdates = 0;
+        // Left out of the crowd's update (inactive in Detour's pool) while still and out of reach.
+        bool parked = false;
     };
 
     bool MakeCrowd(int capacity, float maxRadius);
     bool GrowCrowd(int capacity, float maxRadius);
     dtCrowdAgentParams CrowdParams(const Slot& slot) const;
     dtPolyRef NearestPoly(const Vector3& position, const Vector3& halfExtents, Vector3& point) const;
+    static size_t NearestSlot(const Vector3& position, const Vector3& halfExtents);
+    void ForgetNearest();
     void HandOverTarget(Slot& slot);
     void RequestTarget(Slot& slot);
     Slot* Find(AgentId agent);
     const Slot* Find(AgentId agent) const;
+    void ParkStillAgents();
+    void Unpark(Slot& slot, bool keepsStill);
+    void UnparkAll();
+    void NoteStillAgents(const std::vector<float>& before);
     int agentCount() const { return static_cast<int>(slots_.size() - free_.size()); }
 
     // Freed in reverse: the crowd and query refer to the mesh.
@@ -96,8 +120,28 @@ private:
     std::unique_ptr<dtNavMeshQuery, QueryDeleter> query_;
     std::unique_ptr<dtCrowd, CrowdDeleter> crowd_;
     dtQueryFilter filter_;
+    // Answers of the nearest-polygon query, by the bits of where and how far it looked.
+    struct NearestAnswer {
+        Vector3 position{0}, halfExtents{0};
+        dtPolyRef ref = 0;
+        Vector3 point{0};
+        bool known = false;
+    };
+    static constexpr size_t kNearestAnswers = 256;
+    mutable std::array<NearestAnswer, kNearestAnswers> nearest_{};
     std::vector<Slot> slots_;
     std::vector<AgentId> free_;
+    // Where an agent stands and how far its neighbour query looks, in the proximity grid's cells.
+    struct Reach {
+        size_t slot = 0;
+        float z = 0;
+        std::array<int, 4> cells{};  // first x, first z, last x, last z
+        bool awake = true;
+    };
+    std::vector<Reach> reach_;  // scratch of the parking, kept for its capacity
+    std::vector<size_t> woken_;
+    std::vector<float> positionsBefore_;
+    bool parkStillAgents_;
     int capacity_ = kInitialCapacity;
     float crowdRadius_ = kInitialCrowdRadius;
 };
@@ -113,6 +157,7 @@ bool DetourBackend::Bake(const NavGeometry& geometry, const NavBakeSettings& set
         return false;
     }
     tile.data.release();  // the mesh frees it now
+    ForgetNearest();
     std::unique_ptr<dtNavMeshQuery, QueryDeleter> query(dtAllocNavMeshQuery());
     if (!query || dtStatusFailed(query->init(mesh.get(), kQueryNodes))) {
         error = "Detour could not make a query for the surface";
@@ -129,6 +174,7 @@ bool DetourBackend::Bake(const NavGeometry& geometry, const NavBakeSettings& set
 }
 
 void DetourBackend::Clear() {
+    ForgetNearest();
     crowd_.reset();
     query_.reset();
     mesh_.reset();
@@ -169,6 +215,8 @@ bool DetourBackend::GrowCrowd(int capacity, float maxRadius) {
     for (size_t i = 0; i < slots_.size(); ++i) {
         Slot& slot = slots_[i];
         if (!slot.used) continue;
+        slot.parked = false;
+        slot.stillUpdates = 0;
         const dtCrowdAgentParams params = CrowdParams(slot);
         slot.crowdIndex = crowd_->addAgent(&carried[i].position.x, &params);
         dtCrowdAgent* agent = crowd_->getEditableAgent(slot.crowdIndex);
@@ -201,15 +249,36 @@ dtCrowdAgentParams DetourBackend::CrowdParams(const Slot& slot) const {
     return params;
 }
 
+// Chasers of one point ask for the same surface point, frame after frame; the surface only
+// changes with a bake, which forgets the answers.
 dtPolyRef DetourBackend::NearestPoly(const Vector3& position, const Vector3& halfExtents, Vector3& point) const {
     if (!query_) return 0;
-    dtPolyRef ref = 0;
-    float nearest[3];
-    if (dtStatusFailed(query_->findNearestPoly(&position.x, &halfExtents.x, &filter_, &ref, nearest)) || !ref) {
-        return 0;
+    NearestAnswer& answer = nearest_[NearestSlot(position, halfExtents)];
+    if (!answer.known || std::memcmp(&answer.position, &position, sizeof(Vector3)) != 0 ||
+        std::memcmp(&answer.halfExtents, &halfExtents, sizeof(Vector3)) != 0) {
+        answer = {position, halfExtents, 0, Vector3(0), true};
+        float nearest[3];
+        if (dtStatusSucceed(query_->findNearestPoly(&position.x, &halfExtents.x, &filter_, &answer.ref, nearest)) && answer.ref) {
+            answer.point = ToVector(nearest);
+        } else {
+            answer.ref = 0;
+        }
     }
-    point = ToVector(nearest);
-    return ref;
+    if (answer.ref) point = answer.point;
+    return answer.ref;
+}
+
+size_t DetourBackend::NearestSlot(const Vector3& position, const Vector3& halfExtents) {
+    uint32_t words[6];
+    std::memcpy(words, &position, sizeof(Vector3));
+    std::memcpy(words + 3, &halfExtents, sizeof(Vector3));
+    uint64_t h = 0;
+    for (const uint32_t word : words) h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h >> 56) % kNearestAnswers;
+}
+
+void DetourBackend::ForgetNearest() {
+    for (NearestAnswer& answer : nearest_) answer.known = false;
 }
 
 bool DetourBackend::NearestPoint(const Vector3& position, const Vector3& halfExtents, Vector3& onSurface) const {
@@ -224,6 +293,8 @@ NavBackend::AgentId DetourBackend::AddAgent(const Vector3& position, const Vecto
         const int capacity = agentCount() >= capacity_ ? capacity_ * 2 : capacity_;
         if (!GrowCrowd(capacity, std::max(crowdRadius_, params.radius))) return kNoAgent;
     }
+    // Detour hands a new agent the first inactive entry of its pool, which a parked agent is.
+    UnparkAll();
     Slot slot;
     slot.used = true;
     slot.params = params;
@@ -245,6 +316,7 @@ NavBackend::AgentId DetourBackend::AddAgent(const Vector3& position, const Vecto
 void DetourBackend::RemoveAgent(AgentId agent) {
     Slot* slot = Find(agent);
     if (!slot) return;
+    Unpark(*slot, false);
     crowd_->removeAgent(slot->crowdIndex);
     *slot = Slot{};
     free_.push_back(agent);
@@ -253,6 +325,7 @@ void DetourBackend::RemoveAgent(AgentId agent) {
 void DetourBackend::SetAgentParams(AgentId agent, const NavAgentParams& params) {
     Slot* slot = Find(agent);
     if (!slot) return;
+    Unpark(*slot, false);
     slot->params = params;
     if (params.radius > crowdRadius_) {
         GrowCrowd(capacity_, params.radius);
@@ -267,6 +340,7 @@ void DetourBackend::MoveTo(AgentId agent, const Vector3& target) {
     if (!slot) return;
     Vector3 point;
     const dtPolyRef ref = NearestPoly(target, kOnSurfaceHalfExtents, point);
+    Unpark(*slot, false);
     if (!ref) {
         Stand(agent);
         return;
@@ -284,6 +358,12 @@ void DetourBackend::MoveTo(AgentId agent, const Vector3& target) {
 void DetourBackend::Stand(AgentId agent) {
     Slot* slot = Find(agent);
     if (!slot) return;
+    // A still agent stands on a request of zero velocity already: asked again, nothing changes.
+    if (slot->stillUpdates > 0 && slot->standing && !slot->retarget) {
+        crowd_->requestMoveVelocity(slot->crowdIndex, kZeroVelocity);
+        return;
+    }
+    Unpark(*slot, false);
     slot->retarget = false;
     // A velocity request of zero brakes the agent; dropping the target instead would leave it
     // gliding on its last desired velocity, which the crowd keeps for targetless agents.
@@ -361,7 +441,122 @@ void DetourBackend::Update(float deltaTime) {
     for (Slot& slot : slots_) {
         if (slot.used && slot.retarget) HandOverTarget(slot);
     }
+    if (!parkStillAgents_) {
+        crowd_->update(deltaTime, nullptr);
+        return;
+    }
+    ParkStillAgents();
+    // Only standing agents can come out still.
+    positionsBefore_.resize(slots_.size() * 3);
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        const Slot& slot = slots_[i];
+        if (slot.used && slot.standing && !slot.parked) {
+            std::memcpy(&positionsBefore_[i * 3], crowd_->getAgent(slot.crowdIndex)->npos, sizeof(float) * 3);
+        }
+    }
     crowd_->update(deltaTime, nullptr);
+    NoteStillAgents(positionsBefore_);
+}
+
+// Parking. Agents meet only through their neighbour queries, which look no further than the
+// cells of Detour's proximity grid around them. A group of agents that stand still and that no
+// other agent could meet, even through one another, comes out of a crowd update exactly as it
+// went in: velocities stay zero, pushes between them (if any) have settled, the surface leaves
+// their positions where they are. Such agents are taken out of Detour's update (inactive in its
+// pool) until an agent that is not still could meet one of them or one is asked to do anything:
+// a crowd of idle agents then costs nothing a frame, and every agent moves exactly as it would
+// with them all in, since no neighbour query finds a different candidate, nor cuts its list
+// off at Detour's limit in a different place.
+
+void DetourBackend::NoteStillAgents(const std::vector<float>& before) {
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        Slot& slot = slots_[i];
+        if (!slot.used || slot.parked) continue;
+        if (!slot.standing) {
+            slot.stillUpdates = 0;
+            continue;
+        }
+        const dtCrowdAgent* agent = crowd_->getAgent(slot.crowdIndex);
+        const bool still = !slot.retarget && agent->active && agent->state == DT_CROWDAGENT_STATE_WALKING &&
+                           agent->targetState == DT_CROWDAGENT_TARGET_VELOCITY && agent->targetRef == 0 &&
+                           !agent->targetReplan && IsZero(agent->targetPos) && IsZero(agent->vel) &&
+                           IsZero(agent->nvel) && IsZero(agent->dvel) &&
+                           std::memcmp(agent->npos, &before[i * 3], sizeof(float) * 3) == 0;
+        // Two still updates in a row: the second began from the state the first left, so the
+        // agent is at a fixed point of the update, its path cut back to the polygon it stands on.
+        slot.stillUpdates = still ? std::min(slot.stillUpdates + 1, 2) : 0;
+    }
+}
+
+// `keepsStill`: the agent's state is untouched, so it stands at its fixed point yet.
+void DetourBackend::Unpark(Slot& slot, bool keepsStill) {
+    if (!keepsStill) slot.stillUpdates = 0;
+    if (!slot.parked) return;
+    slot.parked = false;
+    crowd_->getEditableAgent(slot.crowdIndex)->active = true;
+}
+
+void DetourBackend::UnparkAll() {
+    for (Slot& slot : slots_) {
+        if (slot.used) Unpark(slot, true);
+    }
+}
+
+void DetourBackend::ParkStillAgents() {
+    // The cells as Detour's proximity grid works them out: its cell is three times the crowd's
+    // largest radius.
+    const float cellSize = crowdRadius_ * 3;
+    const float toCell = 1.0f / cellSize;
+    const auto cell = [toCell](float v) { return static_cast<int>(std::floor(v * toCell)); };
+    const bool anyStill = std::any_of(slots_.begin(), slots_.end(), [](const Slot& slot) { return slot.used && slot.stillUpdates >= 2; });
+    if (!anyStill) return;
+    reach_.clear();
+    float widestRange = 0;
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        const Slot& slot = slots_[i];
+        if (!slot.used) continue;
+        const dtCrowdAgent* agent = crowd_->getAgent(slot.crowdIndex);
+        const float* p = agent->npos;
+        const float range = agent->params.collisionQueryRange;
+        Reach r;
+        r.slot = i;
+        r.z = p[2];
+        r.cells = {cell(p[0] - range), cell(p[2] - range), cell(p[0] + range), cell(p[2] + range)};
+        r.awake = slot.stillUpdates < 2;
+        widestRange = std::max(widestRange, range);
+        reach_.push_back(r);
+    }
+    std::sort(reach_.begin(), reach_.end(), [](const Reach& a, const Reach& b) { return a.z < b.z; });
+    const auto from = [this](float z) {
+        return std::lower_bound(reach_.begin(), reach_.end(), z, [](const Reach& r, float value) { return r.z < value; });
+    };
+
+    // Every agent that is not still stays in, and so does whatever it could meet, one after another.
+    woken_.clear();
+    for (size_t i = 0; i < reach_.size(); ++i) {
+        if (reach_[i].awake) woken_.push_back(i);
+    }
+    const float window = 2 * widestRange + cellSize;
+    for (size_t next = 0; next < woken_.size(); ++next) {
+        const Reach a = reach_[woken_[next]];
+        for (auto it = from(a.z - window); it != reach_.end() && it->z <= a.z + window; ++it) {
+            if (it->awake) continue;
+            const bool meet = a.cells[0] <= it->cells[2] && it->cells[0] <= a.cells[2] && a.cells[1] <= it->cells[3] &&
+                              it->cells[1] <= a.cells[3];
+            if (!meet) continue;
+            it->awake = true;
+            woken_.push_back(static_cast<size_t>(it - reach_.begin()));
+        }
+    }
+    for (const Reach& r : reach_) {
+        Slot& slot = slots_[r.slot];
+        if (r.awake) {
+            Unpark(slot, true);
+        } else if (!slot.parked) {
+            slot.parked = true;
+            crowd_->getEditableAgent(slot.crowdIndex)->active = false;
+        }
+    }
 }
 
 DetourBackend::Slot* DetourBackend::Find(AgentId agent) {
@@ -377,6 +572,15 @@ const DetourBackend::Slot* DetourBackend::Find(AgentId agent) const {
 
 }  // namespace
 
-std::unique_ptr<NavBackend> CreateNavBackend() { return std::make_unique<DetourBackend>(); }
+std::unique_ptr<NavBackend> CreateNavBackend() { return std::make_unique<DetourBackend>(true); }
+
+std::unique_ptr<NavBackend> CreateDetourBackend(bool parkStillAgents) {
+    return std::make_unique<DetourBackend>(parkStillAgents);
+}
+
+int ParkedAgentCount(const NavBackend& backend) {
+    const auto* detour = dynamic_cast<const DetourBackend*>(&backend);
+    return detour ? detour->parkedAgents() : 0;
+}
 
 }  // namespace platform

@@ -21,13 +21,15 @@ const Material& DefaultMaterial() {
 }
 
 Bounds WorldBoundsOf(const Mesh& mesh, const Matrix4& world) {
-    // The box's centre moves with the matrix; its extents are the absolute matrix times the extents.
-    const Vector3 center = Vector3(world * Vector4(mesh.bounds.center, 1));
-    const Matrix4 absolute(glm::abs(world[0]), glm::abs(world[1]), glm::abs(world[2]), Vector4(0, 0, 0, 1));
-    const Vector3 extents = Vector3(absolute * Vector4(mesh.bounds.extents, 0));
+    // The box's centre moves with the matrix; its extents are the absolute matrix times the
+    // extents. Three-wide, for an affine matrix, with the terms summed as the full matrix times
+    // vector sums them: the same values.
+    const Vector3& c = mesh.bounds.center;
+    const Vector3& e = mesh.bounds.extents;
+    const Vector3 x(world[0]), y(world[1]), z(world[2]), t(world[3]);
     Bounds bounds;
-    bounds.center = center;
-    bounds.extents = extents;
+    bounds.center = (x * c.x + y * c.y) + (z * c.z + t);
+    bounds.extents = (glm::abs(x) * e.x + glm::abs(y) * e.y) + glm::abs(z) * e.z;
     return bounds;
 }
 
@@ -233,7 +235,7 @@ void SkinnedMeshRenderer::Prepare() {
         const MeshPart* part = parts_[i].get();
         stamps_[i] = StampOf(part);
         if (!stamps_[i].mesh) continue;  // not drawn
-        const Matrix4 world = part->transform()->localToWorldMatrix() * part->LocalMatrix();
+        const Matrix4 world = AffineProduct(part->transform()->localToWorldMatrix(), part->LocalMatrix());
         prepared_.push_back({part->mesh(), part->materialIndex(), world});
         const Bounds partBounds = WorldBoundsOf(*part->mesh(), world);
         if (any) {

@@ -256,6 +256,42 @@ TEST_F(AnimatorStates, AHigherLayerOverridesTheBonesItAnimatesByItsWeight) {
     EXPECT_FLOAT_EQ(BoneX(), 2);
 }
 
+// Rigs that play the same state at the same time share one sampled pose; each must still end
+// up with exactly the pose it would have alone: its own rest pose where the state's clip does
+// not reach, its own time when it started later.
+TEST_F(AnimatorStates, RigsInTheSameStateAtTheSameTimeEachGetTheirOwnPose) {
+    AddClip("Sway", platform::Json::parse(R"({"length": 1, "loop": true, "bones": {"Bone":
+                                           {"rotation": [[0, [0, 0, 0]], [0.5, [0, 40, 0]], [1, [0, 0, 0]]]}}})"));
+    // The other state moves the bone, so while it sways its position is its rest position.
+    AddController("Swaying", R"({"layers": [{"name": "Base", "defaultState": "Sway",
+      "states": [{"name": "Sway", "clip": "Sway"}, {"name": "Shifted", "clip": "One"}]}]})");
+    struct Rig {
+        Animator* animator;
+        platform::Transform* bone;
+    };
+    const auto rig = [&](float restX) {
+        Animator* made = MakeRig("Swaying");
+        bone->SetLocalPosition({restX, 0, 0});
+        return Rig{made, bone};
+    };
+    const Rig first = rig(0.25f), twin = rig(0.25f), otherRest = rig(0.75f);
+    Frames(3);
+    const Rig late = rig(0.25f);
+    Frames(1);
+    const Rig alone = rig(0.25f);  // evaluated below on its own, outside the module's pass
+    for (int i = 0; i < 4; ++i) alone.animator->Evaluate(kStep);
+
+    EXPECT_EQ(first.bone->localRotation(), alone.bone->localRotation()) << "as sampled alone";
+    EXPECT_EQ(twin.bone->localRotation(), first.bone->localRotation());
+    EXPECT_EQ(otherRest.bone->localRotation(), first.bone->localRotation());
+    EXPECT_FLOAT_EQ(otherRest.bone->localPosition().x, 0.75f) << "its own rest pose, not the twins'";
+    EXPECT_FLOAT_EQ(first.bone->localPosition().x, 0.25f);
+    EXPECT_NE(late.bone->localRotation(), first.bone->localRotation()) << "a rig that started later is elsewhere";
+    const platform::Quaternion firstThen = first.bone->localRotation();
+    Frames(3);
+    EXPECT_EQ(late.bone->localRotation(), firstThen) << "three frames later it is where the first was";
+}
+
 }  // namespace
 
 namespace {

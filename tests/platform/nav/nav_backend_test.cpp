@@ -278,4 +278,18 @@ TEST_F(NavBackendTest, BakingAgainDropsEveryAgent) {
     EXPECT_EQ(backend->AddAgent(Vector3(0), kProbe, {}), NavBackend::kNoAgent) << "Clear left a surface";
 }
 
+// The same question asked again after a bake gets the new surface's answer, not the old one's.
+TEST_F(NavBackendTest, TheNearestPointComesFromTheSurfaceBakedLast) {
+    const Vector3 asked(1.5f, 0.5f, 2.5f);
+    BakeFloor();
+    EXPECT_NEAR(Nearest(asked).y, 0, 0.3f);
+    EXPECT_NEAR(Nearest(asked).y, 0, 0.3f) << "asked twice";
+    NavGeometry raised;
+    test::AddSlab(raised, Vector3(0, 1.5f, 0), 20, 40);
+    ASSERT_TRUE(Bake(raised)) << error;
+    EXPECT_NEAR(Nearest(asked).y, 1.5f, 0.3f) << "an answer of the old surface";
+    backend->Clear();
+    EXPECT_TRUE(std::isnan(Nearest(asked).x)) << "an answer with no surface at all";
+}
+
 }  // namespace

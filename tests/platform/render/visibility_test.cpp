@@ -2,6 +2,8 @@
 // no backend, since the game deactivates dead enemies and fallen bricks through it.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/core/game_object.h"
 #include "platform/core/registry.h"
 #include "platform/render/camera.h"
@@ -107,6 +109,63 @@ TEST_F(VisibilityTest, ACharacterIsSeenAsLongAsAnyOfItsPartsIs) {
     ASSERT_EQ(body->GetComponent<platform::SkinnedMeshRenderer>()->parts().size(), 1u);
     Frames(2);
     EXPECT_EQ(probe->notices, 0);
+}
+
+// A character's bounds, which decide what is seen, must equal those worked out through the
+// full 4x4 products (part on bone, box through matrix) entry for entry, not merely be near:
+// a notice a frame early or late changes play. Turned, scaled, mirrored and far-off parts.
+TEST_F(VisibilityTest, ACharactersBoundsEqualThoseOfTheFullMatrixProducts) {
+    struct PartPose {
+        Vector3 bonePosition, boneDegrees, boneScale, center, degrees, size;
+    };
+    const PartPose poses[] = {
+        {{0, 0.56f, 0}, {8, 0, 1.5f}, {1, 1, 1}, {0, 0.1f, 0}, {0, 0, 0}, {0.3f, 0.25f, 0.2f}},
+        {{0.2f, -0.3f, 0.05f}, {33, -47, 12}, {1, 2, 1}, {0.01f, -0.2f, 0.3f}, {90, 0, 45}, {0.1f, 0.4f, 0.1f}},
+        {{1e3f, -250, 113.7f}, {350, 180, 5}, {-1, 1, 1}, {-0.0f, 0, -0.0f}, {10, 20, 30}, {2, 0.5f, 4}},
+    };
+    // A shape whose box sits off its origin, as a generated one's may; it outlives the scene.
+    static const platform::Mesh offCentre = [] {
+        platform::Mesh mesh = *platform::FindPrimitiveMesh("capsule");
+        mesh.bounds.center = {0.013f, -0.37f, 0.21f};
+        return mesh;
+    }();
+    GameObject* body = GameObject::Create("Enemy");
+    body->transform()->SetPosition({0.5f, -10, 30});
+    body->transform()->SetRotation(platform::Euler(0, 200, 0));
+    body->SetActive(false);
+    auto* renderer = body->AddComponent<platform::SkinnedMeshRenderer>();
+    std::vector<GameObject*> bones;
+    for (const PartPose& pose : poses) {
+        bones.push_back(GameObject::Create("Bone"));
+        bones.back()->transform()->SetParent(bones.size() > 1 ? bones[bones.size() - 2]->transform() : body->transform(), false);
+        bones.back()->transform()->SetLocalPosition(pose.bonePosition);
+        bones.back()->transform()->SetLocalRotation(platform::Euler(pose.boneDegrees));
+        bones.back()->transform()->SetLocalScale(pose.boneScale);
+        auto* part = bones.back()->AddComponent<platform::MeshPart>();
+        part->SetMesh(&offCentre);
+        part->SetPlacement(pose.center, platform::Euler(pose.degrees), pose.size);
+    }
+    body->SetActive(true);
+
+    platform::Bounds expected;
+    for (size_t i = 0; i < bones.size(); ++i) {
+        const auto* part = bones[i]->GetComponent<platform::MeshPart>();
+        const platform::Matrix4 world = bones[i]->transform()->localToWorldMatrix() * part->LocalMatrix();
+        const platform::Matrix4 absolute(glm::abs(world[0]), glm::abs(world[1]), glm::abs(world[2]), platform::Vector4(0, 0, 0, 1));
+        platform::Bounds box;
+        box.center = Vector3(world * platform::Vector4(part->mesh()->bounds.center, 1));
+        box.extents = Vector3(absolute * platform::Vector4(part->mesh()->bounds.extents, 0));
+        if (i == 0) {
+            expected = box;
+        } else {
+            expected.Encapsulate(box);
+        }
+    }
+    const platform::Bounds bounds = renderer->bounds();
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_EQ(bounds.center[axis], expected.center[axis]) << "centre, axis " << axis;
+        EXPECT_EQ(bounds.extents[axis], expected.extents[axis]) << "extents, axis " << axis;
+    }
 }
 
 // Bounds are worked out again only when something they come from changed; each way of
