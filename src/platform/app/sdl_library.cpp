@@ -33,8 +33,7 @@ bool ResolveAll(void* handle, SdlLibrary& sdl, std::string& error) {
            Resolve(handle, "SDL_GL_MakeCurrent", sdl.GL_MakeCurrent, error) &&
            Resolve(handle, "SDL_GL_SetSwapInterval", sdl.GL_SetSwapInterval, error) &&
            Resolve(handle, "SDL_GL_GetDrawableSize", sdl.GL_GetDrawableSize, error) &&
-           Resolve(handle, "SDL_GL_SwapWindow", sdl.GL_SwapWindow, error) &&
-           Resolve(handle, "SDL_GL_UnloadLibrary", sdl.GL_UnloadLibrary, error);
+           Resolve(handle, "SDL_GL_SwapWindow", sdl.GL_SwapWindow, error);
 }
 
 SdlLibrary library;

@@ -30,7 +30,6 @@ struct SdlLibrary {
     decltype(&::SDL_GL_SetSwapInterval) GL_SetSwapInterval = nullptr;
     decltype(&::SDL_GL_GetDrawableSize) GL_GetDrawableSize = nullptr;
     decltype(&::SDL_GL_SwapWindow) GL_SwapWindow = nullptr;
-    decltype(&::SDL_GL_UnloadLibrary) GL_UnloadLibrary = nullptr;
 };
 
 // The process's one SDL, opened on the first call and kept for the rest of the run. Null with

@@ -13,20 +13,6 @@ bool HasEnv(const char* name) {
     return value && *value;
 }
 
-// Whether the X11 driver was asked to reach GL through EGL (see PreferEglOnX11).
-bool eglOnX11 = false;
-
-// On X11, SDL reaches GL through GLX unless told otherwise, and GLX makes it create a throwaway
-// context and window just to read the extension list before the real ones: a second driver
-// start-up, over 0.1 s of the first frame with a software rasteriser. Through EGL there is
-// none. The user's own SDL_VIDEO_X11_FORCE_EGL setting wins over this.
-void PreferEglOnX11(const SdlLibrary& sdl) {
-    const char* driver = sdl.GetCurrentVideoDriver();
-    if (!driver || std::strcmp(driver, "x11") != 0 || std::getenv(SDL_HINT_VIDEO_X11_FORCE_EGL)) return;
-    sdl.SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-    eglOnX11 = true;
-}
-
 // SDL's video subsystem is shared by every window of the process; it stays up once started.
 bool StartVideo(std::string& error) {
     const SdlLibrary* sdl = OpenSdl(error);
@@ -37,17 +23,6 @@ bool StartVideo(std::string& error) {
         error = std::string("cannot start SDL video: ") + sdl->GetError();
         return false;
     }
-    PreferEglOnX11(*sdl);
-    return true;
-}
-
-// An X server whose GL is only reachable through GLX (no EGL library, or one that gives no
-// context) gets the GLX way after all; SDL chooses it when the GL library is loaded again.
-bool FallBackToGlx() {
-    if (!eglOnX11) return false;
-    eglOnX11 = false;
-    Sdl().SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
-    Sdl().GL_UnloadLibrary();
     return true;
 }
 
@@ -90,7 +65,12 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     std::unique_ptr<Window> window(new Window());
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
-    if (!window->TryContexts(options, flags) && FallBackToGlx()) window->TryContexts(options, flags);
+    for (const bool es : {false, true}) {
+        for (const int samples : {kMultisamples, 0}) {
+            if (window->TryContext(options, flags, es, samples)) break;
+        }
+        if (window->context_) break;
+    }
     if (!window->context_) {
         error = std::string("cannot open a window with OpenGL 3.3 or OpenGL ES 3.0 (video driver ") +
                 (Sdl().GetCurrentVideoDriver() ? Sdl().GetCurrentVideoDriver() : "none") + "): " + Sdl().GetError();
@@ -99,15 +79,6 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     Sdl().GL_MakeCurrent(window->window_, window->context_);
     Sdl().GL_SetSwapInterval(options.vsync ? 1 : 0);
     return window;
-}
-
-bool Window::TryContexts(const WindowOptions& options, unsigned flags) {
-    for (const bool es : {false, true}) {
-        for (const int samples : {kMultisamples, 0}) {
-            if (TryContext(options, flags, es, samples)) return true;
-        }
-    }
-    return false;
 }
 
 bool Window::TryContext(const WindowOptions& options, unsigned flags, bool es, int samples) {

@@ -49,9 +49,6 @@ public:
 
 private:
     Window() = default;
-    // The first of the contexts asked for that the driver gives: GL 3.3, then ES 3.0, each with
-    // multisampling and then without.
-    bool TryContexts(const WindowOptions& options, unsigned flags);
     bool TryContext(const WindowOptions& options, unsigned flags, bool es, int samples);
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
