@@ -58,6 +58,7 @@ Matrix4 LocalMatrixOf(const Transform& t) {
 void Transform::SetLocalPosition(const Vector3& position) {
     if (SameBits(localPosition_, position)) return;
     localPosition_ = position;
+    ++shapeRevision_;
     MarkDirty();
 }
 
@@ -71,12 +72,14 @@ void Transform::SetLocalRotation(const Quaternion& rotation) {
 void Transform::SetLocalScale(const Vector3& scale) {
     if (SameBits(localScale_, scale)) return;
     localScale_ = scale;
+    ++shapeRevision_;
     MarkDirty();
 }
 
 void Transform::SetLocalPose(const Vector3& position, const Quaternion& rotation) {
     const Quaternion normalized = glm::normalize(rotation);
     if (SameBits(localPosition_, position) && SameBits(localRotation_, normalized)) return;
+    if (!SameBits(localPosition_, position)) ++shapeRevision_;
     localPosition_ = position;
     localRotation_ = normalized;
     MarkDirty();
@@ -213,6 +216,7 @@ void Transform::MarkDirty() {
 
 void Transform::AttachChild(Transform* child, int index) {
     child->parent_ = this;
+    ++child->shapeRevision_;
     if (index < 0 || index >= childCount()) {
         children_.push_back(child);
     } else {
@@ -224,6 +228,7 @@ void Transform::DetachChild(Transform* child) {
     const auto it = std::find(children_.begin(), children_.end(), child);
     if (it != children_.end()) children_.erase(it);
     child->parent_ = nullptr;
+    ++child->shapeRevision_;
 }
 
 }  // namespace platform

@@ -50,6 +50,9 @@ public:
         localToWorldMatrix();
         return worldVersion_;
     }
+    // Grows with every change of the local position, the local scale or the parent, never with
+    // a turn: while it stands, everything below this transform keeps its distance from it.
+    uint32_t shapeRevision() const { return shapeRevision_; }
     Vector3 TransformPoint(const Vector3& local) const;
     Vector3 InverseTransformPoint(const Vector3& world) const;
     Vector3 InverseTransformDirection(const Vector3& world) const { return glm::inverse(rotation()) * world; }
@@ -94,6 +97,7 @@ private:
     mutable bool worldDirty_ = true;
     mutable Matrix4 localToWorld_{1.0f};
     mutable uint32_t worldVersion_ = 0;
+    uint32_t shapeRevision_ = 0;
 };
 
 }  // namespace platform
