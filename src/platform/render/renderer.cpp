@@ -266,6 +266,11 @@ float PartReach(const MeshPart& part) {
     return farthest;
 }
 
+float& ReachScale() {
+    static float scale = 1;
+    return scale;
+}
+
 float LargestScale(const Transform& t) {
     const Vector3 s = glm::abs(t.localScale());
     return std::max(s.x, std::max(s.y, s.z));
@@ -282,6 +287,8 @@ std::vector<const Transform*> ChainUpTo(const Transform* from, const Transform* 
 }
 
 }  // namespace
+
+void SkinnedMeshRenderer::SetReachScale(float scale) { ReachScale() = scale; }
 
 void SkinnedMeshRenderer::MeasureReach() const {
     reach_ = Reach{};
@@ -352,7 +359,7 @@ bool SkinnedMeshRenderer::ContainingBounds(Bounds& box) const {
     constexpr float kRelativeMargin = 1.01f;
     constexpr float kMargin = 1e-3f;  // [Units: world units]
     box.center = Vector3(world[3]);
-    box.extents = rows * (reach_.radius * kRelativeMargin) + Vector3(kMargin);
+    box.extents = rows * (reach_.radius * ReachScale() * kRelativeMargin) + Vector3(kMargin);
     // With every part hidden the bounds shrink to this object's position: held too.
     if (reach_.anchor != transform()) box.Encapsulate(Bounds(transform()->position(), Vector3(0)));
     return true;

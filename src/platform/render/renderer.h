@@ -172,6 +172,9 @@ public:
     // corner, then each bone's distance from its parent, grown by the bone's largest scale;
     // with this object's own position in it, where the bounds go when no part is drawn.
     bool ContainingBounds(Bounds& box) const override;
+    // Every reach times this (1 in play): a test shrinks it to show that a reach too short
+    // changes what is seen.
+    static void SetReachScale(float scale);
 
 private:
     struct PreparedPart {
