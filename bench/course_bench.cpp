@@ -38,7 +38,6 @@ std::unique_ptr<platform::Engine> LoadedCourse(int level) {
 
 void BM_LevelBuildFourSegments(benchmark::State& state) {
     platform::Log::SetMinimumLevel(platform::LogLevel::Warning);
-    platform::Random::InitState(7);
     for (auto _ : state) {
         state.PauseTiming();
         auto engine = LoadedCourse(3);
@@ -46,6 +45,9 @@ void BM_LevelBuildFourSegments(benchmark::State& state) {
             state.SkipWithError("content does not load");
             return;
         }
+        // Seeded for every build, so each iteration builds the same course with the same
+        // obstacles and the repetitions measure one piece of work.
+        platform::Random::InitState(7);
         state.ResumeTiming();
         engine->RunFrame(1.0f / 60);  // the level builder's start builds the whole course
         state.PauseTiming();

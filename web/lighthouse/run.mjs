@@ -63,6 +63,7 @@ try {
                 fcpMs: audit('first-contentful-paint'),
                 lcpMs: audit('largest-contentful-paint'),
                 tbtMs: audit('total-blocking-time'),
+                ttiMs: audit('interactive'),
                 cls: audit('cumulative-layout-shift'),
                 speedIndexMs: audit('speed-index'),
                 transferKiB: audit('total-byte-weight') / 1024,
@@ -73,7 +74,7 @@ try {
             };
             results.push(result);
             console.log(`run ${run + 1}: performance ${result.performance} accessibility ${result.accessibility} best practices ${result.bestPractices}; `
-                + `FCP ${result.fcpMs.toFixed(0)} ms, LCP ${result.lcpMs.toFixed(0)} ms, TBT ${result.tbtMs.toFixed(0)} ms, CLS ${result.cls.toFixed(3)}, `
+                + `FCP ${result.fcpMs.toFixed(0)} ms, LCP ${result.lcpMs.toFixed(0)} ms, TBT ${result.tbtMs.toFixed(0)} ms, TTI ${result.ttiMs.toFixed(0)} ms, CLS ${result.cls.toFixed(3)}, `
                 + `speed index ${result.speedIndexMs.toFixed(0)} ms, ${result.transferKiB.toFixed(0)} KiB transferred; long tasks ${result.longTasksMs.join(', ') || 'none'} ms; `
                 + `below full marks: ${result.failing.join(', ') || 'none'}`);
         } finally {
@@ -83,7 +84,7 @@ try {
 } finally {
     server.kill();
 }
-const keys = ['performance', 'accessibility', 'bestPractices', 'fcpMs', 'lcpMs', 'tbtMs', 'cls', 'speedIndexMs', 'transferKiB'];
+const keys = ['performance', 'accessibility', 'bestPractices', 'fcpMs', 'lcpMs', 'tbtMs', 'ttiMs', 'cls', 'speedIndexMs', 'transferKiB'];
 const medians = Object.fromEntries(keys.map((key) => [key, median(results.map((r) => r[key]))]));
 console.log(`median of ${results.length}: ${JSON.stringify(medians)}`);
 if (options.json) (await import('node:fs')).writeFileSync(options.json, JSON.stringify({ runs: results, medians }, null, 2));

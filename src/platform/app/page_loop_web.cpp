@@ -49,9 +49,14 @@ class Page {
 public:
     explicit Page(PreparedGame* game) : engine_(game->engine()), scale_(emscripten_get_device_pixel_ratio()) {}
 
+    // The start runs as three browser tasks, since a phone's browser paints nothing and takes
+    // no input while one runs: the context; the scene's first frame (its Starts build the
+    // course and bake its navigation), run undrawn as a headless frame is; the renderer (its
+    // shaders) and the frame loop, whose first frame is the first one drawn.
     bool Start() {
         if (!CreateContext()) return false;
-        if (!StartRenderer()) return false;
+        // Made before the clock, whose hooks must run after the drawing's.
+        engine_.Module<RenderSystem>();
         renderClock_ = &engine_.Module<RenderPhaseClock>();
         FitCanvas();
         Listen();
@@ -59,7 +64,7 @@ public:
         if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS) hidden_ = visibility.hidden;
         if (hidden_) Device::SetWindowFocus(false);
         lastFrameMs_ = emscripten_get_now();
-        emscripten_set_main_loop_arg(&Page::OnAnimationFrame, this, 0, false);
+        emscripten_async_call(&Page::OnFirstFrameTask, this, 0);
         return true;
     }
 
@@ -180,12 +185,44 @@ private:
         for (const InputEvent& event : events) engine_.input().Push(event);
     }
 
+    // The first frame, with no renderer yet: what it draws nobody would see before the next
+    // frame's picture anyway, and the simulation runs the same with or without one.
+    void FirstFrame() {
+        if (failed_) return;
+        RunFrame(emscripten_get_now());
+        emscripten_async_call(&Page::OnStartRendererTask, this, 0);
+    }
+
+    void StartDrawing() {
+        if (failed_) return;
+        if (!contextLost_ && !StartRenderer()) {
+            failed_ = true;
+            return;
+        }
+        loopStarted_ = true;
+        emscripten_set_main_loop_arg(&Page::OnAnimationFrame, this, 0, false);
+    }
+
     void Frame() {
         if (contextLost_ || failed_) return;
         const double now = emscripten_get_now();
         const double elapsed = (now - lastFrameMs_) / 1000.0;
         const int targetRate = engine_.time().targetFrameRate();
         if (targetRate > 0 && elapsed < kEarlyFrameShare / targetRate) return;
+        RunFrame(now);
+        if (!firstDrawn_) {
+            firstDrawn_ = true;
+            stairrun_page_first_frame();
+        }
+        if (!menuShown_ && ShowsMenu()) {
+            menuShown_ = true;
+            stairrun_page_menu_shown();
+        }
+    }
+
+    void RunFrame(double now) {
+        const double elapsed = (now - lastFrameMs_) / 1000.0;
+        const int targetRate = engine_.time().targetFrameRate();
         lastFrameMs_ = now;
         FitCanvas();
         renderClock_->Reset();
@@ -198,11 +235,6 @@ private:
         scale_.SetTargetFrameRate(targetRate);
         if (scale_.OnFrame(elapsed * 1000.0, endMs - startMs)) FitCanvas();
         ++frames_;
-        if (frames_ == 1) stairrun_page_first_frame();
-        if (!menuShown_ && ShowsMenu()) {
-            menuShown_ = true;
-            stairrun_page_menu_shown();
-        }
     }
 
     static bool ShowsMenu() {
@@ -215,18 +247,22 @@ private:
     }
 
     // An exception out of a frame would end the page's loop silently; say so on the page instead.
-    static void OnAnimationFrame(void* self) {
-        Page& page = *static_cast<Page*>(self);
+    static void OnAnimationFrame(void* self) { static_cast<Page*>(self)->Guarded(&Page::Frame); }
+    static void OnFirstFrameTask(void* self) { static_cast<Page*>(self)->Guarded(&Page::FirstFrame); }
+    static void OnStartRendererTask(void* self) { static_cast<Page*>(self)->Guarded(&Page::StartDrawing); }
+
+    void Guarded(void (Page::*step)()) {
         try {
-            page.Frame();
+            (this->*step)();
         } catch (const std::exception& e) {
-            page.Fail(std::string("The game stopped: ") + e.what());
+            Fail(std::string("The game stopped: ") + e.what());
         }
     }
 
     void Fail(const std::string& message) {
+        const bool looping = loopStarted_;
         failed_ = true;
-        emscripten_cancel_main_loop();
+        if (looping) emscripten_cancel_main_loop();
         ReportPageFailure(message);
         stairrun_page_failed(message.c_str());
     }
@@ -343,6 +379,8 @@ private:
     bool hidden_ = false;
     bool contextLost_ = false;
     bool menuShown_ = false;
+    bool firstDrawn_ = false;
+    bool loopStarted_ = false;
     bool failed_ = false;
 };
 
