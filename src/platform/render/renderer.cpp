@@ -292,6 +292,7 @@ void SkinnedMeshRenderer::SetReachScale(float scale) { ReachScale() = scale; }
 
 void SkinnedMeshRenderer::MeasureReach() const {
     reach_ = Reach{};
+    reach_.partChanges = MeshPart::changesOfAnyPart();
     reachMeasured_ = true;
     // The anchor: the lowest transform on every drawn part's chain to this renderer.
     std::vector<std::vector<const Transform*>> chains;
@@ -322,17 +323,15 @@ void SkinnedMeshRenderer::MeasureReach() const {
         for (const Transform* bone : chains[drawn++]) {
             if (bone == anchor) break;
             r = glm::length(bone->localPosition()) + LargestScale(*bone) * r;
-            reach_.bones.push_back(bone);
-            reach_.boneShapes.push_back(bone->shapeRevision());
         }
         radius = std::max(radius, r);
     }
     reach_.anchor = anchor;
     reach_.radius = radius;
+    reach_.shapesBelowAnchor = anchor->shapeRevisionBelow();
 }
 
-bool SkinnedMeshRenderer::ReachHolds() const {
-    if (!reachMeasured_) return false;
+bool SkinnedMeshRenderer::PartsAsMeasured() const {
     if (reach_.partShapes.size() != parts_.size()) return false;
     for (size_t i = 0; i < parts_.size(); ++i) {
         const MeshPart* part = parts_[i].get();
@@ -340,10 +339,17 @@ bool SkinnedMeshRenderer::ReachHolds() const {
         const PartStamp& was = reach_.partShapes[i];
         if (part->mesh() != was.mesh || part->placementRevision() != was.placementRevision) return false;
     }
-    for (size_t i = 0; i < reach_.bones.size(); ++i) {
-        if (reach_.bones[i]->shapeRevision() != reach_.boneShapes[i]) return false;
-    }
     return true;
+}
+
+bool SkinnedMeshRenderer::ReachHolds() const {
+    if (!reachMeasured_) return false;
+    // Parts seldom change in play: while none anywhere did, these are not looked at.
+    if (reach_.partChanges != MeshPart::changesOfAnyPart()) {
+        if (!PartsAsMeasured()) return false;
+        reach_.partChanges = MeshPart::changesOfAnyPart();
+    }
+    return !reach_.anchor || reach_.anchor->shapeRevisionBelow() == reach_.shapesBelowAnchor;
 }
 
 bool SkinnedMeshRenderer::ContainingBounds(Bounds& box) const {

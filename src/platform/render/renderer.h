@@ -123,8 +123,12 @@ private:
 // renderer's material of index `materialIndex`.
 class MeshPart final : public Component {
 public:
+    ~MeshPart() override { ++changes_; }
     const Mesh* mesh() const { return mesh_; }
-    void SetMesh(const Mesh* mesh) { mesh_ = mesh; }
+    void SetMesh(const Mesh* mesh) {
+        mesh_ = mesh;
+        ++changes_;
+    }
     int materialIndex() const { return materialIndex_; }
     void SetPlacement(const Vector3& center, const Quaternion& rotation, const Vector3& size) {
         center_ = center;
@@ -136,6 +140,9 @@ public:
     const Matrix4& LocalMatrix() const;
     // Grows with every change of the placement.
     uint32_t placementRevision() const { return placementRevision_; }
+    // Grows with every change of any part's mesh or placement, and as parts go: while it
+    // stands, every part is where and what it was.
+    static uint32_t changesOfAnyPart() { return changes_; }
 
     void Fields(FieldVisitor& f) override;
     void Start() override;
@@ -152,8 +159,10 @@ private:
 
     void PlacementChanged() {
         ++placementRevision_;
+        ++changes_;
         localMatrixValid_ = false;
     }
+    static inline uint32_t changes_ = 0;
 };
 
 class SkinnedMeshRenderer final : public Renderer {
@@ -195,11 +204,12 @@ private:
     struct Reach {
         const Transform* anchor = nullptr;  // null: no reach (no parts, or parts gone)
         float radius = 0;                   // in the anchor's space
-        std::vector<const Transform*> bones;  // every bone from a part up to the anchor
-        std::vector<uint32_t> boneShapes;
+        uint32_t shapesBelowAnchor = 0;
+        uint32_t partChanges = 0;           // as of the last look at the parts
         std::vector<PartStamp> partShapes;  // mesh and placement; the world version unused
     };
     bool ReachHolds() const;
+    bool PartsAsMeasured() const;
     void MeasureReach() const;
     mutable Reach reach_;
     mutable bool reachMeasured_ = false;
