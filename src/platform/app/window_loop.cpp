@@ -13,8 +13,11 @@
 #include "platform/app/sdl_input.h"
 #include "platform/app/window.h"
 #include "platform/device/device.h"
+#include "platform/render/font.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/render_system.h"
+#include "platform/render/text_mesh.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui_layout.h"
 
 namespace platform {
@@ -23,6 +26,22 @@ namespace {
 constexpr float kOffscreenFrameTime = 1.0f / 60.0f;
 
 using Clock = std::chrono::steady_clock;
+
+// The scene's texts, those on show first, and the digits of each style (counters get their
+// values as the scene starts).
+std::vector<FontAtlas::TextToPrepare> SceneTexts(Scene& scene) {
+    std::vector<FontAtlas::TextToPrepare> shown, hidden;
+    for (Component* component : scene.components()) {
+        if (!component) continue;
+        std::vector<FontAtlas::TextToPrepare>& list = component->gameObject()->activeInHierarchy() ? shown : hidden;
+        if (const auto* text = dynamic_cast<const Text*>(component)) list.push_back({text->fontStyle(), text->text()});
+        if (const auto* mesh = dynamic_cast<const TextMesh*>(component)) list.push_back({mesh->fontStyle(), mesh->text()});
+    }
+    const size_t shownTexts = shown.size();
+    for (size_t i = 0; i < shownTexts; ++i) shown.push_back({shown[i].style, "0123456789"});
+    shown.insert(shown.end(), hidden.begin(), hidden.end());
+    return shown;
+}
 
 double SecondsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
@@ -80,6 +99,8 @@ private:
         options.hidden = run_.offscreen;
         options.vsync = !run_.offscreen;
         std::string error;
+        // The glyphs' distance fields are made while the window and its context are.
+        FontAtlas::Shared().PrepareAhead(SceneTexts(engine_.scene()));
         window_ = Window::Open(options, error);
         if (!window_) {
             std::cerr << "stairrun: " << error << "\n";

@@ -58,6 +58,7 @@ Matrix4 LocalMatrixOf(const Transform& t) {
 void Transform::SetLocalPosition(const Vector3& position) {
     if (SameBits(localPosition_, position)) return;
     localPosition_ = position;
+    ShapeChanged();
     MarkDirty();
 }
 
@@ -71,12 +72,14 @@ void Transform::SetLocalRotation(const Quaternion& rotation) {
 void Transform::SetLocalScale(const Vector3& scale) {
     if (SameBits(localScale_, scale)) return;
     localScale_ = scale;
+    ShapeChanged();
     MarkDirty();
 }
 
 void Transform::SetLocalPose(const Vector3& position, const Quaternion& rotation) {
     const Quaternion normalized = glm::normalize(rotation);
     if (SameBits(localPosition_, position) && SameBits(localRotation_, normalized)) return;
+    if (!SameBits(localPosition_, position)) ShapeChanged();
     localPosition_ = position;
     localRotation_ = normalized;
     MarkDirty();
@@ -205,6 +208,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     gameObject_->DidChangeParent();
 }
 
+void Transform::ShapeChanged() {
+    for (Transform* above = parent_; above; above = above->parent_) ++above->shapeRevisionBelow_;
+}
+
 void Transform::MarkDirty() {
     if (worldDirty_) return;
     worldDirty_ = true;
@@ -213,6 +220,7 @@ void Transform::MarkDirty() {
 
 void Transform::AttachChild(Transform* child, int index) {
     child->parent_ = this;
+    child->ShapeChanged();
     if (index < 0 || index >= childCount()) {
         children_.push_back(child);
     } else {
@@ -223,6 +231,7 @@ void Transform::AttachChild(Transform* child, int index) {
 void Transform::DetachChild(Transform* child) {
     const auto it = std::find(children_.begin(), children_.end(), child);
     if (it != children_.end()) children_.erase(it);
+    child->ShapeChanged();
     child->parent_ = nullptr;
 }
 

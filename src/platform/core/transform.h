@@ -50,6 +50,10 @@ public:
         localToWorldMatrix();
         return worldVersion_;
     }
+    // Grows with every change of the local position, the local scale or the parent of any
+    // transform below this one, never with a turn (nor with this one's own change): while it
+    // stands, everything below keeps its distance from this transform.
+    uint32_t shapeRevisionBelow() const { return shapeRevisionBelow_; }
     Vector3 TransformPoint(const Vector3& local) const;
     Vector3 InverseTransformPoint(const Vector3& world) const;
     Vector3 InverseTransformDirection(const Vector3& world) const { return glm::inverse(rotation()) * world; }
@@ -79,6 +83,7 @@ private:
     friend class ObjectSet;
 
     void MarkDirty();
+    void ShapeChanged();
     void AttachChild(Transform* child, int index = -1);
     void DetachChild(Transform* child);
 
@@ -94,6 +99,7 @@ private:
     mutable bool worldDirty_ = true;
     mutable Matrix4 localToWorld_{1.0f};
     mutable uint32_t worldVersion_ = 0;
+    uint32_t shapeRevisionBelow_ = 0;
 };
 
 }  // namespace platform

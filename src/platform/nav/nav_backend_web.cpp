@@ -79,14 +79,7 @@ constexpr unsigned char kWalkableArea = 63;
 constexpr int kVertsPerPolygon = 6;  // Detour's DT_VERTS_PER_POLYGON
 // Recast's span heights have 13 bits.
 constexpr int kSpanMaxHeight = (1 << 13) - 1;
-// Spans keep this much of a voxel below a level surface, so a floor whose height is a whole
-// number of voxels comes out at its true height rather than one voxel above it.
-constexpr float kFloorSnapFraction = 0.01f;
-// Beyond this the voxel grid would take hundreds of megabytes.
-constexpr long long kMaxGridCells = 64ll * 1024 * 1024;
-constexpr float kMaxEdgeLength = 12.0f;      // [Units: m] longer polygon edges are split
-constexpr float kMaxEdgeError = 1.3f;        // [Units: voxels] contour simplification
-constexpr float kDetailSampleVoxels = 6.0f;  // height detail sampled every this many voxels
+using namespace bake_constants;
 // A solid box's faces are voxelised as triangles, which leaves its inside open. Inner layers
 // this far apart (as a fraction of the agent's height) keep anything buried in a thick box
 // from having the headroom to be walked on.

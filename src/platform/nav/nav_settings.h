@@ -17,6 +17,23 @@ struct NavBakeSettings {
 // navigation backends refuse the same settings with the same words.
 std::string SettingsProblem(const NavBakeSettings& settings);
 
+// The bake's fixed choices, one set for both navigation backends so that they cut the same
+// polygons from the same course.
+namespace bake_constants {
+// Spans keep this much of a voxel below a level surface, so a floor whose height is a whole
+// number of voxels comes out at its true height rather than one voxel above it.
+inline constexpr float kFloorSnapFraction = 0.01f;
+// Beyond this the voxel grid would take hundreds of megabytes.
+inline constexpr long long kMaxGridCells = 64ll * 1024 * 1024;
+// Longer polygon edges are split, so that polygons stay short enough for paths over them to
+// be planned well. Every split puts a corner on a region's outline, and Recast merges a
+// region's triangles into polygons in a time that grows with the cube of its corners: at 12 m
+// a course segment's outline had 50 to 70 and that merge took a fifth of the bake.
+inline constexpr float kMaxEdgeLength = 24.0f;      // [Units: m]
+inline constexpr float kMaxEdgeError = 1.3f;        // [Units: voxels] contour simplification
+inline constexpr float kDetailSampleVoxels = 6.0f;  // height detail sampled every this many voxels
+}  // namespace bake_constants
+
 struct NavBakeStats {
     int polygons = 0;
     int gridWidth = 0;   // [Units: voxels] along x

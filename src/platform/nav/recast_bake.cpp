@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/nav/nav_settings.h"
 #include "platform/nav/recast_erode.h"
 
 namespace platform::recast {
@@ -19,18 +20,7 @@ namespace {
 
 // Polygons need a flag the default query filter accepts; with none set, nothing is walkable.
 constexpr unsigned short kWalkableFlag = 1;
-// Spans keep this much of a voxel below a level surface, so a floor whose height is a whole
-// number of voxels comes out at its true height rather than one voxel above it.
-constexpr float kFloorSnapFraction = 0.01f;
-// Beyond this the voxel grid would take hundreds of megabytes.
-constexpr long long kMaxGridCells = 64ll * 1024 * 1024;
-// Longer polygon edges are split, so that polygons stay short enough for paths over them to
-// be planned well. Every split puts a corner on a region's outline, and Recast merges a
-// region's triangles into polygons in a time that grows with the cube of its corners: at 12 m
-// a course segment's outline had 50 to 70 and that merge took a fifth of the bake.
-constexpr float kMaxEdgeLength = 24.0f;      // [Units: m]
-constexpr float kMaxEdgeError = 1.3f;        // [Units: voxels] contour simplification
-constexpr float kDetailSampleVoxels = 6.0f;  // height detail sampled every this many voxels
+using namespace bake_constants;
 
 // Keeps the messages Recast reports so a failed step can say why.
 class BakeContext final : public rcContext {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -20,6 +21,7 @@ struct FontAtlas::Face {
     float emScale = 0;  // font units to ems
     float ascent = 0, descent = 0, lineGap = 0;  // ems
     std::map<uint32_t, Glyph> glyphs;
+    std::map<uint32_t, Field> prepared;  // made ahead, not yet packed (under preparedMutex_)
 };
 
 namespace {
@@ -36,11 +38,16 @@ const char* FileOf(FontStyle style) {
     return "DejaVuSans.ttf";
 }
 
+// In one read of the file's size: a face is over 700 KB, and copying it a character at a time
+// through a stream iterator took a millisecond of the start.
 bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !out.empty();
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return false;
+    out.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size)));
 }
 
 void OpenFace(FontAtlas::Face& face, FontStyle style) {
@@ -62,6 +69,33 @@ void OpenFace(FontAtlas::Face& face, FontStyle style) {
 }
 
 float LineHeightOf(const FontAtlas::Face& face) { return face.ascent - face.descent + face.lineGap; }
+
+// A character the face lacks is drawn as its question mark.
+int GlyphIndexOf(const FontAtlas::Face& face, uint32_t codepoint) {
+    const int index = stbtt_FindGlyphIndex(&face.info, static_cast<int>(codepoint));
+    return index == 0 && codepoint != kReplacement ? stbtt_FindGlyphIndex(&face.info, '?') : index;
+}
+
+// Reads the face only, so it may run on another thread than the atlas's.
+FontAtlas::Field MakeField(const FontAtlas::Face& face, uint32_t codepoint) {
+    FontAtlas::Field field;
+    const float pixelScale = face.emScale * FontAtlas::kGlyphEm;
+    const int padding = static_cast<int>(FontAtlas::kDistanceRange) + 1;
+    unsigned char* sdf = stbtt_GetGlyphSDF(&face.info, pixelScale, GlyphIndexOf(face, codepoint), padding, 128,
+                                           128.0f / FontAtlas::kDistanceRange, &field.width, &field.height, &field.xoff,
+                                           &field.yoff);
+    if (!sdf) return field;  // blank: a space
+    field.pixels.assign(sdf, sdf + static_cast<size_t>(field.width) * static_cast<size_t>(field.height));
+    stbtt_FreeSDF(sdf, nullptr);
+    return field;
+}
+
+// Where threads are missing (a page built without them) nothing is made ahead.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kCanPrepareAhead = false;
+#else
+constexpr bool kCanPrepareAhead = true;
+#endif
 
 struct Line {
     std::vector<uint32_t> codepoints;
@@ -104,7 +138,51 @@ FontAtlas::FontAtlas() : pixels_(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0
     shelfX_ = 6;
 }
 
-FontAtlas::~FontAtlas() = default;
+FontAtlas::~FontAtlas() { StopPreparing(); }
+
+void FontAtlas::StopPreparing() {
+    stopPreparing_ = true;
+    if (preparing_.joinable()) preparing_.join();
+    stopPreparing_ = false;
+}
+
+void FontAtlas::FinishPreparing() {
+    if (preparing_.joinable()) preparing_.join();
+}
+
+void FontAtlas::PrepareAhead(const std::vector<TextToPrepare>& texts) {
+    if (!kCanPrepareAhead) return;
+    StopPreparing();
+    // In the order given, each glyph once: the texts needed soonest come first.
+    std::vector<std::pair<Face*, uint32_t>> wanted;
+    std::set<std::pair<Face*, uint32_t>> seen;
+    for (const TextToPrepare& text : texts) {
+        Face* face = FaceOf(text.style);  // opened here: the thread must not change faces_
+        if (!face) continue;
+        for (size_t at = 0; at < text.utf8.size();) {
+            const std::pair<Face*, uint32_t> glyph(face, NextCodepoint(text.utf8, at));
+            if (face->glyphs.count(glyph.second) == 0 && seen.insert(glyph).second) wanted.push_back(glyph);
+        }
+    }
+    if (wanted.empty()) return;
+    preparing_ = std::thread([this, wanted = std::move(wanted)] {
+        for (const auto& [face, codepoint] : wanted) {
+            if (stopPreparing_) return;
+            Field field = MakeField(*face, codepoint);
+            const std::lock_guard<std::mutex> lock(preparedMutex_);
+            face->prepared.emplace(codepoint, std::move(field));
+        }
+    });
+}
+
+bool FontAtlas::TakePrepared(Face& face, uint32_t codepoint, Field& field) {
+    const std::lock_guard<std::mutex> lock(preparedMutex_);
+    const auto found = face.prepared.find(codepoint);
+    if (found == face.prepared.end()) return false;
+    field = std::move(found->second);
+    face.prepared.erase(found);
+    return true;
+}
 
 FontAtlas::Face* FontAtlas::FaceOf(FontStyle style) {
     const auto index = static_cast<size_t>(style);
@@ -147,34 +225,30 @@ const FontAtlas::Glyph& FontAtlas::GlyphOf(Face& face, uint32_t codepoint) {
     const auto found = face.glyphs.find(codepoint);
     if (found != face.glyphs.end()) return found->second;
     Glyph& glyph = face.glyphs[codepoint];
-    int index = stbtt_FindGlyphIndex(&face.info, static_cast<int>(codepoint));
-    if (index == 0 && codepoint != kReplacement) index = stbtt_FindGlyphIndex(&face.info, '?');
     int advance = 0, bearing = 0;
-    stbtt_GetGlyphHMetrics(&face.info, index, &advance, &bearing);
+    stbtt_GetGlyphHMetrics(&face.info, GlyphIndexOf(face, codepoint), &advance, &bearing);
     glyph.present = true;
     glyph.advance = static_cast<float>(advance) * face.emScale;
-    int w = 0, h = 0, xoff = 0, yoff = 0;
-    const float pixelScale = face.emScale * kGlyphEm;
-    const int padding = static_cast<int>(kDistanceRange) + 1;
-    unsigned char* sdf = stbtt_GetGlyphSDF(&face.info, pixelScale, index, padding, 128, 128.0f / kDistanceRange, &w, &h,
-                                           &xoff, &yoff);
-    if (!sdf) return glyph;  // blank: a space
+    Field field;
+    if (!TakePrepared(face, codepoint, field)) field = MakeField(face, codepoint);
+    if (field.pixels.empty()) return glyph;  // blank: a space
+    const int w = field.width, h = field.height;
     int x = 0, y = 0;
     if (Pack(w, h, x, y)) {
         for (int row = 0; row < h; ++row) {
-            std::copy_n(sdf + row * w, w, pixels_.begin() + static_cast<std::ptrdiff_t>((y + row) * kAtlasSize + x));
+            std::copy_n(field.pixels.begin() + static_cast<std::ptrdiff_t>(row * w), w,
+                        pixels_.begin() + static_cast<std::ptrdiff_t>((y + row) * kAtlasSize + x));
         }
         const float inv = 1.0f / kAtlasSize;
         glyph.uvMin = {static_cast<float>(x) * inv, static_cast<float>(y + h) * inv};
         glyph.uvMax = {static_cast<float>(x + w) * inv, static_cast<float>(y) * inv};
-        glyph.offset = {static_cast<float>(xoff) / kGlyphEm, -static_cast<float>(yoff + h) / kGlyphEm};
+        glyph.offset = {static_cast<float>(field.xoff) / kGlyphEm, -static_cast<float>(field.yoff + h) / kGlyphEm};
         glyph.size = {static_cast<float>(w) / kGlyphEm, static_cast<float>(h) / kGlyphEm};
         ++version_;
     } else if (!fullReported_) {
         fullReported_ = true;
         Log::Error(Concat("the font atlas (", kAtlasSize, " x ", kAtlasSize, ") is full; further new characters are not drawn"));
     }
-    stbtt_FreeSDF(sdf, nullptr);
     return glyph;
 }
 

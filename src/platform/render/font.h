@@ -6,10 +6,13 @@
 //
 // Layout units: a font size is the height of the em square; lines are laid out downwards from
 // the top of the block, y pointing up, so a block's glyphs have y <= 0.
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -54,6 +57,19 @@ public:
     // Why a style could not be loaded; empty when it could.
     std::string error(FontStyle style);
 
+    // Starts making the distance fields of these texts' characters on a thread, so that a
+    // caller with other work to do (a window and its GL context being made) finds them done
+    // when it lays the texts out. Only the fields are made ahead: a glyph still joins the atlas
+    // when it is first used, so the atlas is the same whether or not this ran. A glyph asked
+    // for before the thread has got to it is made where it is asked for, as without this.
+    struct TextToPrepare {
+        FontStyle style;
+        std::string utf8;
+    };
+    void PrepareAhead(const std::vector<TextToPrepare>& texts);
+    // Waits until every field asked for ahead is made.
+    void FinishPreparing();
+
     FontAtlas();
     ~FontAtlas();
     FontAtlas(const FontAtlas&) = delete;
@@ -68,8 +84,16 @@ public:
         Vector2 uvMin{0, 0}, uvMax{0, 0};
     };
 
+    // A glyph's distance field as stb_truetype makes it, before it is packed.
+    struct Field {
+        int width = 0, height = 0, xoff = 0, yoff = 0;
+        std::vector<unsigned char> pixels;  // empty for a blank glyph (a space)
+    };
+
 private:
     Face* FaceOf(FontStyle style);
+    bool TakePrepared(Face& face, uint32_t codepoint, Field& field);
+    void StopPreparing();
     const Glyph& GlyphOf(Face& face, uint32_t codepoint);
     bool Pack(int width, int height, int& x, int& y);
 
@@ -78,6 +102,10 @@ private:
     uint64_t version_ = 1;
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
     bool fullReported_ = false;
+    // Fields made ahead, per face, guarded by preparedMutex_; the thread only reads the faces.
+    std::mutex preparedMutex_;
+    std::atomic<bool> stopPreparing_{false};
+    std::thread preparing_;
 };
 
 // The next code point of UTF-8 text at `at`, which moves past it; U+FFFD for a broken sequence.

@@ -23,6 +23,19 @@ public:
         const Matrix4 m = glm::transpose(viewProjection);  // rows of the matrix
         planes_ = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
     }
+    enum class Side { Inside, Outside, Across };
+    // Where a box lies: wholly inside every plane, wholly behind one, or across one.
+    Side Classify(const Bounds& box) const {
+        Side side = Side::Inside;
+        for (const Vector4& p : planes_) {
+            const Vector3 n(p);
+            const float reach = glm::dot(glm::abs(n), box.extents);
+            const float distance = glm::dot(n, box.center) + p.w;
+            if (distance + reach < 0) return Side::Outside;
+            if (distance - reach < 0) side = Side::Across;
+        }
+        return side;
+    }
     bool Intersects(const Bounds& box) const {
         for (const Vector4& p : planes_) {
             const Vector3 n(p);
@@ -96,6 +109,37 @@ CameraView ViewOf(const Camera& camera, const RenderSettingsState& settings) {
     return view;
 }
 
+namespace {
+
+// A box sure to hold the renderer's bounds settles most renderers: wholly inside a view, or
+// wholly outside every view. Only one across a plane needs its exact bounds.
+bool Seen(Renderer& renderer, const std::vector<Frustum>& frusta, bool useContaining) {
+    Bounds containing;
+    if (useContaining && renderer.ContainingBounds(containing)) {
+        bool across = false;
+        for (const Frustum& frustum : frusta) {
+            const Frustum::Side side = frustum.Classify(containing);
+            if (side == Frustum::Side::Inside) {
+                renderer.DeferPrepare();
+                return true;
+            }
+            across = across || side == Frustum::Side::Across;
+        }
+        if (!across) {
+            renderer.DeferPrepare();
+            return false;
+        }
+    }
+    renderer.Prepare();
+    const Bounds bounds = renderer.preparedBounds();
+    for (const Frustum& frustum : frusta) {
+        if (frustum.Intersects(bounds)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void RenderSystem::UpdateVisibility(const std::vector<Camera*>& cameras) {
     std::vector<Frustum> frusta;
     frusta.reserve(cameras.size());
@@ -104,15 +148,7 @@ void RenderSystem::UpdateVisibility(const std::vector<Camera*>& cameras) {
     }
     int visibleCount = 0;
     for (Renderer* renderer : renderers_) {
-        renderer->Prepare();
-        const Bounds bounds = renderer->preparedBounds();
-        bool seen = false;
-        for (const Frustum& frustum : frusta) {
-            if (frustum.Intersects(bounds)) {
-                seen = true;
-                break;
-            }
-        }
+        const bool seen = Seen(*renderer, frusta, useContainingBounds_);
         if (renderer->isVisible() && !seen) becameInvisible_.emplace_back(renderer);
         renderer->SetVisible(seen);
         visibleCount += seen ? 1 : 0;
@@ -183,6 +219,7 @@ void RenderSystem::BuildFrame(const std::vector<Camera*>& cameras) {
     const CameraView* eye = frame_.cameras.empty() ? nullptr : &frame_.cameras.front();
     for (const Renderer* renderer : renderers_) {
         if (!renderer->isVisible()) continue;
+        renderer->EnsurePrepared();
         const size_t first = frame_.instances.size();
         renderer->Collect(frame_.instances);
         const Bounds b = renderer->preparedBounds();

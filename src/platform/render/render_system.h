@@ -74,6 +74,10 @@ public:
     // A fresh scene starts from the default settings.
     void SceneUnloaded() override;
 
+    // Whether visibility may be settled by a renderer's containing box (on unless a test
+    // compares against the exact bounds alone).
+    void SetContainingBoundsShortcut(bool on) { useContainingBounds_ = on; }
+
     // Builds the frame for the backend (public for tests and benchmarks).
     void BuildFrame(const std::vector<Camera*>& cameras);
 
@@ -92,6 +96,7 @@ private:
     std::vector<ParticleSystem*> particles_;
     std::vector<Ref<Renderer>> becameInvisible_;
     UiBatchBuilder ui_;
+    bool useContainingBounds_ = true;
 };
 
 // The view of a camera as the backend needs it.

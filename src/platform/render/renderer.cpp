@@ -77,7 +77,7 @@ MeshInstance Renderer::InstanceFor(int materialIndex, const Matrix4& world, cons
 }
 
 Bounds Renderer::bounds() const {
-    if (!boundsValid_) const_cast<Renderer*>(this)->Prepare();
+    EnsurePrepared();
     return bounds_;
 }
 
@@ -192,6 +192,7 @@ void SkinnedMeshRenderer::RefreshParts() {
     parts_.clear();
     stamps_.clear();
     boundsValid_ = false;
+    reachMeasured_ = false;
     for (MeshPart* part : GetComponentsInChildren<MeshPart>(true)) {
         // A part belongs to the nearest renderer above it, so characters can be nested.
         if (part->GetComponentInParent<SkinnedMeshRenderer>() == this) parts_.emplace_back(part);
@@ -224,6 +225,7 @@ bool SkinnedMeshRenderer::PartsUnchanged() const {
 }
 
 void SkinnedMeshRenderer::Prepare() {
+    deferred_ = false;
     // A character standing unanimated keeps its matrices and bounds from the last time.
     if (boundsValid_ && PartsUnchanged()) return;
     stamps_.resize(parts_.size());
@@ -247,6 +249,126 @@ void SkinnedMeshRenderer::Prepare() {
     }
     bounds_ = any ? total : Bounds(transform()->position(), Vector3(0));
     boundsValid_ = true;
+}
+
+namespace {
+
+// The farthest corner of a part's box from its bone, in the bone's space.
+float PartReach(const MeshPart& part) {
+    const Matrix4& local = part.LocalMatrix();
+    const Vector3& c = part.mesh()->bounds.center;
+    const Vector3& e = part.mesh()->bounds.extents;
+    float farthest = 0;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector3 sign(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1, corner & 4 ? 1 : -1);
+        farthest = std::max(farthest, glm::length(Vector3(local * Vector4(c + sign * e, 1))));
+    }
+    return farthest;
+}
+
+float& ReachScale() {
+    static float scale = 1;
+    return scale;
+}
+
+float LargestScale(const Transform& t) {
+    const Vector3 s = glm::abs(t.localScale());
+    return std::max(s.x, std::max(s.y, s.z));
+}
+
+// The transforms from `from` up to `top`, both included; empty when `top` is not above.
+std::vector<const Transform*> ChainUpTo(const Transform* from, const Transform* top) {
+    std::vector<const Transform*> chain;
+    for (const Transform* t = from; t; t = t->parent()) {
+        chain.push_back(t);
+        if (t == top) return chain;
+    }
+    return {};
+}
+
+}  // namespace
+
+void SkinnedMeshRenderer::SetReachScale(float scale) { ReachScale() = scale; }
+
+void SkinnedMeshRenderer::MeasureReach() const {
+    reach_ = Reach{};
+    reach_.partChanges = MeshPart::changesOfAnyPart();
+    reachMeasured_ = true;
+    // The anchor: the lowest transform on every drawn part's chain to this renderer.
+    std::vector<std::vector<const Transform*>> chains;
+    for (const Ref<MeshPart>& ref : parts_) {
+        const MeshPart* part = ref.get();
+        if (!part) return;  // a part gone: no reach until the parts are found again
+        if (!part->mesh()) continue;
+        chains.push_back(ChainUpTo(part->transform(), transform()));
+        if (chains.back().empty()) return;
+    }
+    if (chains.empty()) return;
+    const Transform* anchor = transform();
+    const std::vector<const Transform*>& first = chains.front();
+    for (size_t depth = 1; depth < first.size(); ++depth) {
+        const Transform* candidate = first[first.size() - 1 - depth];
+        bool shared = true;
+        for (const auto& chain : chains) shared = shared && chain.size() > depth && chain[chain.size() - 1 - depth] == candidate;
+        if (!shared) break;
+        anchor = candidate;
+    }
+    float radius = 0;
+    size_t drawn = 0;
+    for (const Ref<MeshPart>& ref : parts_) {
+        const MeshPart* part = ref.get();
+        reach_.partShapes.push_back({part->mesh(), part->materialIndex(), part->placementRevision(), 0});
+        if (!part->mesh()) continue;
+        float r = PartReach(*part);
+        for (const Transform* bone : chains[drawn++]) {
+            if (bone == anchor) break;
+            r = glm::length(bone->localPosition()) + LargestScale(*bone) * r;
+        }
+        radius = std::max(radius, r);
+    }
+    reach_.anchor = anchor;
+    reach_.radius = radius;
+    reach_.shapesBelowAnchor = anchor->shapeRevisionBelow();
+}
+
+bool SkinnedMeshRenderer::PartsAsMeasured() const {
+    if (reach_.partShapes.size() != parts_.size()) return false;
+    for (size_t i = 0; i < parts_.size(); ++i) {
+        const MeshPart* part = parts_[i].get();
+        if (!part) return false;
+        const PartStamp& was = reach_.partShapes[i];
+        if (part->mesh() != was.mesh || part->placementRevision() != was.placementRevision) return false;
+    }
+    return true;
+}
+
+bool SkinnedMeshRenderer::ReachHolds() const {
+    if (!reachMeasured_) return false;
+    // Parts seldom change in play: while none anywhere did, these are not looked at.
+    if (reach_.partChanges != MeshPart::changesOfAnyPart()) {
+        if (!PartsAsMeasured()) return false;
+        reach_.partChanges = MeshPart::changesOfAnyPart();
+    }
+    return !reach_.anchor || reach_.anchor->shapeRevisionBelow() == reach_.shapesBelowAnchor;
+}
+
+bool SkinnedMeshRenderer::ContainingBounds(Bounds& box) const {
+    if (!ReachHolds()) MeasureReach();
+    if (!reach_.anchor) return false;
+    // The anchor's ball carried into the world is an ellipsoid; its box's half extents are the
+    // radius times the lengths of the matrix's rows. Grown a little, so that rounding in the
+    // exact test can never land on the other side of a plane.
+    const Matrix4& world = reach_.anchor->localToWorldMatrix();
+    const Vector3 rows(glm::length(Vector3(world[0][0], world[1][0], world[2][0])),
+                       glm::length(Vector3(world[0][1], world[1][1], world[2][1])),
+                       glm::length(Vector3(world[0][2], world[1][2], world[2][2])));
+    constexpr float kRelativeMargin = 1.01f;
+    constexpr float kMargin = 1e-3f;  // [Units: world units]
+    box.center = Vector3(world[3]);
+    box.extents = rows * (reach_.radius * ReachScale() * kRelativeMargin) + Vector3(kMargin);
+    // With every part hidden the bounds shrink to this object's position: held too.
+    if (reach_.anchor != transform()) box.Encapsulate(Bounds(transform()->position(), Vector3(0)));
+    return true;
 }
 
 void SkinnedMeshRenderer::Collect(std::vector<MeshInstance>& into) const {

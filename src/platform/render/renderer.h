@@ -40,7 +40,8 @@ public:
     void SetPropertyBlock(const MaterialPropertyBlock& block) { properties_ = block; }
 
     // The box around everything this renderer draws, in world space, as of the last frame
-    // drawn (or now, before the first one).
+    // drawn (or now, before the first one, or when the last frame could tell what it saw
+    // without it).
     Bounds bounds() const;
     // Inside the view of at least one camera on the last frame.
     bool isVisible() const { return visible_; }
@@ -62,9 +63,20 @@ public:
     // ---- for the render system ----
     // Brings world matrices and bounds up to date for this frame.
     virtual void Prepare() = 0;
-    // Adds what to draw; Prepare ran this frame.
+    // Adds what to draw; EnsurePrepared ran this frame.
     virtual void Collect(std::vector<MeshInstance>& into) const = 0;
-    Bounds preparedBounds() const { return bounds_; }
+    // A box sure to hold the exact bounds, cheaper to find; false when there is none.
+    virtual bool ContainingBounds(Bounds&) const { return false; }
+    // This frame's visibility was settled by ContainingBounds: the matrices and exact bounds
+    // are worked out only if someone asks for them.
+    void DeferPrepare() { deferred_ = true; }
+    void EnsurePrepared() const {
+        if (deferred_ || !boundsValid_) const_cast<Renderer*>(this)->Prepare();
+    }
+    Bounds preparedBounds() const {
+        EnsurePrepared();
+        return bounds_;
+    }
     void SetVisible(bool visible) { visible_ = visible; }
     size_t registrySlot = 0;
 
@@ -77,6 +89,7 @@ protected:
     MaterialPropertyBlock properties_;
     Bounds bounds_;
     bool boundsValid_ = false;
+    bool deferred_ = false;
 
 private:
     bool visible_ = false;
@@ -110,8 +123,12 @@ private:
 // renderer's material of index `materialIndex`.
 class MeshPart final : public Component {
 public:
+    ~MeshPart() override { ++changes_; }
     const Mesh* mesh() const { return mesh_; }
-    void SetMesh(const Mesh* mesh) { mesh_ = mesh; }
+    void SetMesh(const Mesh* mesh) {
+        mesh_ = mesh;
+        ++changes_;
+    }
     int materialIndex() const { return materialIndex_; }
     void SetPlacement(const Vector3& center, const Quaternion& rotation, const Vector3& size) {
         center_ = center;
@@ -123,6 +140,9 @@ public:
     const Matrix4& LocalMatrix() const;
     // Grows with every change of the placement.
     uint32_t placementRevision() const { return placementRevision_; }
+    // Grows with every change of any part's mesh or placement, and as parts go: while it
+    // stands, every part is where and what it was.
+    static uint32_t changesOfAnyPart() { return changes_; }
 
     void Fields(FieldVisitor& f) override;
     void Start() override;
@@ -139,8 +159,10 @@ private:
 
     void PlacementChanged() {
         ++placementRevision_;
+        ++changes_;
         localMatrixValid_ = false;
     }
+    static inline uint32_t changes_ = 0;
 };
 
 class SkinnedMeshRenderer final : public Renderer {
@@ -154,6 +176,14 @@ public:
     void OnEnable() override;
     void Prepare() override;
     void Collect(std::vector<MeshInstance>& into) const override;
+    // A box about the rig's anchor (the lowest transform above every part) of the farthest
+    // any part reaches from it while the bones below it only turn: each part's farthest
+    // corner, then each bone's distance from its parent, grown by the bone's largest scale;
+    // with this object's own position in it, where the bounds go when no part is drawn.
+    bool ContainingBounds(Bounds& box) const override;
+    // Every reach times this (1 in play): a test shrinks it to show that a reach too short
+    // changes what is seen.
+    static void SetReachScale(float scale);
 
 private:
     struct PreparedPart {
@@ -170,6 +200,20 @@ private:
         uint32_t worldVersion = 0;
         friend bool operator==(const PartStamp&, const PartStamp&) = default;
     };
+    // What the reach was worked out from: a change of any of it means working it out again.
+    struct Reach {
+        const Transform* anchor = nullptr;  // null: no reach (no parts, or parts gone)
+        float radius = 0;                   // in the anchor's space
+        uint32_t shapesBelowAnchor = 0;
+        uint32_t partChanges = 0;           // as of the last look at the parts
+        std::vector<PartStamp> partShapes;  // mesh and placement; the world version unused
+    };
+    bool ReachHolds() const;
+    bool PartsAsMeasured() const;
+    void MeasureReach() const;
+    mutable Reach reach_;
+    mutable bool reachMeasured_ = false;
+
     static PartStamp StampOf(const MeshPart* part);
     bool PartsUnchanged() const;
 

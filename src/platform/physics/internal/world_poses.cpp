@@ -79,8 +79,9 @@ void WorldState::PlaceBody(BodySlot& body) {
     const Matrix4& matrix = body.transform->localToWorldMatrix();
     const bool moved = matrix != body.syncedMatrix;
     body.velocityBeforeStep = Vector3(0);
+    btTransform pose;
     if (moved) {
-        const btTransform pose = PoseOf(matrix);
+        pose = PoseOf(matrix);
         if (!body.dynamic && step_ > 0) {
             body.velocityBeforeStep = (FromBt(pose.getOrigin()) - FromBt(object.getWorldTransform().getOrigin())) / step_;
         }
@@ -92,7 +93,7 @@ void WorldState::PlaceBody(BodySlot& body) {
         }
         body.syncedMatrix = matrix;
     }
-    const bool solidsMoved = PlaceChildren(body, proxy, moved);
+    const bool solidsMoved = PlaceChildren(body, proxy, moved, moved ? &pose : nullptr);
     if (solidsMoved && body.dynamic) object.activate(true);
     if (!body.dynamic && proxy.inWorld) SetAwake(proxy, moved || solidsMoved || proxy.moved);
     proxy.moved = false;
@@ -101,14 +102,14 @@ void WorldState::PlaceBody(BodySlot& body) {
     // The sensors ride on the body's simulated pose, which is the transform's unless the body
     // keeps its pose to itself.
     Proxy& sensors = *body.sensors;
-    const bool sensorsMoved = PlaceChildren(body, sensors, moved);
+    const bool sensorsMoved = PlaceChildren(body, sensors, moved, moved ? &pose : nullptr);
     const bool carried = !(sensors.object->getWorldTransform() == object.getWorldTransform());
     if (carried) sensors.object->setWorldTransform(object.getWorldTransform());
     SetAwake(sensors, carried || sensorsMoved || sensors.moved);
     sensors.moved = false;
 }
 
-bool WorldState::PlaceChildren(const BodySlot& body, Proxy& compoundProxy, bool bodyMoved) {
+bool WorldState::PlaceChildren(const BodySlot& body, Proxy& compoundProxy, bool bodyMoved, const btTransform* bodyPose) {
     // Colliders on child objects ride in the compound at their pose relative to the body.
     bool changed = false;
     btTransform toBody;
@@ -130,7 +131,7 @@ bool WorldState::PlaceChildren(const BodySlot& body, Proxy& compoundProxy, bool 
         }
         slot.posedFrom = childMatrix;
         if (!haveToBody) {
-            toBody = PoseOf(body.transform->localToWorldMatrix()).inverse();
+            toBody = (bodyPose ? *bodyPose : PoseOf(body.transform->localToWorldMatrix())).inverse();
             haveToBody = true;
         }
         compound->updateChildTransform(static_cast<int>(i), toBody * PoseOf(childMatrix, slot.collider->center()), false);

@@ -189,7 +189,8 @@ private:
     void BuildSensors(BodySlot& body, const btTransform& toBody);
     void PlaceOwnProxy(ColliderSlot& slot);
     void PlaceBody(BodySlot& body);
-    bool PlaceChildren(const BodySlot& body, Proxy& compound, bool bodyMoved);
+    // `bodyPose`: the body's pose when the caller has worked it out already, else null.
+    bool PlaceChildren(const BodySlot& body, Proxy& compound, bool bodyMoved, const btTransform* bodyPose);
     void SetAwake(Proxy& proxy, bool awake);
 
     // After the step.

@@ -1,0 +1,165 @@
+// A character's visibility may be settled by a box sure to hold it, without its exact bounds;
+// what is seen and the notices given must be exactly those of the exact bounds alone, and the
+// exact bounds must still come when asked for.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/core/clone.h"
+#include "platform/core/game_object.h"
+#include "platform/core/registry.h"
+#include "platform/render/camera.h"
+#include "platform/render/render_system.h"
+#include "platform/render/renderer.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+using platform::GameObject;
+using platform::Vector3;
+
+// Writes each notice its object gets into the journal, with the frame it came in.
+class NoticeRecorder final : public platform::Component {
+public:
+    int id = 0;
+    int* frame = nullptr;
+    void OnBecameInvisible() override { test::Journal::Add("lost " + std::to_string(id) + " at " + std::to_string(*frame)); }
+};
+REGISTER_COMPONENT(NoticeRecorder);
+
+// A small rig: body (the renderer), hips, a spine with a head, and an arm; parts on the hips,
+// the head and the hand, placed off their bones.
+struct Rig {
+    GameObject* body;
+    std::vector<GameObject*> bones;  // hips, spine, head, arm, hand
+    platform::SkinnedMeshRenderer* renderer;
+};
+
+GameObject* Bone(const char* name, GameObject* parent, const Vector3& at) {
+    GameObject* bone = GameObject::Create(name);
+    bone->transform()->SetParent(parent->transform(), false);
+    bone->transform()->SetLocalPosition(at);
+    return bone;
+}
+
+void AddPart(GameObject* bone, const char* mesh, const Vector3& center, const Vector3& size) {
+    bone->AddComponent<platform::MeshPart>()->SetMesh(platform::FindPrimitiveMesh(mesh));
+    bone->GetComponent<platform::MeshPart>()->SetPlacement(center, platform::Euler(10, 20, 30), size);
+}
+
+Rig MakeRig(int id, int* frame) {
+    Rig rig;
+    rig.body = GameObject::Create("Enemy");
+    rig.body->SetActive(false);
+    rig.renderer = rig.body->AddComponent<platform::SkinnedMeshRenderer>();
+    auto* recorder = rig.body->AddComponent<NoticeRecorder>();
+    recorder->id = id;
+    recorder->frame = frame;
+    GameObject* hips = Bone("Hips", rig.body, {0, 1, 0});
+    GameObject* spine = Bone("Spine", hips, {0, 0.3f, 0});
+    GameObject* head = Bone("Head", spine, {0, 0.5f, 0.1f});
+    GameObject* arm = Bone("Arm", spine, {0.25f, 0.4f, 0});
+    GameObject* hand = Bone("Hand", arm, {0.5f, 0, 0});
+    hand->transform()->SetLocalScale({1.5f, 0.8f, 1});
+    AddPart(hips, "capsule", {0, 0.1f, 0}, {0.4f, 0.3f, 0.3f});
+    AddPart(head, "sphere", {0, 0.15f, 0.05f}, {0.3f, 0.3f, 0.3f});
+    AddPart(hand, "box", {0.2f, 0, 0}, {0.6f, 0.15f, 0.15f});
+    rig.bones = {hips, spine, head, arm, hand};
+    rig.body->SetActive(true);
+    return rig;
+}
+
+// The same scripted play, frame for frame: characters pacing across the edges of two views,
+// bones turning, the hips bobbing, now and then a bone knocked metres off its place (as a ragdoll's
+// are), a body scaled, a hand hidden and shown again.
+void Pose(const std::vector<Rig>& rigs, int frame) {
+    for (size_t i = 0; i < rigs.size(); ++i) {
+        const Rig& rig = rigs[i];
+        const float t = static_cast<float>(frame) * 0.05f + static_cast<float>(i) * 0.7f;
+        const float depth = 4 + 3 * static_cast<float>(i);
+        rig.body->transform()->SetPosition({depth * 0.6f * std::sin(t), -1.0f + 0.3f * std::cos(1.3f * t), depth * std::cos(0.4f * t)});
+        rig.body->transform()->SetRotation(platform::Euler(0, 40 * t, 0));
+        rig.bones[0]->transform()->SetLocalPosition({0.1f * std::sin(3 * t), 1 + 0.1f * std::cos(2 * t), 0});
+        for (size_t b = 1; b < rig.bones.size(); ++b) {
+            const float k = static_cast<float>(b);
+            rig.bones[b]->transform()->SetLocalRotation(platform::Euler(70 * std::sin(t * k), 90 * std::cos(t + k), 50 * std::sin(2 * t - k)));
+        }
+        if ((frame + static_cast<int>(i)) % 37 == 0) rig.bones[3]->transform()->SetLocalPosition({0.25f + 3 * std::sin(t), 0.4f, 2 * std::cos(t)});
+        if ((frame + static_cast<int>(i)) % 53 == 0) rig.body->transform()->SetLocalScale(Vector3(1 + 0.5f * std::sin(t)));
+        rig.bones[4]->SetActive((frame / 29 + static_cast<int>(i)) % 3 != 0);
+    }
+}
+
+struct Played {
+    std::vector<std::string> seen;  // per frame, which characters were visible
+    std::vector<std::string> notices;
+    std::vector<platform::Bounds> finalBounds;
+};
+
+class ContainingBoundsTest : public test::EngineTest {
+protected:
+    void SetUp() override {
+        test::Journal::Clear();
+        GameObject* eye = GameObject::Create("Camera");
+        eye->SetTag(platform::Camera::kMainCameraTag);
+        eye->AddComponent<platform::Camera>();  // at the origin, looking along +z
+        GameObject* side = GameObject::Create("SideCamera");
+        side->transform()->SetPosition({0, 2, 5});
+        side->transform()->SetRotation(platform::Euler(10, 90, 0));
+        side->AddComponent<platform::Camera>()->SetFieldOfView(30);
+    }
+    void TearDown() override {
+        platform::SkinnedMeshRenderer::SetReachScale(1);
+        test::Journal::Clear();
+    }
+
+    Played Play(bool shortcut) {
+        platform::RenderSystem::Current().SetContainingBoundsShortcut(shortcut);
+        int frame = 0;
+        std::vector<Rig> rigs;
+        for (int i = 0; i < 8; ++i) rigs.push_back(MakeRig(i, &frame));
+        Played run;
+        for (; frame < 400; ++frame) {
+            Pose(rigs, frame);
+            Frames(1);
+            std::string seen;
+            for (const Rig& rig : rigs) seen += rig.renderer->isVisible() ? '1' : '0';
+            run.seen.push_back(seen);
+        }
+        for (const Rig& rig : rigs) {
+            run.finalBounds.push_back(rig.renderer->bounds());
+            platform::Destroy(rig.body);
+        }
+        Frames(1);
+        run.notices = test::Journal::Lines();
+        test::Journal::Clear();
+        return run;
+    }
+};
+
+TEST_F(ContainingBoundsTest, SeesAndNotifiesExactlyAsTheExactBoundsAlone) {
+    const Played exact = Play(false);
+    const Played quick = Play(true);
+    ASSERT_GT(exact.notices.size(), 10u) << "the play must take characters in and out of view";
+    EXPECT_EQ(quick.seen, exact.seen);
+    EXPECT_EQ(quick.notices, exact.notices);
+    // Asked for after the frame, the bounds are the exact ones of the pose, not a box around it.
+    ASSERT_EQ(quick.finalBounds.size(), exact.finalBounds.size());
+    for (size_t i = 0; i < exact.finalBounds.size(); ++i) {
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_EQ(quick.finalBounds[i].center[axis], exact.finalBounds[i].center[axis]) << "character " << i;
+            EXPECT_EQ(quick.finalBounds[i].extents[axis], exact.finalBounds[i].extents[axis]) << "character " << i;
+        }
+    }
+}
+
+TEST_F(ContainingBoundsTest, AReachTooShortChangesWhatIsSeen) {
+    const Played exact = Play(false);
+    platform::SkinnedMeshRenderer::SetReachScale(0.5f);
+    const Played quick = Play(true);
+    EXPECT_NE(quick.seen, exact.seen);
+}
+
+}  // namespace
