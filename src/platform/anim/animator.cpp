@@ -135,7 +135,7 @@ class RigIndex {
 public:
     explicit RigIndex(const Transform& root) {
         bones_.clear();
-        WalkRig(root, [this](Transform* bone) {
+        WalkRig(root, [](Transform* bone) {
             bones_.emplace_back(bone->gameObject()->name(), bone);
             return false;
         });
