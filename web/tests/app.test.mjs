@@ -288,9 +288,11 @@ describe('the page as a phone app', { skip }, () => {
                 }
                 throw new Error(`${what}: the render scale stayed at ${last} for ${timeoutMs} ms`);
             };
-            // This machine draws WebGL on its CPU (SwiftShader) and cannot hold 60 frames a second
-            // whatever the scale; at 30 it can, unthrottled, and cannot with the CPU 4x slower.
-            await page.evaluate(() => window.stairrun.setFrameRate(30));
+            // The game's own target, 60 frames a second: at one drawing-buffer pixel a CSS pixel
+            // this machine's software WebGL (SwiftShader) holds it unthrottled, and cannot with the
+            // CPU 4x slower. At 30 the page now keeps up even throttled, so nothing would move. A
+            // rate that does not divide the display's 60 would make every other frame look late.
+            await page.evaluate(() => window.stairrun.setFrameRate(60));
             const top = await waitForScale((s) => s === 1, 30000, 'unthrottled, it reaches the top');
             await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
             let lowest;
