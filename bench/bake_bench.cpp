@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "flow/GameController.h"
-#include "flow/StaticState.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/nav/nav_mesh_surface.h"
 #include "platform/nav/recast_bake.h"
+
+#include "loaded_course.h"
 
 namespace {
 
@@ -23,17 +23,8 @@ std::unique_ptr<platform::Engine> BuiltCourse() {
     platform::Log::SetMinimumLevel(platform::LogLevel::Error);
     platform::Random::InitState(7);
     platform::Random::MakeClockSeedsRepeatable(7);
-    platform::EngineOptions options;
-    options.contentDir = STAIRRUN_SOURCE_CONTENT_DIR;
-    auto engine = std::make_unique<platform::Engine>(options);
-    ResetStaticGameState();
-    std::string error;
-    if (!engine->LoadContent(error)) {
-        platform::Log::Error(error);
-        return nullptr;
-    }
-    GameController::Level = 3;
-    engine->RunFrame(1.0f / 60);
+    auto engine = LoadedCourse(3);
+    if (engine) engine->RunFrame(1.0f / 60);
     return engine;
 }
 

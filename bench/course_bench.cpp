@@ -20,21 +20,9 @@
 #include "platform/render/render_system.h"
 #include "player/Player.h"
 
-namespace {
+#include "loaded_course.h"
 
-std::unique_ptr<platform::Engine> LoadedCourse(int level) {
-    platform::EngineOptions options;
-    options.contentDir = STAIRRUN_SOURCE_CONTENT_DIR;
-    auto engine = std::make_unique<platform::Engine>(options);
-    ResetStaticGameState();
-    std::string error;
-    if (!engine->LoadContent(error)) {
-        platform::Log::Error(error);
-        return nullptr;
-    }
-    GameController::Level = level;  // read by the builder at its start, after the controller's creation
-    return engine;
-}
+namespace {
 
 void BM_LevelBuildFourSegments(benchmark::State& state) {
     platform::Log::SetMinimumLevel(platform::LogLevel::Warning);
