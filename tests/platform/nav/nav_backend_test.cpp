@@ -28,11 +28,11 @@ using platform::NavGeometry;
 using platform::Vector3;
 using AgentId = NavBackend::AgentId;
 
-constexpr float kFrame = 1.0f / 60.0f;
-const Vector3 kProbe(2, 4, 2);    // how far a query looks for the surface
-const Vector3 kOnSurface(0.01f);  // an agent is placed at a surface point found already
+using test::kOnSurface;
+using test::kProbe;
+using test::Show;
 
-std::string Show(const Vector3& v) { return platform::Concat("(", v.x, ", ", v.y, ", ", v.z, ")"); }
+constexpr float kFrame = 1.0f / 60.0f;
 float Horizontal(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // Two triangles facing up, like the top of a collider that is not a box.

@@ -4,12 +4,19 @@
 // (web/nav/test/run).
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "platform/core/log.h"
 #include "platform/nav/nav_geometry.h"
 #include "platform/nav/nav_settings.h"
 
 namespace test {
+
+inline const platform::Vector3 kProbe(2, 4, 2);    // how far a query looks for the surface
+inline const platform::Vector3 kOnSurface(0.01f);  // an agent is placed at a surface point found already
+
+inline std::string Show(const platform::Vector3& v) { return platform::Concat("(", v.x, ", ", v.y, ", ", v.z, ")"); }
 
 // A slab of ground whose top face is at `top`, like a course segment.
 inline void AddSlab(platform::NavGeometry& geometry, const platform::Vector3& top, float width, float length,

@@ -23,17 +23,17 @@ using platform::NavBackend;
 using platform::Vector3;
 using AgentId = NavBackend::AgentId;
 
+using test::kOnSurface;
+using test::kProbe;
+using test::Show;
+
 constexpr float kFrame = 1.0f / 60.0f;
-const Vector3 kProbe(2, 4, 2);
-const Vector3 kOnSurface(0.01f);
 
 bool SameBits(const NavAgentState& a, const NavAgentState& b) {
     return std::memcmp(&a.position, &b.position, sizeof(Vector3)) == 0 &&
            std::memcmp(&a.velocity, &b.velocity, sizeof(Vector3)) == 0 && a.moving == b.moving &&
            std::memcmp(&a.remainingDistance, &b.remainingDistance, sizeof(float)) == 0;
 }
-
-std::string Show(const Vector3& v) { return platform::Concat("(", v.x, ", ", v.y, ", ", v.z, ")"); }
 
 // The same calls on both backends; `Check` compares every agent after each frame.
 class Twins {
