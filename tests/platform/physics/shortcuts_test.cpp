@@ -83,7 +83,9 @@ Character MakeCharacter(const std::string& name, const Vector3& at) {
 // Two characters (one walking through a trigger zone and stopping now and then, one standing
 // and breathing), a dead one falling as a dynamic body onto the ground, a kinematic runner
 // that sweeps through it and a kinematic slab set down on the ground.
-std::vector<Step> RunScene(bool plain, int steps) {
+// With `wild`, the standing one's pose goes to NaN for a few steps (a broken animation or a
+// division by zero in game code) and then comes back.
+std::vector<Step> RunScene(bool plain, int steps, bool wild = false) {
     platform::Engine engine;
     platform::PhysicsWorld::Current().SetPlainStepping(plain);
     Journal::Clear();
@@ -121,6 +123,8 @@ std::vector<Step> RunScene(bool plain, int steps) {
         if (i % 3 == 0) idle.head->transform()->SetLocalPosition({0, 0.35f + 0.01f * std::sin(t), 0});
         if (i > 20) runner->transform()->Translate({0.25f, 0, 0});
         if (i < 12) slab->transform()->Translate({0, -0.04f, 0});
+        if (wild && i >= 30 && i < 34) idle.root->transform()->SetPosition(Vector3(std::nanf("")));
+        if (wild && i == 34) idle.root->transform()->SetPosition({3, 0, 0});
         engine.RunFrame(test::kStep);
         out.push_back({platform::PhysicsWorld::Current().StateBits(), Journal::Lines(), CollisionBits::bits});
         Journal::Clear();
@@ -129,16 +133,19 @@ std::vector<Step> RunScene(bool plain, int steps) {
     return out;
 }
 
-TEST(PhysicsShortcuts, LeaveTheSameBitsAndEventsAsPlainSteppingEveryStep) {
-    constexpr int kSteps = 60;
-    const std::vector<Step> plain = RunScene(/*plain=*/true, kSteps);
-    const std::vector<Step> fast = RunScene(/*plain=*/false, kSteps);
+void ExpectSameSteps(const std::vector<Step>& plain, const std::vector<Step>& fast) {
     ASSERT_EQ(plain.size(), fast.size());
-    for (int i = 0; i < kSteps; ++i) {
+    for (size_t i = 0; i < plain.size(); ++i) {
         ASSERT_EQ(plain[i].events, fast[i].events) << "events differ at step " << i;
         ASSERT_EQ(plain[i].contacts, fast[i].contacts) << "contact points differ at step " << i;
         ASSERT_EQ(plain[i].bits, fast[i].bits) << "Bullet's state differs at step " << i;
     }
+}
+
+TEST(PhysicsShortcuts, LeaveTheSameBitsAndEventsAsPlainSteppingEveryStep) {
+    constexpr int kSteps = 60;
+    const std::vector<Step> plain = RunScene(/*plain=*/true, kSteps);
+    ExpectSameSteps(plain, RunScene(/*plain=*/false, kSteps));
     // The scene does what it is for: the walker crosses the zone, the runner hits the dead one.
     std::vector<std::string> all;
     for (const Step& step : plain) all.insert(all.end(), step.events.begin(), step.events.end());
@@ -146,6 +153,11 @@ TEST(PhysicsShortcuts, LeaveTheSameBitsAndEventsAsPlainSteppingEveryStep) {
     EXPECT_TRUE(heard("zone.enter walker.head"));
     EXPECT_TRUE(heard("runner.hit dead"));
     EXPECT_TRUE(heard("slab.hit ground"));
+}
+
+TEST(PhysicsShortcuts, KeepAPoseGoneToNaNOutOfTheStepAsPlainSteppingDoes) {
+    constexpr int kSteps = 40;
+    ExpectSameSteps(RunScene(/*plain=*/true, kSteps, /*wild=*/true), RunScene(/*plain=*/false, kSteps, /*wild=*/true));
 }
 
 }  // namespace

@@ -33,4 +33,12 @@ void PosedCompound::RecalculateFromKeptBounds() {
     }
 }
 
+bool PosedCompound::BoundsWithin(btScalar limit) const {
+    for (int i = 0; i < 3; ++i) {
+        // Written so that a NaN fails.
+        if (!(m_localAabbMin[i] >= -limit && m_localAabbMax[i] <= limit)) return false;
+    }
+    return true;
+}
+
 }  // namespace platform::physics_internal

@@ -17,6 +17,8 @@ public:
     void MoveChild(int index, const btTransform& pose);
     // recalculateLocalAabb from the kept bounds of the children.
     void RecalculateFromKeptBounds();
+    // Whether the bounds in the body's frame are finite and within `limit` of its origin.
+    bool BoundsWithin(btScalar limit) const;
 
 private:
     struct Bounds {

@@ -17,6 +17,26 @@
 namespace platform::physics_internal {
 namespace {
 
+// Bullet takes a moving object whose bounds have gone wild (not finite, or too large for its
+// tree) out of the step; a static one it keeps. Sensors are static to Bullet, so the world
+// applies the same rule to them, with Bullet's own measure where the pose is not plainly sane.
+bool BulletWouldLeaveOut(const btCollisionObject& object, const PosedCompound& compound) {
+    const btTransform& pose = object.getWorldTransform();
+    bool sane = compound.BoundsWithin(1e4f);
+    for (int i = 0; i < 3 && sane; ++i) {
+        const btVector3& row = pose.getBasis()[i];
+        sane = std::abs(pose.getOrigin()[i]) <= 1e6f && std::abs(row[0]) <= 2 && std::abs(row[1]) <= 2 &&
+               std::abs(row[2]) <= 2;
+    }
+    if (sane) return false;  // its bounds are at most a few 1e5 across
+    btVector3 low, high;
+    object.getCollisionShape()->getAabb(pose, low, high);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    low -= threshold;
+    high += threshold;
+    return !((high - low).length2() < btScalar(1e12));
+}
+
 int DepthOf(const Transform* t) {
     int depth = 0;
     for (; t->parent(); t = t->parent()) ++depth;
@@ -107,6 +127,9 @@ void WorldState::PlaceBody(BodySlot& body) {
     if (carried) sensors.object->setWorldTransform(object.getWorldTransform());
     SetAwake(sensors, carried || sensorsMoved || sensors.moved);
     sensors.moved = false;
+    if (!plain_ && sensors.object->isActive() && BulletWouldLeaveOut(*sensors.object, *sensors.compound)) {
+        sensors.object->setActivationState(DISABLE_SIMULATION);
+    }
 }
 
 bool WorldState::PlaceChildren(BodySlot& body, Proxy& compoundProxy, bool bodyMoved, const btTransform* bodyPose) {
