@@ -66,11 +66,13 @@ void WorldState::SyncPoses() {
     bool rebuilt = false;
     for (auto& body : bodies_) {
         const Matrix4& matrix = body->transform->localToWorldMatrix();
-        if (matrix != body->syncedMatrix && !SameScale(ScaleOf(matrix), body->builtScale)) {
-            RebuildBody(*body);
+        bool moved = matrix != body->syncedMatrix;
+        if (moved && !SameScale(ScaleOf(matrix), body->builtScale)) {
+            RebuildBody(*body);  // placed where its transform is
             rebuilt = true;
+            moved = false;
         }
-        PlaceBody(*body);
+        PlaceBody(*body, moved);
     }
     if (rebuilt) SyncJoints();
 }
@@ -93,11 +95,10 @@ void WorldState::PlaceOwnProxy(ColliderSlot& slot) {
     proxy.moved = false;
 }
 
-void WorldState::PlaceBody(BodySlot& body) {
+void WorldState::PlaceBody(BodySlot& body, bool moved) {
     Proxy& proxy = body.proxy;
     btRigidBody& object = *proxy.object;
     const Matrix4& matrix = body.transform->localToWorldMatrix();
-    const bool moved = matrix != body.syncedMatrix;
     body.velocityBeforeStep = Vector3(0);
     btTransform pose;
     if (moved) {
@@ -123,7 +124,9 @@ void WorldState::PlaceBody(BodySlot& body) {
     // keeps its pose to itself.
     Proxy& sensors = *body.sensors;
     const bool sensorsMoved = PlaceChildren(body, sensors, moved, moved ? &pose : nullptr);
-    const bool carried = !(sensors.object->getWorldTransform() == object.getWorldTransform());
+    // Nothing but this moves a kinematic body's objects: unmoved, its sensors are where it is.
+    const bool carried = (plain_ || moved || body.dynamic) &&
+                         !(sensors.object->getWorldTransform() == object.getWorldTransform());
     if (carried) sensors.object->setWorldTransform(object.getWorldTransform());
     SetAwake(sensors, carried || sensorsMoved || sensors.moved);
     sensors.moved = false;

@@ -200,7 +200,8 @@ private:
     bool BodyNeedsWorld(const BodySlot& body) const;
     void BuildSensors(BodySlot& body, const btTransform& toBody);
     void PlaceOwnProxy(ColliderSlot& slot);
-    void PlaceBody(BodySlot& body);
+    // `moved`: the body's transform is not where it was last placed from or written to.
+    void PlaceBody(BodySlot& body, bool moved);
     // `bodyPose`: the body's pose when the caller has worked it out already, else null.
     bool PlaceChildren(BodySlot& body, Proxy& compound, bool bodyMoved, const btTransform* bodyPose);
     const btTransform& InversePoseOf(BodySlot& body, const btTransform* bodyPose);
