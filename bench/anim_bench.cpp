@@ -35,6 +35,18 @@ platform::Json ReadJson(const std::string& path) {
     return platform::Json::parse(text.str());
 }
 
+// A rig made from its template file into the engine's scene, placed at `position`.
+platform::GameObject* MakeRig(platform::Engine& engine, const platform::Json& rig, const std::string& rigFile,
+                              const platform::Vector3& position) {
+    platform::ObjectSet objects;
+    platform::GameObject* root = nullptr;
+    std::string error;
+    if (!platform::BuildObjectTree(rig, rigFile, nullptr, objects, root, error)) throw std::runtime_error(error);
+    root = engine.scene().Adopt(std::move(objects), root);
+    root->transform()->SetPosition(position);
+    return root;
+}
+
 struct Crowd {
     Crowd() : engine(Options()) {
         auto& library = engine.Module<platform::AnimationSystem>().library();
@@ -43,11 +55,8 @@ struct Crowd {
         const std::string rigFile = std::string(STAIRRUN_SOURCE_CONTENT_DIR) + "/templates/PlayerRig.json";
         const platform::Json rig = ReadJson(rigFile);
         for (int i = 0; i < kCharacters; ++i) {
-            platform::ObjectSet objects;
-            platform::GameObject* root = nullptr;
-            if (!platform::BuildObjectTree(rig, rigFile, nullptr, objects, root, error)) throw std::runtime_error(error);
-            root = engine.scene().Adopt(std::move(objects), root);
-            root->transform()->SetPosition({static_cast<float>(i % 10), 0, static_cast<float>(i / 10)});
+            platform::GameObject* root =
+                MakeRig(engine, rig, rigFile, {static_cast<float>(i % 10), 0, static_cast<float>(i / 10)});
             auto* animator = root->GetComponent<platform::Animator>();
             animator->SetController("Crowd");
             if (i % 3 == 0) animator->SetBool("Fade", true);
@@ -82,13 +91,9 @@ struct EnemyCrowd {
     EnemyCrowd() : engine(Crowd::Options()) {
         const std::string rigFile = std::string(STAIRRUN_SOURCE_CONTENT_DIR) + "/templates/EnemyRig.json";
         const platform::Json rig = ReadJson(rigFile);
-        std::string error;
         for (int i = 0; i < kEnemies; ++i) {
-            platform::ObjectSet objects;
-            platform::GameObject* root = nullptr;
-            if (!platform::BuildObjectTree(rig, rigFile, nullptr, objects, root, error)) throw std::runtime_error(error);
-            root = engine.scene().Adopt(std::move(objects), root);
-            root->transform()->SetPosition({static_cast<float>(i % 20), 0, static_cast<float>(i / 20)});
+            platform::GameObject* root =
+                MakeRig(engine, rig, rigFile, {static_cast<float>(i % 20), 0, static_cast<float>(i / 20)});
             if (i % 5 < 2) root->GetComponent<platform::Animator>()->SetBool("Run", true);
             roots.push_back(root->transform());
             Collect(*root->transform(), parts);

@@ -173,6 +173,7 @@ private:
     AnimatorStateInfo InfoOf(int layer, const StatePlayback& playback) const;
     bool SharesPose() const;
     void BuildPose();
+    const Quaternion* NormalizedRotations();
     void WritePose(const Quaternion* rotations, const Vector3* positions);
 
     std::string controllerName_;
@@ -193,6 +194,7 @@ private:
     std::vector<Quaternion> restRotations_;
     PoseBuffer pose_;
     PoseBuffer layerPose_;
+    std::vector<Quaternion> normalizedRotations_;  // pose_'s, as written to the bones
     int restPoseId_ = -1;  // the animation module's number for the rest pose; -1: none
 
     std::array<Ref<Transform>, kHumanBoneCount> humanBones_{};

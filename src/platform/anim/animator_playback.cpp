@@ -31,7 +31,7 @@ void Animator::Evaluate(float deltaTime) {
     if (!enabled()) return;
     if (!SharesPose()) {
         BuildPose();
-        WritePose(pose_.rotations().data(), pose_.positions().data());
+        WritePose(NormalizedRotations(), pose_.positions().data());
         return;
     }
     const AnimationSystem::SharedPoseKey key{controller_.get(), layers_[0].current.state,
@@ -42,8 +42,9 @@ void Animator::Evaluate(float deltaTime) {
         return;
     }
     BuildPose();
-    system_->StoreSharedPose(key, pose_.rotations(), pose_.positions());
-    WritePose(pose_.rotations().data(), pose_.positions().data());
+    const Quaternion* normalized = NormalizedRotations();
+    system_->StoreSharedPose(key, normalizedRotations_, pose_.positions());
+    WritePose(normalized, pose_.positions().data());
 }
 
 // One layer, one clip, no transition, and a rest pose the module knows, during the module's
@@ -248,6 +249,16 @@ void Animator::BuildPose() {
     }
 }
 
+// The pose's rotations as the bones take them: the transform setters' own normalisation,
+// done here in one pass (once for all the rigs that share the pose).
+const Quaternion* Animator::NormalizedRotations() {
+    const std::vector<Quaternion>& rotations = pose_.rotations();
+    normalizedRotations_.resize(rotations.size());
+    for (size_t i = 0; i < rotations.size(); ++i) normalizedRotations_[i] = glm::normalize(rotations[i]);
+    return normalizedRotations_.data();
+}
+
+// `rotations` normalised by NormalizedRotations().
 void Animator::WritePose(const Quaternion* rotations, const Vector3* positions) {
     const auto& slots = controller_->bones();
     for (size_t i = 0; i < bones_.size(); ++i) {
@@ -255,9 +266,9 @@ void Animator::WritePose(const Quaternion* rotations, const Vector3* positions) 
         if (!bone) continue;
         const BoneSlot& slot = slots[i];
         if (slot.rotation && slot.position) {
-            bone->SetLocalPose(positions[i], rotations[i]);
+            bone->SetNormalizedLocalPose(positions[i], rotations[i]);
         } else if (slot.rotation) {
-            bone->SetLocalRotation(rotations[i]);
+            bone->SetNormalizedLocalRotation(rotations[i]);
         } else {
             bone->SetLocalPosition(positions[i]);
         }

@@ -95,8 +95,9 @@ void Transform::SetLocalPosition(const Vector3& position) {
     MarkDirty();
 }
 
-void Transform::SetLocalRotation(const Quaternion& rotation) {
-    const Quaternion normalized = glm::normalize(rotation);
+void Transform::SetLocalRotation(const Quaternion& rotation) { SetNormalizedLocalRotation(glm::normalize(rotation)); }
+
+void Transform::SetNormalizedLocalRotation(const Quaternion& normalized) {
     if (SameBits(localRotation_, normalized)) return;
     localRotation_ = normalized;
     MarkDirty();
@@ -110,7 +111,10 @@ void Transform::SetLocalScale(const Vector3& scale) {
 }
 
 void Transform::SetLocalPose(const Vector3& position, const Quaternion& rotation) {
-    const Quaternion normalized = glm::normalize(rotation);
+    SetNormalizedLocalPose(position, glm::normalize(rotation));
+}
+
+void Transform::SetNormalizedLocalPose(const Vector3& position, const Quaternion& normalized) {
     if (SameBits(localPosition_, position) && SameBits(localRotation_, normalized)) return;
     if (!SameBits(localPosition_, position)) ShapeChanged();
     localPosition_ = position;

@@ -27,6 +27,10 @@ public:
     void SetLocalRotation(const Quaternion& rotation);
     void SetLocalScale(const Vector3& scale);
     void SetLocalPose(const Vector3& position, const Quaternion& rotation);
+    // The same for a writer that has normalised the rotation itself with glm::normalize, as
+    // the setters above do: a pose shared by many rigs is normalised once, not once per rig.
+    void SetNormalizedLocalRotation(const Quaternion& normalized);
+    void SetNormalizedLocalPose(const Vector3& position, const Quaternion& normalized);
 
     // World pose.
     Vector3 position() const;

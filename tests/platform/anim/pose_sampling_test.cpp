@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "anim_test_support.h"
 #include "platform/anim/pose.h"
 
 namespace {
@@ -66,6 +67,39 @@ TEST(PoseSampling, AWholeClipGivesEachBoneTheBitsOfItsOwnTrack) {
                 EXPECT_TRUE(SameBits(pose.position(slot), position)) << "bone " << track.bone;
             }
         }
+    }
+}
+
+// A bone is handed the mixed pose as the transform setters store a rotation: the mix comes out
+// normalised, and the setters' own normalisation applies to it once more, bit for bit, whether
+// the animator sampled the pose itself or took the copy of a rig in step with it.
+class PoseWriting : public anim_test::AnimatorTest {};
+
+TEST_F(PoseWriting, BonesGetTheMixNormalisedAgainAsTheSettersWouldStoreIt) {
+    AddClip("Turn", platform::Json::parse(R"({"length": 1, "loop": true, "bones": {"Bone": {"rotation":
+        [[0, [10, 20, 30]], [0.3, [80, -40, 5]], [0.7, [-60, 100, 45]], [1, [10, 20, 30]]]}}})"));
+    AddController("Turning", R"({"layers": [{"name": "Base", "defaultState": "Turn",
+      "states": [{"name": "Turn", "clip": "Turn"}]}]})");
+    const auto clip = library().Clip("Turn");
+    ASSERT_TRUE(clip);
+    const auto expected = [&](int frame) {
+        const float time = clip->ClipTime(static_cast<float>(frame) * anim_test::kStep);
+        const Quaternion mixed = glm::normalize(Quaternion(0, 0, 0, 0) + clip->SampleRotation(clip->tracks()[0], time) * 1.0f);
+        return glm::normalize(mixed);
+    };
+    MakeRig("Turning");
+    platform::Transform* const first = bone;
+    MakeRig("Turning");
+    platform::Transform* const inStep = bone;  // takes the first one's pose
+    for (int frame = 0; frame < 16; ++frame) {
+        Frames(1);
+        EXPECT_TRUE(SameBits(first->localRotation(), expected(frame))) << "frame " << frame;
+        EXPECT_TRUE(SameBits(inStep->localRotation(), expected(frame))) << "frame " << frame;
+    }
+    platform::Animator* const alone = MakeRig("Turning");  // evaluated on its own, outside the module's pass
+    for (int frame = 0; frame < 16; ++frame) {
+        alone->Evaluate(anim_test::kStep);
+        EXPECT_TRUE(SameBits(bone->localRotation(), expected(frame))) << "alone, frame " << frame;
     }
 }
 
