@@ -110,7 +110,8 @@ TEST(DetourParking, EveryAgentMovesAsItWouldWithTheStillOnesInTheUpdate) {
         idle.acceleration = 40;
         // Idle groups packed tightly enough that some overlap and push each other apart first.
         std::vector<int> standing;
-        for (const float z : {-20.0f, -8.0f, 4.0f, 16.0f}) {
+        // Out of order along the floor, so that the parking cannot lean on the order of adding.
+        for (const float z : {4.0f, -20.0f, 16.0f, -8.0f}) {
             for (const float x : {-7.0f, 7.0f}) {
                 for (int i = 0; i < 6; ++i) standing.push_back(twins.Add({x + spread(draw), 0, z + spread(draw)}, idle));
             }
