@@ -110,6 +110,8 @@ private:
     Slot* Find(AgentId agent);
     const Slot* Find(AgentId agent) const;
     void ParkStillAgents();
+    void ListReach();
+    void SortReach();
     void Unpark(Slot& slot, bool keepsStill);
     void UnparkAll();
     void NoteStillAgents(const std::vector<float>& before);
@@ -139,6 +141,8 @@ private:
         bool awake = true;
     };
     std::vector<Reach> reach_;  // scratch of the parking, kept for its capacity
+    std::vector<size_t> reachOrder_;  // the slots in the order of the last parking's sort by z
+    std::vector<char> listed_;
     std::vector<size_t> woken_;
     std::vector<float> positionsBefore_;
     bool parkStillAgents_;
@@ -513,23 +517,19 @@ void DetourBackend::ParkStillAgents() {
     const auto cell = [toCell](float v) { return static_cast<int>(std::floor(v * toCell)); };
     const bool anyStill = std::any_of(slots_.begin(), slots_.end(), [](const Slot& slot) { return slot.used && slot.stillUpdates >= 2; });
     if (!anyStill) return;
-    reach_.clear();
+    ListReach();
     float widestRange = 0;
-    for (size_t i = 0; i < slots_.size(); ++i) {
-        const Slot& slot = slots_[i];
-        if (!slot.used) continue;
+    for (Reach& r : reach_) {
+        const Slot& slot = slots_[r.slot];
         const dtCrowdAgent* agent = crowd_->getAgent(slot.crowdIndex);
         const float* p = agent->npos;
         const float range = agent->params.collisionQueryRange;
-        Reach r;
-        r.slot = i;
         r.z = p[2];
         r.cells = {cell(p[0] - range), cell(p[2] - range), cell(p[0] + range), cell(p[2] + range)};
         r.awake = slot.stillUpdates < 2;
         widestRange = std::max(widestRange, range);
-        reach_.push_back(r);
     }
-    std::sort(reach_.begin(), reach_.end(), [](const Reach& a, const Reach& b) { return a.z < b.z; });
+    SortReach();
     const auto from = [this](float z) {
         return std::lower_bound(reach_.begin(), reach_.end(), z, [](const Reach& r, float value) { return r.z < value; });
     };
@@ -560,6 +560,35 @@ void DetourBackend::ParkStillAgents() {
             crowd_->getEditableAgent(slot.crowdIndex)->active = false;
         }
     }
+}
+
+// Every agent in, in the order of the last sort, then those added since.
+void DetourBackend::ListReach() {
+    reach_.clear();
+    listed_.assign(slots_.size(), 0);
+    const auto list = [this](size_t i) {
+        if (i >= slots_.size() || !slots_[i].used || listed_[i]) return;
+        listed_[i] = 1;
+        Reach r;
+        r.slot = i;
+        reach_.push_back(r);
+    };
+    for (const size_t i : reachOrder_) list(i);
+    for (size_t i = 0; i < slots_.size(); ++i) list(i);
+}
+
+// Agents move little between two updates and most stand, so the last order is all but sorted
+// again: an insertion sort puts it right in about one pass. Which agents stay awake does not
+// depend on the order of agents with the same z.
+void DetourBackend::SortReach() {
+    for (size_t i = 1; i < reach_.size(); ++i) {
+        const Reach r = reach_[i];
+        size_t j = i;
+        for (; j > 0 && r.z < reach_[j - 1].z; --j) reach_[j] = reach_[j - 1];
+        reach_[j] = r;
+    }
+    reachOrder_.clear();
+    for (const Reach& r : reach_) reachOrder_.push_back(r.slot);
 }
 
 DetourBackend::Slot* DetourBackend::Find(AgentId agent) {

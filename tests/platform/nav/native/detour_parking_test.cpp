@@ -1,8 +1,8 @@
 // The native crowd leaves still agents out of its update while nothing could meet them. That
 // must not change a single bit of any agent's motion: two backends, one parking and one not,
-// play the same scene (idle groups that settle, chasers that pass through and beside them,
-// agents added, removed, retuned, sent off and stopped) and must agree after every frame.
-// Native only: the browser's backend has no parking.
+// play the same scene (idle groups that settle, chasers that pass through and beside them and
+// re-aim at their points every frame, agents added, removed, retuned, sent off and stopped)
+// and must agree after every frame. Native only: the browser's backend has no parking.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -110,7 +110,8 @@ TEST(DetourParking, EveryAgentMovesAsItWouldWithTheStillOnesInTheUpdate) {
         idle.acceleration = 40;
         // Idle groups packed tightly enough that some overlap and push each other apart first.
         std::vector<int> standing;
-        for (const float z : {-20.0f, -8.0f, 4.0f, 16.0f}) {
+        // Out of order along the floor, so that the parking cannot lean on the order of adding.
+        for (const float z : {4.0f, -20.0f, 16.0f, -8.0f}) {
             for (const float x : {-7.0f, 7.0f}) {
                 for (int i = 0; i < 6; ++i) standing.push_back(twins.Add({x + spread(draw), 0, z + spread(draw)}, idle));
             }
@@ -119,16 +120,24 @@ TEST(DetourParking, EveryAgentMovesAsItWouldWithTheStillOnesInTheUpdate) {
         chaser.speed = 6;
         std::vector<int> chasers;
         for (const float x : {-2.0f, 0.0f, 2.0f}) chasers.push_back(twins.Add({x, 0, -26}, chaser));
+        // Points beyond the floor's rim: their nearest surface points lie on its outline, where
+        // reaching a point is a close call.
+        std::vector<int> rimChasers;
+        for (const float z : {-24.0f, 10.0f}) rimChasers.push_back(twins.Add({9, 0, z}, chaser));
 
         for (int frame = 1; frame <= 900; ++frame) {
             // The chasers run up and down the floor, swerving past one group after another.
-            if (frame % 30 == 1) {
-                for (size_t c = 0; c < chasers.size(); ++c) {
-                    const float lane = (frame / 30 + static_cast<int>(c)) % 4 < 2 ? -6.0f : 6.0f;
-                    const float z = (frame / 300) % 2 == 0 ? -26.0f + 0.15f * static_cast<float>(frame % 300)
-                                                           : 26.0f - 0.15f * static_cast<float>(frame % 300);
-                    twins.MoveTo(chasers[c], {lane, 0, z + 4});
-                }
+            // Every frame, as game code does, though the points move only every half second.
+            for (size_t c = 0; c < chasers.size(); ++c) {
+                const int leg = (frame - 1) / 30 * 30 + 1;
+                const float lane = (leg / 30 + static_cast<int>(c)) % 4 < 2 ? -6.0f : 6.0f;
+                const float z = (leg / 300) % 2 == 0 ? -26.0f + 0.15f * static_cast<float>(leg % 300)
+                                                     : 26.0f - 0.15f * static_cast<float>(leg % 300);
+                twins.MoveTo(chasers[c], {lane, 0, z + 4});
+            }
+            for (size_t c = 0; c < rimChasers.size(); ++c) {
+                const float along = static_cast<float>((frame - 1) / 120 % 3) * 7.3f - 7.0f;
+                twins.MoveTo(rimChasers[c], {c % 2 ? 13.0f : -13.0f, 0, along + 11.0f * static_cast<float>(c)});
             }
             if (frame == 200) twins.MoveTo(standing[3], {0, 0, 10});  // one wakes and walks off
             if (frame == 320) twins.Stand(standing[3]);
