@@ -38,10 +38,6 @@ void Component::SetEnabled(bool enabled) {
     if (gameObject_ && gameObject_->scene()) gameObject_->scene()->OnEnabledChanged(this);
 }
 
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && gameObject_ && gameObject_->scene() && gameObject_->activeInHierarchy();
-}
-
 RoutineHandle Component::StartCoroutine(Routine routine) {
     if (!gameObject_ || !gameObject_->scene() || !gameObject_->activeInHierarchy()) {
         Log::Warning(Concat("routine not started: '", gameObject_ ? gameObject_->Path() : std::string("?"),

@@ -156,6 +156,11 @@ T* ComponentAs(Component* component) {
 
 namespace platform {
 
+// Inline: the animation and navigation systems ask it of every animator and agent each frame.
+inline bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_ && gameObject_->scene() && gameObject_->activeInHierarchy();
+}
+
 template <class T>
 T* Component::GetComponent() const {
     return gameObject_->GetComponent<T>();

@@ -370,8 +370,8 @@ void Scene::RunPendingStarts() {
     pendingStarts_.clear();
 }
 
-template <class Hook>
-void Scene::CallStarted(HookList which, Hook hook, unsigned char idleBit) {
+template <void (Component::*Hook)()>
+void Scene::CallStarted(HookList which, unsigned char idleBit) {
     // By index: hooks may add components (appended, and not started yet) but never free any.
     // A component whose type turns out not to override the hook leaves the list as it goes.
     std::vector<Component*>& list = hookLists_[which];
@@ -381,14 +381,14 @@ void Scene::CallStarted(HookList which, Hook hook, unsigned char idleBit) {
         if (component->idleHooks_ & idleBit) continue;
         list[kept++] = component;
         if (component->started_ && component->enableDelivered_ && !component->destroying_) {
-            (component->*hook)();
+            (component->*Hook)();
         }
     }
     list.resize(kept);
 }
 
-void Scene::CallFixedUpdate() { CallStarted(kFixedUpdateList, &Component::FixedUpdate, Component::kIdleFixedUpdate); }
-void Scene::CallUpdate() { CallStarted(kUpdateList, &Component::Update, Component::kIdleUpdate); }
-void Scene::CallLateUpdate() { CallStarted(kLateUpdateList, &Component::LateUpdate, Component::kIdleLateUpdate); }
+void Scene::CallFixedUpdate() { CallStarted<&Component::FixedUpdate>(kFixedUpdateList, Component::kIdleFixedUpdate); }
+void Scene::CallUpdate() { CallStarted<&Component::Update>(kUpdateList, Component::kIdleUpdate); }
+void Scene::CallLateUpdate() { CallStarted<&Component::LateUpdate>(kLateUpdateList, Component::kIdleLateUpdate); }
 
 }  // namespace platform

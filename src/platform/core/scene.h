@@ -95,8 +95,9 @@ private:
     void CompactBehaviours();
     // The components a per-frame hook goes to, in the order they joined the scene.
     enum HookList { kFixedUpdateList, kUpdateList, kLateUpdateList, kHookLists };
-    template <class Hook>
-    void CallStarted(HookList which, Hook hook, unsigned char idleBit);
+    // The hook is known when compiled, so each call is a plain virtual call.
+    template <void (Component::*Hook)()>
+    void CallStarted(HookList which, unsigned char idleBit);
     void JoinHookLists(Component* component);
 
     RoutineScheduler& routines_;

@@ -329,6 +329,24 @@ void SkinnedMeshRenderer::MeasureReach() const {
     reach_.anchor = anchor;
     reach_.radius = radius;
     reach_.shapesBelowAnchor = anchor->shapeRevisionBelow();
+    for (const auto& chain : chains) {
+        for (const Transform* bone : chain) {
+            if (bone == transform()) break;
+            const bool known = std::any_of(reach_.bones.begin(), reach_.bones.end(), [&](const BoneShape& b) { return b.bone == bone; });
+            if (!known) reach_.bones.push_back({bone, bone->parent(), bone->localPosition(), bone->localScale()});
+        }
+    }
+}
+
+bool SkinnedMeshRenderer::BonesAsMeasured() const {
+    // In order, so a bone is looked at only after those below it were found where they were:
+    // a bone that was destroyed took them along, and the parts on them with it.
+    for (const BoneShape& b : reach_.bones) {
+        if (b.bone->parent() != b.parent || b.bone->localPosition() != b.localPosition || b.bone->localScale() != b.localScale) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool SkinnedMeshRenderer::PartsAsMeasured() const {
@@ -349,7 +367,13 @@ bool SkinnedMeshRenderer::ReachHolds() const {
         if (!PartsAsMeasured()) return false;
         reach_.partChanges = MeshPart::changesOfAnyPart();
     }
-    return !reach_.anchor || reach_.anchor->shapeRevisionBelow() == reach_.shapesBelowAnchor;
+    // Anything below the anchor that moves or grows counts, characters riding on this one too:
+    // then only the bones on the parts' ways up are looked at.
+    if (reach_.anchor && reach_.anchor->shapeRevisionBelow() != reach_.shapesBelowAnchor) {
+        if (!BonesAsMeasured()) return false;
+        reach_.shapesBelowAnchor = reach_.anchor->shapeRevisionBelow();
+    }
+    return true;
 }
 
 bool SkinnedMeshRenderer::ContainingBounds(Bounds& box) const {

@@ -203,15 +203,26 @@ private:
         friend bool operator==(const PartStamp&, const PartStamp&) = default;
     };
     // What the reach was worked out from: a change of any of it means working it out again.
+    // A transform on the way from a part up to this renderer, as the reach was measured: while
+    // none of them changes its parent, position or scale, the reach stands.
+    struct BoneShape {
+        const Transform* bone;
+        const Transform* parent;
+        Vector3 localPosition;
+        Vector3 localScale;
+    };
     struct Reach {
         const Transform* anchor = nullptr;  // null: no reach (no parts, or parts gone)
         float radius = 0;                   // in the anchor's space
         uint32_t shapesBelowAnchor = 0;
         uint32_t partChanges = 0;           // as of the last look at the parts
         std::vector<PartStamp> partShapes;  // mesh and placement; the world version unused
+        // Each transform once, every one after those below it on its way up.
+        std::vector<BoneShape> bones;
     };
     bool ReachHolds() const;
     bool PartsAsMeasured() const;
+    bool BonesAsMeasured() const;
     void MeasureReach() const;
     mutable Reach reach_;
     mutable bool reachMeasured_ = false;

@@ -198,12 +198,24 @@ protected:
             still.back().body->transform()->SetPosition({0, -3.8f, 5.5f});
             still.back().body->transform()->SetLocalScale({3, 0.2f, 3});
         }
+        // Small characters riding on the heads of two: below those two's anchors something
+        // moves on every frame, while their own bones keep their places between the knocks.
+        std::vector<Rig> riders;
+        for (int i = 0; i < 2; ++i) {
+            riders.push_back(MakeRig(20 + i, &frame));
+            riders.back().body->transform()->SetParent(rigs[static_cast<size_t>(i)].bones[2]->transform(), false);
+            riders.back().body->transform()->SetLocalScale(Vector3(0.4f));
+        }
         Played run;
         for (; frame < 400; ++frame) {
             Pose(rigs, frame);
+            for (size_t i = 0; i < riders.size(); ++i) {
+                riders[i].body->transform()->SetLocalPosition({0.2f * std::sin(0.3f * static_cast<float>(frame) + static_cast<float>(i)), 0.3f, 0});
+            }
             Frames(1);
             std::string seen;
             for (const Rig& rig : rigs) seen += rig.renderer->isVisible() ? '1' : '0';
+            for (const Rig& rig : riders) seen += rig.renderer->isVisible() ? '1' : '0';
             run.seen.push_back(seen);
             if (drawn) {
                 system.BuildFrame(platform::Camera::allCameras());
