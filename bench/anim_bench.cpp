@@ -73,6 +73,57 @@ void BM_AnimateCrowd(benchmark::State& state) {
 }
 BENCHMARK(BM_AnimateCrowd)->Unit(benchmark::kMicrosecond);
 
+// The enemies' side of a frame of play: 300 enemy rigs, two in five running and the rest idle
+// (each group in step, so they share poses), each rig moved a little as navigation moves it,
+// then every part's world matrix read as physics and the visibility read them.
+constexpr int kEnemies = 300;
+
+struct EnemyCrowd {
+    EnemyCrowd() : engine(Crowd::Options()) {
+        const std::string rigFile = std::string(STAIRRUN_SOURCE_CONTENT_DIR) + "/templates/EnemyRig.json";
+        const platform::Json rig = ReadJson(rigFile);
+        std::string error;
+        for (int i = 0; i < kEnemies; ++i) {
+            platform::ObjectSet objects;
+            platform::GameObject* root = nullptr;
+            if (!platform::BuildObjectTree(rig, rigFile, nullptr, objects, root, error)) throw std::runtime_error(error);
+            root = engine.scene().Adopt(std::move(objects), root);
+            root->transform()->SetPosition({static_cast<float>(i % 20), 0, static_cast<float>(i / 20)});
+            if (i % 5 < 2) root->GetComponent<platform::Animator>()->SetBool("Run", true);
+            roots.push_back(root->transform());
+            Collect(*root->transform(), parts);
+        }
+        for (int i = 0; i < 10; ++i) engine.RunFrame(kFrame);
+    }
+    static void Collect(platform::Transform& at, std::vector<platform::Transform*>& out) {
+        for (platform::Transform* child : at.children()) {
+            out.push_back(child);
+            Collect(*child, out);
+        }
+    }
+    platform::Engine engine;
+    std::vector<platform::Transform*> roots;
+    std::vector<platform::Transform*> parts;
+};
+
+void BM_AnimateAndPlaceEnemies(benchmark::State& state) {
+    EnemyCrowd crowd;
+    auto& animation = crowd.engine.Module<platform::AnimationSystem>();
+    if (animation.animatorCount() != kEnemies) state.SkipWithError("the crowd did not come together");
+    float step = 0;
+    for (auto _ : state) {
+        animation.Animate(kFrame);
+        step = step > 0 ? -0.01f : 0.01f;
+        for (platform::Transform* root : crowd.roots) root->SetPosition(root->position() + platform::Vector3(step, 0, 0));
+        float sum = 0;
+        for (const platform::Transform* part : crowd.parts) sum += part->localToWorldMatrix()[3].y;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["enemies"] = kEnemies;
+    state.counters["parts"] = static_cast<double>(crowd.parts.size());
+}
+BENCHMARK(BM_AnimateAndPlaceEnemies)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -194,6 +194,7 @@ bool AnimationClip::Parse(const Json& json, std::string name, AnimationClip& out
         clip.tracks_.push_back(std::move(track));
     }
     if (!ParseEvents(json, clip.length_, clip.events_, error)) return false;
+    clip.GroupKeySets();
     out = std::move(clip);
     return true;
 }
@@ -206,43 +207,36 @@ float AnimationClip::ClipTime(float normalizedTime) const {
     return std::clamp(normalizedTime, 0.0f, 1.0f) * length_;
 }
 
-template <class T>
-void AnimationClip::Locate(const Channel<T>& channel, float clipTime, size_t& index, float& blend) const {
-    const std::vector<float>& times = channel.times;
-    blend = 0;
-    if (clipTime <= times.front()) {
-        index = 0;
-        return;
-    }
+AnimationClip::Segment AnimationClip::Locate(const std::vector<float>& times, float clipTime) const {
+    Segment at;
+    if (clipTime <= times.front()) return at;
     if (clipTime >= times.back()) {
-        index = times.size() - 1;
-        return;
+        at.index = times.size() - 1;
+        return at;
     }
     const auto after = std::upper_bound(times.begin(), times.end(), clipTime);
-    index = static_cast<size_t>(after - times.begin()) - 1;
-    const float t = (clipTime - times[index]) / (times[index + 1] - times[index]);
-    blend = interpolation_ == Interpolation::Smooth ? SmoothStep(t) : t;
+    at.index = static_cast<size_t>(after - times.begin()) - 1;
+    const float t = (clipTime - times[at.index]) / (times[at.index + 1] - times[at.index]);
+    at.blend = interpolation_ == Interpolation::Smooth ? SmoothStep(t) : t;
+    return at;
 }
 
-Quaternion AnimationClip::SampleRotation(const Track& track, float clipTime) const {
-    size_t i;
-    float blend;
-    Locate(track.rotation, clipTime, i, blend);
-    const Quaternion& from = track.rotation.values[i];
-    if (blend == 0) return from;
-    // Normalised linear interpolation: cheaper than slerp, and over the arc between two
-    // neighbouring keys the difference in pacing does not show.
-    const Quaternion& to = track.rotation.values[i + 1];
-    return glm::normalize(from * (1 - blend) + to * blend);
+void AnimationClip::LocateKeySets(float clipTime, Segment* out) const {
+    for (size_t i = 0; i < keySets_.size(); ++i) out[i] = Locate(keySets_[i], clipTime);
 }
 
-Vector3 AnimationClip::SamplePosition(const Track& track, float clipTime) const {
-    size_t i;
-    float blend;
-    Locate(track.position, clipTime, i, blend);
-    const Vector3& from = track.position.values[i];
-    if (blend == 0) return from;
-    return from + (track.position.values[i + 1] - from) * blend;
+void AnimationClip::GroupKeySets() {
+    keySets_.clear();
+    const auto group = [this](auto& channel) {
+        if (channel.empty()) return;
+        const auto same = std::find(keySets_.begin(), keySets_.end(), channel.times);
+        channel.keySet = static_cast<int>(same - keySets_.begin());
+        if (same == keySets_.end()) keySets_.push_back(channel.times);
+    };
+    for (Track& track : tracks_) {
+        group(track.rotation);
+        group(track.position);
+    }
 }
 
 }  // namespace platform

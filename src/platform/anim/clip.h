@@ -34,7 +34,16 @@ public:
     struct Channel {
         std::vector<float> times;  // [Units: s] rising strictly, within [0, length]
         std::vector<T> values;
+        // Channels of one clip with the same key times share a key set: a clip keyed on one
+        // beat for every bone finds its place among the keys once per sample, not per bone.
+        int keySet = 0;
         bool empty() const { return times.empty(); }
+    };
+
+    // Where a time falls among a key set: the key at or before it and the blend towards the next.
+    struct Segment {
+        size_t index = 0;
+        float blend = 0;
     };
 
     struct Event {
@@ -61,13 +70,34 @@ public:
     // Seconds into the clip for a normalised time (1 = one play-through): wrapped for a
     // looping clip, held at the end for one that plays once.
     float ClipTime(float normalizedTime) const;
-    Quaternion SampleRotation(const Track& track, float clipTime) const;
-    Vector3 SamplePosition(const Track& track, float clipTime) const;
+    Quaternion SampleRotation(const Track& track, float clipTime) const {
+        return SampleRotation(track, Locate(track.rotation.times, clipTime));
+    }
+    Vector3 SamplePosition(const Track& track, float clipTime) const {
+        return SamplePosition(track, Locate(track.position.times, clipTime));
+    }
+
+    // Sampling every track at one time: the segment of each key set, into
+    // out[0, keySetCount()), then each channel sampled at its set's segment.
+    size_t keySetCount() const { return keySets_.size(); }
+    void LocateKeySets(float clipTime, Segment* out) const;
+    Quaternion SampleRotation(const Track& track, const Segment& at) const {
+        const Quaternion& from = track.rotation.values[at.index];
+        if (at.blend == 0) return from;
+        // Normalised linear interpolation: cheaper than slerp, and over the arc between two
+        // neighbouring keys the difference in pacing does not show.
+        const Quaternion& to = track.rotation.values[at.index + 1];
+        return glm::normalize(from * (1 - at.blend) + to * at.blend);
+    }
+    Vector3 SamplePosition(const Track& track, const Segment& at) const {
+        const Vector3& from = track.position.values[at.index];
+        if (at.blend == 0) return from;
+        return from + (track.position.values[at.index + 1] - from) * at.blend;
+    }
 
 private:
-    // The segment around `clipTime`: key index and the blend towards the next key.
-    template <class T>
-    void Locate(const Channel<T>& channel, float clipTime, size_t& index, float& blend) const;
+    Segment Locate(const std::vector<float>& times, float clipTime) const;
+    void GroupKeySets();
 
     std::string name_;
     float length_ = 1;
@@ -75,6 +105,7 @@ private:
     Interpolation interpolation_ = Interpolation::Linear;
     std::vector<Track> tracks_;
     std::vector<Event> events_;
+    std::vector<std::vector<float>> keySets_;  // the distinct key times of the channels
 };
 
 }  // namespace platform

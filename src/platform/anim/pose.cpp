@@ -6,7 +6,9 @@ namespace platform {
 namespace {
 
 // Sums of rotations only mean something when every term lies in the same hemisphere.
-void AddRotation(Quaternion& sum, Quaternion q, float weight) {
+// Kept inline: called out of line, the quaternion passed in two halves and read back whole
+// stalled every call.
+[[gnu::always_inline]] inline void AddRotation(Quaternion& sum, Quaternion q, float weight) {
     if (glm::dot(sum, q) < 0) q = -q;
     sum += q * weight;
 }
@@ -60,17 +62,20 @@ void PoseBuffer::AddMotion(const AnimatorMotion& motion, float blendValue, float
 void PoseBuffer::AddClip(const BoundClip& bound, float normalizedTime, float weight) {
     if (weight <= 0) return;
     const AnimationClip& clip = *bound.clip;
-    const float time = clip.ClipTime(normalizedTime);
+    segments_.resize(clip.keySetCount());
+    clip.LocateKeySets(clip.ClipTime(normalizedTime), segments_.data());
     const auto& tracks = clip.tracks();
     for (size_t i = 0; i < tracks.size(); ++i) {
         const AnimationClip::Track& track = tracks[i];
         const auto slot = static_cast<size_t>(bound.trackSlots[i]);
         if (!track.rotation.empty()) {
-            AddRotation(rotation_[slot], clip.SampleRotation(track, time), weight);
+            const auto& at = segments_[static_cast<size_t>(track.rotation.keySet)];
+            AddRotation(rotation_[slot], clip.SampleRotation(track, at), weight);
             rotationWeight_[slot] += weight;
         }
         if (!track.position.empty()) {
-            position_[slot] += clip.SamplePosition(track, time) * weight;
+            const auto& at = segments_[static_cast<size_t>(track.position.keySet)];
+            position_[slot] += clip.SamplePosition(track, at) * weight;
             positionWeight_[slot] += weight;
         }
     }

@@ -43,6 +43,7 @@ private:
     std::vector<Vector3> position_;
     std::vector<float> rotationWeight_;
     std::vector<float> positionWeight_;
+    std::vector<AnimationClip::Segment> segments_;  // per key set of the clip being added
 };
 
 }  // namespace platform

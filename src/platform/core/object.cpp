@@ -7,15 +7,15 @@
 namespace platform {
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
+using Slot = detail::ObjectSlot;
 
 // Slot 0 is never handed out, so a zero index reads as "no object".
 struct ObjectTable {
     std::vector<Slot> slots{Slot{}};
     std::vector<uint32_t> freeSlots;
+
+    // Gone at exit: from then on nothing reads as alive.
+    ~ObjectTable() { detail::objectSlots = {}; }
 
     ObjectId Acquire(Object* object) {
         uint32_t index;
@@ -25,6 +25,7 @@ struct ObjectTable {
         } else {
             index = static_cast<uint32_t>(slots.size());
             slots.push_back({});
+            detail::objectSlots = {slots.data(), static_cast<uint32_t>(slots.size())};
         }
         slots[index].object = object;
         return {index, slots[index].generation};
@@ -36,11 +37,6 @@ struct ObjectTable {
         slot.object = nullptr;
         ++slot.generation;
         freeSlots.push_back(id.index);
-    }
-
-    bool IsAlive(ObjectId id) const {
-        return id.index != 0 && id.index < slots.size() && slots[id.index].generation == id.generation &&
-               slots[id.index].object != nullptr;
     }
 };
 
@@ -54,9 +50,7 @@ ObjectTable& Table() {
 Object::Object() : id_(Table().Acquire(this)) {}
 Object::~Object() { Table().Release(id_); }
 
-bool Object::IsAlive(ObjectId id) { return Table().IsAlive(id); }
-
-Object* Object::Lookup(ObjectId id) { return Table().IsAlive(id) ? Table().slots[id.index].object : nullptr; }
+Object* Object::Lookup(ObjectId id) { return IsAlive(id) ? detail::objectSlots.slots[id.index].object : nullptr; }
 
 namespace detail {
 ObjectId IdOf(const Object* object) { return object->id(); }

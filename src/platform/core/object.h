@@ -7,6 +7,7 @@
 
 namespace platform {
 
+class Object;
 class GameObject;
 class Transform;
 class Component;
@@ -20,6 +21,22 @@ struct ObjectId {
     bool null() const { return index == 0; }
 };
 
+namespace detail {
+// One slot of the object table; a slot's generation grows each time its object goes.
+struct ObjectSlot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+};
+// Where the table's slots stand now. Every reference asks whether its target still lives, many
+// times a frame, so the answer is read here inline rather than through a call. Constant
+// initialised (empty), so it is valid before any object is made.
+struct ObjectSlotView {
+    const ObjectSlot* slots = nullptr;
+    uint32_t count = 0;
+};
+inline ObjectSlotView objectSlots;
+}  // namespace detail
+
 class Object {
 public:
     Object();
@@ -28,7 +45,11 @@ public:
     Object& operator=(const Object&) = delete;
 
     ObjectId id() const { return id_; }
-    static bool IsAlive(ObjectId id);
+    static bool IsAlive(ObjectId id) {
+        const detail::ObjectSlotView view = detail::objectSlots;
+        return id.index != 0 && id.index < view.count && view.slots[id.index].generation == id.generation &&
+               view.slots[id.index].object != nullptr;
+    }
     // The live object with this id, or null.
     static Object* Lookup(ObjectId id);
 

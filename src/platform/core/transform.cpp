@@ -53,6 +53,39 @@ Matrix4 LocalMatrixOf(const Transform& t) {
     return Matrix4(Vector4(r[0] * s.x, 0), Vector4(r[1] * s.y, 0), Vector4(r[2] * s.z, 0), Vector4(p, 1));
 }
 
+// Four floats that stay in one vector register. Through glm's four-float columns the compiler
+// stored each column of the product in pieces and read it back whole, a stalled store per
+// column; lane by lane the arithmetic here is the same.
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes LanesOf(const Vector4& column) {
+    Lanes lanes;
+    std::memcpy(&lanes, &column, sizeof lanes);
+    return lanes;
+}
+
+// AffineProduct(parentWorld, LocalMatrixOf(t)) into `out`, term for term in the same order,
+// without the local matrix's round trip through memory.
+void ComposeWorld(const Matrix4& parentWorld, const Transform& t, Matrix4& out) {
+    const glm::mat3 r = glm::mat3_cast(t.localRotation());
+    const Vector3& s = t.localScale();
+    const Vector3& p = t.localPosition();
+    const Lanes a0 = LanesOf(parentWorld[0]);
+    const Lanes a1 = LanesOf(parentWorld[1]);
+    const Lanes a2 = LanesOf(parentWorld[2]);
+    const Lanes a3 = LanesOf(parentWorld[3]);
+    const auto axis = [&](int i, const Vector3& local) {
+        Lanes column = a0 * local.x + a1 * local.y + a2 * local.z;
+        column[3] = 0;
+        std::memcpy(&out[i], &column, sizeof column);
+    };
+    axis(0, r[0] * s.x);
+    axis(1, r[1] * s.y);
+    axis(2, r[2] * s.z);
+    const Lanes origin = a0 * p.x + a1 * p.y + a2 * p.z + a3;
+    std::memcpy(&out[3], &origin, sizeof origin);
+}
+
 }  // namespace
 
 void Transform::SetLocalPosition(const Vector3& position) {
@@ -88,7 +121,11 @@ void Transform::SetLocalPose(const Vector3& position, const Quaternion& rotation
 
 const Matrix4& Transform::localToWorldMatrix() const {
     if (worldDirty_) {
-        localToWorld_ = parent_ ? AffineProduct(parent_->localToWorldMatrix(), LocalMatrixOf(*this)) : LocalMatrixOf(*this);
+        if (parent_) {
+            ComposeWorld(parent_->localToWorldMatrix(), *this, localToWorld_);
+        } else {
+            localToWorld_ = LocalMatrixOf(*this);
+        }
         worldDirty_ = false;
         ++worldVersion_;
     }

@@ -477,11 +477,14 @@ void DetourBackend::NoteStillAgents(const std::vector<float>& before) {
             continue;
         }
         const dtCrowdAgent* agent = crowd_->getAgent(slot.crowdIndex);
+        // An agent never asked to move has no target at all: the crowd neither steers it nor
+        // touches its desired velocity, so with that at zero it stands as one braked to zero does.
+        const bool targetless = agent->targetState == DT_CROWDAGENT_TARGET_NONE;
+        const bool braked = agent->targetState == DT_CROWDAGENT_TARGET_VELOCITY && agent->targetRef == 0 &&
+                            !agent->targetReplan && IsZero(agent->targetPos);
         const bool still = !slot.retarget && agent->active && agent->state == DT_CROWDAGENT_STATE_WALKING &&
-                           agent->targetState == DT_CROWDAGENT_TARGET_VELOCITY && agent->targetRef == 0 &&
-                           !agent->targetReplan && IsZero(agent->targetPos) && IsZero(agent->vel) &&
-                           IsZero(agent->nvel) && IsZero(agent->dvel) &&
-                           std::memcmp(agent->npos, &before[i * 3], sizeof(float) * 3) == 0;
+                           (targetless || braked) && IsZero(agent->vel) && IsZero(agent->nvel) &&
+                           IsZero(agent->dvel) && std::memcmp(agent->npos, &before[i * 3], sizeof(float) * 3) == 0;
         // Two still updates in a row: the second began from the state the first left, so the
         // agent is at a fixed point of the update, its path cut back to the polygon it stands on.
         slot.stillUpdates = still ? std::min(slot.stillUpdates + 1, 2) : 0;

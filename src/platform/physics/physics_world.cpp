@@ -61,6 +61,9 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
 
 std::vector<Collider*> PhysicsWorld::colliders() const { return impl_->state.colliders(); }
 
+void PhysicsWorld::SetPlainStepping(bool plain) { impl_->state.SetPlain(plain); }
+std::vector<uint32_t> PhysicsWorld::StateBits() const { return impl_->state.StateBits(); }
+
 void PhysicsWorld::Add(Collider* collider) { impl_->state.Add(collider); }
 void PhysicsWorld::Remove(Collider* collider) { impl_->state.Remove(collider); }
 void PhysicsWorld::Add(Rigidbody* body) { impl_->state.Add(body); }

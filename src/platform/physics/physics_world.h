@@ -57,6 +57,12 @@ public:
     // step are included.
     std::vector<Collider*> colliders() const;
 
+    // Steps without the shortcuts that leave play as it is, and the state a step leaves as raw
+    // bits: for tests that run one scene both ways and compare them step by step. Plain
+    // stepping is to be chosen before the first step.
+    void SetPlainStepping(bool plain);
+    std::vector<uint32_t> StateBits() const;
+
     // Called by the components as they are enabled and disabled.
     void Add(Collider* collider);
     void Remove(Collider* collider);

@@ -55,13 +55,63 @@ void EraseOne(std::vector<T*>& list, T* item) {
     if (it != list.end()) list.erase(it);
 }
 
+constexpr float kShadowReachAbove = 0.35f;  // a foot may dip this far into the ground [Units: world units]
+
 // Ground-like renderers are wide and flat enough to carry a shadow; small props are not.
-bool CanReceiveShadow(const Renderer& renderer) {
-    const Bounds b = renderer.preparedBounds();
-    return renderer.receiveShadows() && b.extents.x >= 0.75f && b.extents.z >= 0.75f;
+constexpr float kReceiverHalfWidth = 0.75f;  // [Units: world units] least half extent in x and z
+bool WideEnough(const Bounds& b) { return b.extents.x >= kReceiverHalfWidth && b.extents.z >= kReceiverHalfWidth; }
+
+// A renderer whose exact bounds this frame did not need yet (a character out of view) that
+// may carry shadows: judged by a box sure to hold its bounds until a shadow may land on it. A
+// character is rarely under anyone's feet, so most of them never need their exact bounds.
+struct BoxedReceiver {
+    const Renderer* renderer;
+    Bounds containing;
+    enum class State { Unknown, Wide, TooNarrow } state = State::Unknown;
+};
+
+// Whether a shadow falling from `feet` may land on a top inside `box`, higher than `groundY`:
+// when `box` only holds the exact bounds, a no is sure and a yes asks for the exact test.
+bool MayCarry(const Bounds& box, const Vector3& feet, float groundY) {
+    if (box.min().y > feet.y + kShadowReachAbove || box.max().y <= groundY) return false;
+    return std::abs(feet.x - box.center.x) <= box.extents.x && std::abs(feet.z - box.center.z) <= box.extents.z;
 }
 
-constexpr float kShadowReachAbove = 0.35f;  // a foot may dip this far into the ground [Units: world units]
+// The highest top under `feet` so far: `top` of `b` replaces `groundY` when it is no higher
+// than the feet reach and `feet` stand over the box.
+void LandOn(const Bounds& b, const Vector3& feet, float& groundY) {
+    const float top = b.max().y;
+    if (top > feet.y + kShadowReachAbove || top <= groundY) return;
+    if (std::abs(feet.x - b.center.x) > b.extents.x || std::abs(feet.z - b.center.z) > b.extents.z) return;
+    groundY = top;
+}
+
+// The boxed receivers in order of their boxes' centres along z (the course runs along z), and
+// how far any of the boxes reaches in z: only those within that of the feet can carry.
+struct BoxedReceivers {
+    std::vector<BoxedReceiver> list;
+    float reachZ = 0;
+
+    void Sort() {
+        std::sort(list.begin(), list.end(),
+                  [](const BoxedReceiver& a, const BoxedReceiver& b) { return a.containing.center.z < b.containing.center.z; });
+    }
+    void Carry(const Renderer* caster, const Vector3& feet, float& groundY) {
+        const auto first = std::lower_bound(list.begin(), list.end(), feet.z - reachZ,
+                                            [](const BoxedReceiver& r, float z) { return r.containing.center.z < z; });
+        for (auto it = first; it != list.end() && it->containing.center.z <= feet.z + reachZ; ++it) {
+            if (it->renderer == caster || it->state == BoxedReceiver::State::TooNarrow) continue;
+            if (!MayCarry(it->containing, feet, groundY)) continue;
+            const Bounds b = it->renderer->preparedBounds();
+            if (it->state == BoxedReceiver::State::Unknown) {
+                it->state = WideEnough(b) ? BoxedReceiver::State::Wide : BoxedReceiver::State::TooNarrow;
+                if (it->state == BoxedReceiver::State::TooNarrow) continue;
+            }
+            LandOn(b, feet, groundY);
+        }
+    }
+};
+
 constexpr float kShadowFadeHeight = 6;      // the shadow is gone this far above the ground
 constexpr float kShadowAlpha = 0.32f;
 constexpr float kBoxShadowAlpha = 0.45f;  // darkest at a block's foot, where little of it shows
@@ -177,24 +227,38 @@ LightingState RenderSystem::Lighting() const {
 }
 
 void RenderSystem::CollectShadows() {
-    std::vector<const Renderer*> receivers;
+    // Ground and props by their exact bounds.
+    struct ExactReceiver {
+        const Renderer* renderer;
+        Bounds box;
+    };
+    std::vector<ExactReceiver> receivers;
+    BoxedReceivers boxed;
     for (const Renderer* renderer : renderers_) {
-        if (CanReceiveShadow(*renderer)) receivers.push_back(renderer);
+        if (!renderer->receiveShadows()) continue;
+        Bounds containing;
+        if (useContainingBounds_ && !renderer->prepared() && renderer->ContainingBounds(containing)) {
+            // Too narrow even as the box about it: the exact bounds are narrower still.
+            if (!WideEnough(containing)) continue;
+            boxed.list.push_back({renderer, containing});
+            boxed.reachZ = std::max(boxed.reachZ, containing.extents.z);
+            continue;
+        }
+        const Bounds b = renderer->preparedBounds();
+        if (WideEnough(b)) receivers.push_back({renderer, b});
     }
+    boxed.Sort();
     for (const Renderer* caster : renderers_) {
         if (!caster->castShadow() || !caster->isVisible()) continue;
         // Under the drawn body rather than its object: a ragdoll's parts leave their root behind.
         const Bounds body = caster->preparedBounds();
         const Vector3 feet(body.center.x, body.min().y, body.center.z);
+        // The highest top in reach under the feet, whichever receiver it is.
         float groundY = -INFINITY;
-        for (const Renderer* receiver : receivers) {
-            if (receiver == caster) continue;
-            const Bounds b = receiver->preparedBounds();
-            const float top = b.max().y;
-            if (top > feet.y + kShadowReachAbove || top <= groundY) continue;
-            if (std::abs(feet.x - b.center.x) > b.extents.x || std::abs(feet.z - b.center.z) > b.extents.z) continue;
-            groundY = top;
+        for (const ExactReceiver& receiver : receivers) {
+            if (receiver.renderer != caster) LandOn(receiver.box, feet, groundY);
         }
+        boxed.Carry(caster, feet, groundY);
         if (groundY == -INFINITY) continue;
         const float height = std::max(0.0f, feet.y - groundY);
         const float fade = 1 - std::min(1.0f, height / kShadowFadeHeight);

@@ -71,8 +71,10 @@ public:
     // are worked out only if someone asks for them.
     void DeferPrepare() { deferred_ = true; }
     void EnsurePrepared() const {
-        if (deferred_ || !boundsValid_) const_cast<Renderer*>(this)->Prepare();
+        if (!prepared()) const_cast<Renderer*>(this)->Prepare();
     }
+    // The exact bounds are worked out for this frame: asking for them costs nothing.
+    bool prepared() const { return !deferred_ && boundsValid_; }
     Bounds preparedBounds() const {
         EnsurePrepared();
         return bounds_;

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/clone.h"
 #include "platform/core/game_object.h"
 #include "platform/core/registry.h"
 #include "platform/render/camera.h"
+#include "platform/render/draw_list.h"
 #include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
 #include "support/engine_fixture.h"
@@ -49,11 +52,26 @@ void AddPart(GameObject* bone, const char* mesh, const Vector3& center, const Ve
     bone->GetComponent<platform::MeshPart>()->SetPlacement(center, platform::Euler(10, 20, 30), size);
 }
 
+// Sets one bool field of a component, as a content file would.
+class SetBoolField final : public platform::FieldVisitor {
+public:
+    SetBoolField(const char* name, bool value) : name_(name), value_(value) {}
+    void Field(const char* name, void* value, const platform::FieldType&) override {
+        if (std::string_view(name) == name_) *static_cast<bool*>(value) = value_;
+    }
+
+private:
+    const char* name_;
+    bool value_;
+};
+
 Rig MakeRig(int id, int* frame) {
     Rig rig;
     rig.body = GameObject::Create("Enemy");
     rig.body->SetActive(false);
     rig.renderer = rig.body->AddComponent<platform::SkinnedMeshRenderer>();
+    SetBoolField casts("castShadow", true);
+    rig.renderer->Fields(casts);
     auto* recorder = rig.body->AddComponent<NoticeRecorder>();
     recorder->id = id;
     recorder->frame = frame;
@@ -67,6 +85,23 @@ Rig MakeRig(int id, int* frame) {
     AddPart(head, "sphere", {0, 0.15f, 0.05f}, {0.3f, 0.3f, 0.3f});
     AddPart(hand, "box", {0.2f, 0, 0}, {0.6f, 0.15f, 0.15f});
     rig.bones = {hips, spine, head, arm, hand};
+    rig.body->SetActive(true);
+    return rig;
+}
+
+// A character that is one flat box on its hips.
+Rig MakeSlab(int id, int* frame) {
+    Rig rig;
+    rig.body = GameObject::Create("Slab");
+    rig.body->SetActive(false);
+    rig.renderer = rig.body->AddComponent<platform::SkinnedMeshRenderer>();
+    auto* recorder = rig.body->AddComponent<NoticeRecorder>();
+    recorder->id = id;
+    recorder->frame = frame;
+    GameObject* hips = Bone("Hips", rig.body, {0, 0, 0});
+    hips->AddComponent<platform::MeshPart>()->SetMesh(platform::FindPrimitiveMesh("box"));
+    hips->GetComponent<platform::MeshPart>()->SetPlacement({0, 0, 0}, platform::Quaternion(1, 0, 0, 0), {1, 0.05f, 1});
+    rig.bones = {hips};
     rig.body->SetActive(true);
     return rig;
 }
@@ -92,8 +127,29 @@ void Pose(const std::vector<Rig>& rigs, int frame) {
     }
 }
 
+constexpr float kFloorTop = -2;
+
+// Every figure of the frame's shadows, to the bit.
+std::string ShadowsOf(const platform::DrawList& frame) {
+    std::string text;
+    char figure[32];
+    for (const platform::ShadowBlob& blob : frame.shadows) {
+        for (const Vector3* v : {&blob.center, &blob.across, &blob.along}) {
+            for (int axis = 0; axis < 3; ++axis) {
+                std::snprintf(figure, sizeof figure, "%a ", static_cast<double>((*v)[axis]));
+                text += figure;
+            }
+        }
+        std::snprintf(figure, sizeof figure, "%a %d; ", static_cast<double>(blob.alpha), blob.box ? 1 : 0);
+        text += figure;
+    }
+    return text;
+}
+
 struct Played {
     std::vector<std::string> seen;  // per frame, which characters were visible
+    std::vector<std::string> shadows;  // per frame, when frames are drawn
+    int shadowsOnHiddenCharacters = 0;  // on characters out of every view
     std::vector<std::string> notices;
     std::vector<platform::Bounds> finalBounds;
 };
@@ -115,11 +171,33 @@ protected:
         test::Journal::Clear();
     }
 
-    Played Play(bool shortcut) {
-        platform::RenderSystem::Current().SetContainingBoundsShortcut(shortcut);
+    // With `drawn`, every frame is also built for drawing, over a wide floor that takes shadows.
+    Played Play(bool shortcut, bool drawn = false) {
+        platform::RenderSystem& system = platform::RenderSystem::Current();
+        system.SetContainingBoundsShortcut(shortcut);
+        GameObject* floor = nullptr;
+        if (drawn) {
+            floor = GameObject::Create("Floor");
+            floor->AddComponent<platform::MeshRenderer>()->SetMesh(platform::FindPrimitiveMesh("box"));
+            floor->transform()->SetPosition({0, kFloorTop - 0.5f, 25});
+            floor->transform()->SetLocalScale({40, 1, 30});
+        }
         int frame = 0;
         std::vector<Rig> rigs;
         for (int i = 0; i < 8; ++i) rigs.push_back(MakeRig(i, &frame));
+        // Still characters: one below the main view's lower edge, flat and wide, under the feet
+        // of one in view; another squashed flat in view.
+        std::vector<Rig> still;
+        if (drawn) {
+            still.push_back(MakeRig(10, &frame));
+            still.back().body->transform()->SetPosition({0, -2.2f, 3});
+            still.push_back(MakeSlab(11, &frame));
+            still.back().body->transform()->SetPosition({0, -3, 3});
+            still.back().body->transform()->SetLocalScale({2, 0.1f, 2});
+            still.push_back(MakeRig(12, &frame));
+            still.back().body->transform()->SetPosition({0, -3.8f, 5.5f});
+            still.back().body->transform()->SetLocalScale({3, 0.2f, 3});
+        }
         Played run;
         for (; frame < 400; ++frame) {
             Pose(rigs, frame);
@@ -127,7 +205,20 @@ protected:
             std::string seen;
             for (const Rig& rig : rigs) seen += rig.renderer->isVisible() ? '1' : '0';
             run.seen.push_back(seen);
+            if (drawn) {
+                system.BuildFrame(platform::Camera::allCameras());
+                run.shadows.push_back(ShadowsOf(system.lastFrame()));
+                for (const Rig& rig : still) {
+                    if (rig.renderer->isVisible()) continue;
+                    const float top = rig.renderer->bounds().max().y;  // after the frame: changes nothing in it
+                    for (const platform::ShadowBlob& blob : system.lastFrame().shadows) {
+                        run.shadowsOnHiddenCharacters += std::abs(blob.center.y - top) < 0.05f;
+                    }
+                }
+            }
         }
+        if (floor) platform::Destroy(floor);
+        for (const Rig& rig : still) platform::Destroy(rig.body);
         for (const Rig& rig : rigs) {
             run.finalBounds.push_back(rig.renderer->bounds());
             platform::Destroy(rig.body);
@@ -153,6 +244,16 @@ TEST_F(ContainingBoundsTest, SeesAndNotifiesExactlyAsTheExactBoundsAlone) {
             EXPECT_EQ(quick.finalBounds[i].extents[axis], exact.finalBounds[i].extents[axis]) << "character " << i;
         }
     }
+}
+
+// Shadows land on whatever is wide enough under a character's feet, characters included (a
+// bone knocked far off makes one wide): the boxes may rule receivers out, never change a shadow.
+TEST_F(ContainingBoundsTest, DrawnFramesCastExactlyTheShadowsOfTheExactBounds) {
+    const Played exact = Play(false, true);
+    const Played quick = Play(true, true);
+    ASSERT_GT(exact.shadowsOnHiddenCharacters, 0) << "the play must put shadows on characters out of view";
+    EXPECT_EQ(quick.seen, exact.seen);
+    EXPECT_EQ(quick.shadows, exact.shadows);
 }
 
 TEST_F(ContainingBoundsTest, AReachTooShortChangesWhatIsSeen) {

@@ -163,7 +163,7 @@ void WorldState::RebuildBody(BodySlot& body) {
 void WorldState::BuildCompound(BodySlot& body, Proxy& proxy, bool triggers, const btTransform& toBody) {
     // With its own tree of child bounds, two compounds meet child against child only where
     // their bounds overlap, rather than every child against every other.
-    auto compound = std::make_unique<btCompoundShape>(true);
+    auto compound = std::make_unique<PosedCompound>();
     proxy.childShapes.clear();
     proxy.colliders.clear();
     proxy.layerBits = 0;
@@ -173,7 +173,7 @@ void WorldState::BuildCompound(BodySlot& body, Proxy& proxy, bool triggers, cons
         CheckValues(*slot);
         const Matrix4& matrix = slot->transform->localToWorldMatrix();
         std::unique_ptr<btCollisionShape> shape = MakeShape(*slot->collider);
-        compound->addChildShape(toBody * PoseOf(matrix, slot->collider->center()), shape.get());
+        compound->AddChild(toBody * PoseOf(matrix, slot->collider->center()), shape.get());
         RememberLocalPose(*slot);
         slot->proxy = &proxy;
         slot->childIndex = static_cast<int>(proxy.colliders.size());
@@ -220,8 +220,11 @@ void WorldState::BuildSensors(BodySlot& body, const btTransform& toBody) {
     sensors->object = std::make_unique<btRigidBody>(
         btRigidBody::btRigidBodyConstructionInfo(0, nullptr, sensors->shape.get()));
     sensors->object->setUserPointer(sensors.get());
-    sensors->object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
-                                       btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    // Carried by the body, never pushing nor pushed: its speed is of no use to anyone. As a
+    // kinematic object Bullet would work one out every step; as a static one it does not, and
+    // nothing else differs for an object without contact response and without joints.
+    const int motion = plain_ ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    sensors->object->setCollisionFlags(motion | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     sensors->object->setWorldTransform(body.proxy.object->getWorldTransform());
     sensors->object->setInterpolationWorldTransform(body.proxy.object->getWorldTransform());
     InsertProxy(*sensors, false);

@@ -32,13 +32,21 @@ ColliderSlot* ChildAt(const Proxy& proxy, int index) {
     return proxy.colliders[static_cast<size_t>(index)];
 }
 
-}  // namespace
+// One contact point of a touching pair, before the pairs are put in order.
+struct TouchPoint {
+    Touch::Key key;
+    ColliderSlot* a = nullptr;  // the lower sequence
+    ColliderSlot* b = nullptr;
+    const btManifoldPoint* point = nullptr;
+    bool swap = false;  // b is Bullet's first object
+};
 
-std::vector<Touch> WorldState::GatherTouches() const {
-    std::vector<Touch> touches;
-    const int manifolds = dispatcher_->getNumManifolds();
+// The touching points of the manifolds, each pair's lower sequence first, in Bullet's order.
+template <class Take>
+void ForEachTouchPoint(btDispatcher& dispatcher, const CollisionLayers& layers, Take take) {
+    const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
-        const btPersistentManifold* manifold = dispatcher_->getManifoldByIndexInternal(i);
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
         const int points = manifold->getNumContacts();
         if (points == 0) continue;
         const Proxy& first = *ProxyOf(manifold->getBody0());
@@ -49,24 +57,41 @@ std::vector<Touch> WorldState::GatherTouches() const {
             ColliderSlot* a = ChildAt(first, point.m_index0);
             ColliderSlot* b = ChildAt(second, point.m_index1);
             if (!a || !b || a == b || a->removed || b->removed) continue;
-            if (!layers_.Collides(a->layer, b->layer)) continue;
-            Touch touch;
-            touch.trigger = a->trigger || b->trigger;
+            if (!layers.Collides(a->layer, b->layer)) continue;
             const bool swap = b->sequence < a->sequence;
+            TouchPoint touch;
             touch.a = swap ? b : a;
             touch.b = swap ? a : b;
-            if (!touch.trigger) {
-                ContactPoint contact;
-                contact.point = FromBt(swap ? point.getPositionWorldOnB() : point.getPositionWorldOnA());
-                contact.normal = FromBt(swap ? -point.m_normalWorldOnB : point.m_normalWorldOnB);
-                contact.separation = point.getDistance();
-                contact.thisCollider = touch.a->collider;
-                contact.otherCollider = touch.b->collider;
-                touch.contacts.push_back(contact);
-            }
-            touches.push_back(std::move(touch));
+            touch.key = {touch.a->sequence, touch.b->sequence, a->trigger || b->trigger};
+            touch.point = &point;
+            touch.swap = swap;
+            take(touch);
         }
     }
+}
+
+ContactPoint ContactOf(const TouchPoint& touch) {
+    const btManifoldPoint& point = *touch.point;
+    ContactPoint contact;
+    contact.point = FromBt(touch.swap ? point.getPositionWorldOnB() : point.getPositionWorldOnA());
+    contact.normal = FromBt(touch.swap ? -point.m_normalWorldOnB : point.m_normalWorldOnB);
+    contact.separation = point.getDistance();
+    contact.thisCollider = touch.a->collider;
+    contact.otherCollider = touch.b->collider;
+    return contact;
+}
+
+// The plain way: a touch per point, sorted, then merged.
+std::vector<Touch> GatherTouchesPlain(btDispatcher& dispatcher, const CollisionLayers& layers) {
+    std::vector<Touch> touches;
+    ForEachTouchPoint(dispatcher, layers, [&](const TouchPoint& point) {
+        Touch touch;
+        touch.a = point.a;
+        touch.b = point.b;
+        touch.trigger = point.key.trigger;
+        if (!touch.trigger) touch.contacts.push_back(ContactOf(point));
+        touches.push_back(std::move(touch));
+    });
     std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) { return x.key() < y.key(); });
     // One entry per pair, with all its contact points.
     std::vector<Touch> merged;
@@ -77,6 +102,30 @@ std::vector<Touch> WorldState::GatherTouches() const {
         } else {
             merged.push_back(std::move(touch));
         }
+    }
+    return merged;
+}
+
+}  // namespace
+
+std::vector<Touch> WorldState::GatherTouches() const {
+    if (plain_) return GatherTouchesPlain(*dispatcher_, layers_);
+    // As the plain way, sorting the points rather than touches with a contact each: std::sort
+    // moves elements by the outcomes of its comparisons alone, so the same keys in the same
+    // order come out in the same order, equal keys included, and each pair's contacts with them.
+    std::vector<TouchPoint> points;
+    ForEachTouchPoint(*dispatcher_, layers_, [&](const TouchPoint& point) { points.push_back(point); });
+    std::sort(points.begin(), points.end(), [](const TouchPoint& x, const TouchPoint& y) { return x.key < y.key; });
+    std::vector<Touch> merged;
+    for (const TouchPoint& point : points) {
+        if (merged.empty() || !(merged.back().key() == point.key)) {
+            Touch touch;
+            touch.a = point.a;
+            touch.b = point.b;
+            touch.trigger = point.key.trigger;
+            merged.push_back(std::move(touch));
+        }
+        if (!point.key.trigger) merged.back().contacts.push_back(ContactOf(point));
     }
     return merged;
 }

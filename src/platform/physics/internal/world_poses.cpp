@@ -109,12 +109,11 @@ void WorldState::PlaceBody(BodySlot& body) {
     sensors.moved = false;
 }
 
-bool WorldState::PlaceChildren(const BodySlot& body, Proxy& compoundProxy, bool bodyMoved, const btTransform* bodyPose) {
+bool WorldState::PlaceChildren(BodySlot& body, Proxy& compoundProxy, bool bodyMoved, const btTransform* bodyPose) {
     // Colliders on child objects ride in the compound at their pose relative to the body.
     bool changed = false;
-    btTransform toBody;
-    bool haveToBody = false;
-    btCompoundShape* compound = compoundProxy.compound;
+    const btTransform* toBody = nullptr;
+    PosedCompound* compound = compoundProxy.compound;
     if (!compound) return false;
     for (size_t i = 0; i < compoundProxy.colliders.size(); ++i) {
         ColliderSlot& slot = *compoundProxy.colliders[i];
@@ -130,15 +129,34 @@ bool WorldState::PlaceChildren(const BodySlot& body, Proxy& compoundProxy, bool 
             continue;
         }
         slot.posedFrom = childMatrix;
-        if (!haveToBody) {
-            toBody = (bodyPose ? *bodyPose : PoseOf(body.transform->localToWorldMatrix())).inverse();
-            haveToBody = true;
+        if (!toBody) toBody = &InversePoseOf(body, bodyPose);
+        const btTransform pose = *toBody * PoseOf(childMatrix, slot.collider->center());
+        if (plain_) {
+            compound->updateChildTransform(static_cast<int>(i), pose, false);
+        } else {
+            compound->MoveChild(static_cast<int>(i), pose);
         }
-        compound->updateChildTransform(static_cast<int>(i), toBody * PoseOf(childMatrix, slot.collider->center()), false);
         changed = true;
     }
-    if (changed) compound->recalculateLocalAabb();
+    if (changed) {
+        if (plain_) {
+            compound->recalculateLocalAabb();
+        } else {
+            compound->RecalculateFromKeptBounds();
+        }
+    }
     return changed;
+}
+
+const btTransform& WorldState::InversePoseOf(BodySlot& body, const btTransform* bodyPose) {
+    // The same matrix gives the same pose to the bit, so a body that stayed keeps its inverse.
+    const Matrix4& matrix = body.transform->localToWorldMatrix();
+    if (plain_ || !body.inversePoseKnown || matrix != body.inversePoseFrom) {
+        body.inversePose = (bodyPose ? *bodyPose : PoseOf(matrix)).inverse();
+        body.inversePoseFrom = matrix;
+        body.inversePoseKnown = true;
+    }
+    return body.inversePose;
 }
 
 void WorldState::ApplyBodyCommands(float step) {

@@ -11,6 +11,7 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/physics/collision_layers.h"
+#include "platform/physics/internal/posed_compound.h"
 #include "platform/physics/physics.h"
 
 namespace platform {
@@ -38,7 +39,7 @@ struct Proxy {
     std::unique_ptr<btCollisionShape> shape;
     // `shape` as the compound it is for a body's or sensors' proxy; null when the shape is
     // anything else (a static collider's own, or a body's mass carrier without colliders).
-    btCompoundShape* compound = nullptr;
+    PosedCompound* compound = nullptr;
     std::vector<std::unique_ptr<btCollisionShape>> childShapes;
     std::vector<ColliderSlot*> colliders;  // by compound child index; one for Static
     BodySlot* owner = nullptr;             // the rigid body whose colliders it holds
@@ -90,6 +91,11 @@ struct BodySlot {
     bool dynamic = false;
     bool writesTransform = true;
     Matrix4 syncedMatrix{0.0f};  // the transform's matrix when last placed from or written to
+    // The inverse of the pose worked out from the transform's matrix `inversePoseFrom`: while the
+    // matrix stays, children moved on the body are placed without working it out again.
+    bool inversePoseKnown = false;
+    Matrix4 inversePoseFrom{0.0f};
+    btTransform inversePose;
     Vector3 builtScale{1, 1, 1};
     Vector3 velocityBeforeStep{0, 0, 0};
     uint32_t checkedRevision = 0;  // revision + 1 whose values were last checked
@@ -152,6 +158,12 @@ public:
     void Step(float step);
     // Forgets the touching pairs of the last step (the scene was unloaded).
     void ForgetContacts() { previous_.clear(); }
+    // Steps without the shortcuts that leave play as it is (for tests that compare the two);
+    // to be set before anything is built.
+    void SetPlain(bool plain) { plain_ = plain; }
+    // Every number the step leaves in Bullet that play depends on, as raw bits: the objects'
+    // poses and bounds, the bodies' velocities, the compounds' children and the contacts.
+    std::vector<uint32_t> StateBits() const;
 
     std::vector<Collider*> colliders() const;
     std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask,
@@ -190,7 +202,8 @@ private:
     void PlaceOwnProxy(ColliderSlot& slot);
     void PlaceBody(BodySlot& body);
     // `bodyPose`: the body's pose when the caller has worked it out already, else null.
-    bool PlaceChildren(const BodySlot& body, Proxy& compound, bool bodyMoved, const btTransform* bodyPose);
+    bool PlaceChildren(BodySlot& body, Proxy& compound, bool bodyMoved, const btTransform* bodyPose);
+    const btTransform& InversePoseOf(BodySlot& body, const btTransform* bodyPose);
     void SetAwake(Proxy& proxy, bool awake);
 
     // After the step.
@@ -218,6 +231,7 @@ private:
     bool bodiesChanged_ = false;  // a body came or went: every collider looks for its body again
     bool jointsChanged_ = false;
     float step_ = 0;
+    bool plain_ = false;
     // Bodies joined by a joint that keeps them from colliding, as (lower, higher) sequences, sorted.
     std::vector<std::pair<uint64_t, uint64_t>> linked_;
 

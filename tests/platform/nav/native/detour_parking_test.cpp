@@ -144,6 +144,11 @@ TEST(DetourParking, EveryAgentMovesAsItWouldWithTheStillOnesInTheUpdate) {
                 widest.radius = 1.4f;  // past the crowd's largest radius: it is made anew
                 twins.SetParams(standing[20], widest);
             }
+            // A body thrown about beside a parked group, put back on the surface every frame.
+            if (frame >= 650 && frame < 700) {
+                if (frame > 650) twins.Remove(static_cast<int>(twins.agents.size()) - 1);
+                twins.Add({6.0f + 0.01f * static_cast<float>(frame - 650), 0, 4.5f}, idle);
+            }
             for (const int s : {0, 10, 30}) twins.Stand(standing[s]);  // asked again and again to stand
             if (!twins.Frame(frame)) break;
         }
