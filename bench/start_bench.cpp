@@ -122,14 +122,19 @@ BENCHMARK(BM_HeadlessStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMilli
 // A window of 540x960 with SDL's offscreen driver and one frame. The time is the run's own
 // first_frame_seconds (from the start of the process to the first picture, before the
 // screenshot it then writes); toResult, the launch to the result line, includes that picture.
-void BM_WindowStartToFirstFrame(benchmark::State& state) {
+// coldShaderCache: every launch with an empty shader cache of its own (Mesa's), as on a machine
+// that has never run the game; else the cache the machine has, which the runs before fill.
+void WindowStart(benchmark::State& state, bool coldShaderCache) {
     const std::filesystem::path data = ScratchFolder();
+    const std::filesystem::path shaderCache = data / "shader-cache";
     const std::vector<std::string> arguments{"--frames", "1", "--seed", "1", "--size", "540x960", "--data-dir", data.string(),
                                              "--screenshot", (data / "first.png").string()};
-    const std::vector<std::string> environment{"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+    std::vector<std::string> environment{"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+    if (coldShaderCache) environment.push_back("MESA_SHADER_CACHE_DIR=" + shaderCache.string());
     Launch launch;
     double toResult = 0;
     for (auto _ : state) {
+        std::filesystem::remove_all(shaderCache);
         if (!LaunchOnce(arguments, environment, launch) || !launch.result["first_frame_seconds"].is_number()) {
             state.SkipWithError("no window: the offscreen driver gave no GL context");
             break;
@@ -140,7 +145,13 @@ void BM_WindowStartToFirstFrame(benchmark::State& state) {
     state.counters["toResult_ms"] = benchmark::Counter(1000 * toResult, benchmark::Counter::kAvgIterations);
     std::filesystem::remove_all(data);
 }
+
+void BM_WindowStartToFirstFrame(benchmark::State& state) { WindowStart(state, false); }
 BENCHMARK(BM_WindowStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The first start on a fresh machine: every shader compiled from scratch by the driver.
+void BM_WindowStartToFirstFrameColdShaderCache(benchmark::State& state) { WindowStart(state, true); }
+BENCHMARK(BM_WindowStartToFirstFrameColdShaderCache)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The fingerprint of the game's content folder that every run's recording carries.
 void BM_ContentHash(benchmark::State& state) {

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
 #include "platform/core/atomic_write.h"
+#include "platform/core/log.h"
 #include "platform/render/font.h"
 #include "platform/render/sprites.h"
 
@@ -82,6 +84,18 @@ struct Program {
     }
 };
 
+// Builds the programs (in order, into their targets) and finds their uniforms; false with the
+// message of the first that fails, and none kept.
+bool BuildInto(GlslDialect dialect, const std::vector<ProgramSource>& sources, Program* const targets[], std::string& error) {
+    std::vector<GLuint> ids;
+    if (!BuildPrograms(dialect, sources, ids, error)) return false;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        targets[i]->id = ids[i];
+        targets[i]->Find();
+    }
+    return true;
+}
+
 void SetColor3(GLint location, const Color& c) { glUniform3f(location, c.r, c.g, c.b); }
 void SetVector3(GLint location, const Vector3& v) { glUniform3f(location, v.x, v.y, v.z); }
 
@@ -121,10 +135,14 @@ struct GlRenderer::Impl {
     GLuint effectVao = 0, effectBuffer = 0;
     GLuint uiVao = 0, uiBuffer = 0;
     GLuint fontTexture = 0, spriteTexture = 0;
-    uint64_t fontVersion = 0;
+    // The font atlas's version last uploaded; none before the first frame, whose texts are
+    // still being prepared while the renderer is built: one upload of the atlas, not two.
+    std::optional<uint64_t> fontVersion;
     GLuint depthFramebuffer = 0, depthTexture = 0;
     int depthWidth = 0, depthHeight = 0;
     bool haveDepthTexture = false;
+    GlslDialect dialect = GlslDialect::Desktop330;
+    bool depthProgramsFailed = false;
 
     // Per frame.
     std::vector<float> instanceData;
@@ -149,6 +167,7 @@ struct GlRenderer::Impl {
 
     ~Impl();
     bool Build(GlslDialect dialect, std::string& error);
+    bool EnsureDepthPrograms();
     void UploadMeshes();
     void UploadFont();
     void Pack(const DrawList& frame);
@@ -198,6 +217,7 @@ GlRenderer::Impl::~Impl() {
 }
 
 bool GlRenderer::Impl::Build(GlslDialect dialect, std::string& error) {
+    this->dialect = dialect;
     const std::string specialFragment = std::string("#define SPECIAL_SURFACES 1\n") + shaders::kMeshFragment;
     const std::string groundFragment = std::string("#define GROUND_SURFACE 1\n") + shaders::kMeshFragment;
     const std::string groundVertex = std::string("#define GROUND_SURFACE 1\n") + shaders::kBatchVertex;
@@ -206,17 +226,12 @@ bool GlRenderer::Impl::Build(GlslDialect dialect, std::string& error) {
         {"mesh special", shaders::kMeshVertex, specialFragment},
         {"batch special", shaders::kBatchVertex, specialFragment},
         {"batch ground", groundVertex, groundFragment},
-        {"depth", shaders::kMeshVertex, shaders::kDepthFragment},
         {"batch", shaders::kBatchVertex, shaders::kMeshFragment},
-        {"batch depth", shaders::kBatchVertex, shaders::kDepthFragment},
         {"effect", shaders::kEffectVertex, shaders::kEffectFragment},
         {"ui", shaders::kUiVertex, shaders::kUiFragment},
     };
-    Program* const targets[] = {&mesh, &meshSpecial, &batchSpecial, &batchGround, &depth, &batch, &batchDepth, &effect, &ui};
-    std::vector<GLuint> ids;
-    if (!BuildPrograms(dialect, sources, ids, error)) return false;
-    for (size_t i = 0; i < ids.size(); ++i) targets[i]->id = ids[i];
-    for (Program* p : {&mesh, &meshSpecial, &depth, &batch, &batchGround, &batchSpecial, &batchDepth, &effect, &ui}) p->Find();
+    Program* const targets[] = {&mesh, &meshSpecial, &batchSpecial, &batchGround, &batch, &effect, &ui};
+    if (!BuildInto(dialect, sources, targets, error)) return false;
 
     glGenVertexArrays(1, &batchVao);
     glGenBuffers(1, &batchVertices);
@@ -257,10 +272,27 @@ bool GlRenderer::Impl::Build(GlslDialect dialect, std::string& error) {
     AttribPointer(3, 4, uiStride, offsetof(UiVertex, shape), 0);
     glBindVertexArray(0);
 
-    fontTexture = MakeTexture(FontAtlas::kAtlasSize, FontAtlas::Shared().pixels().data());
-    fontVersion = FontAtlas::Shared().version();
+    fontTexture = MakeTexture(FontAtlas::kAtlasSize, nullptr);
     spriteTexture = MakeTexture(SpriteAtlas::kAtlasSize, SpriteAtlas::Shared().pixels().data());
     return true;
+}
+
+// The depth pass's programs, built the first time a camera asks for a depth texture: none of
+// the game's cameras does, and every program built at the start delays the first picture.
+bool GlRenderer::Impl::EnsureDepthPrograms() {
+    if (depth.id && batchDepth.id) return true;
+    if (depthProgramsFailed) return false;
+    const std::vector<ProgramSource> sources = {
+        {"depth", shaders::kMeshVertex, shaders::kDepthFragment},
+        {"batch depth", shaders::kBatchVertex, shaders::kDepthFragment},
+    };
+    Program* const targets[] = {&depth, &batchDepth};
+    std::string error;
+    if (BuildInto(dialect, sources, targets, error)) return true;
+    // Drawn without it from here on (soft particles lose their fade), said once.
+    depthProgramsFailed = true;
+    Log::Error("the scene's depth texture is not drawn: " + error);
+    return false;
 }
 
 void GlRenderer::Impl::UploadMeshes() {
@@ -292,7 +324,7 @@ void GlRenderer::Impl::UploadMeshes() {
 
 void GlRenderer::Impl::UploadFont() {
     const FontAtlas& atlas = FontAtlas::Shared();
-    if (atlas.version() == fontVersion) return;
+    if (fontVersion && atlas.version() == *fontVersion) return;
     fontVersion = atlas.version();
     glBindTexture(GL_TEXTURE_2D, fontTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -592,7 +624,7 @@ void GlRenderer::Impl::DrawEffects(const DrawList& frame, const CameraView& came
 
 void GlRenderer::Impl::DrawCamera(const DrawList& frame, const CameraView& camera, bool first, GLint target) {
     haveDepthTexture = false;
-    if (camera.wantsDepthTexture) DepthPass(camera, target);
+    if (camera.wantsDepthTexture && EnsureDepthPrograms()) DepthPass(camera, target);
     glClearColor(camera.clearColor.r, camera.clearColor.g, camera.clearColor.b, 1);
     glClear(first ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);

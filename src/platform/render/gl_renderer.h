@@ -19,7 +19,9 @@ namespace platform {
 
 class GlRenderer final : public RenderBackend {
 public:
-    // Null with a message when the shaders do not build on this context.
+    // Null with a message when the shaders do not build on this context. Builds what the
+    // first picture needs: the font atlas goes up at the first Draw, and the depth pass's
+    // programs the first time a camera asks for a depth texture.
     static std::unique_ptr<GlRenderer> Create(GlslDialect dialect, std::string& error);
     ~GlRenderer() override;
     GlRenderer(const GlRenderer&) = delete;
