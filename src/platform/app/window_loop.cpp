@@ -79,7 +79,10 @@ public:
                     engine_.RunFrame(dt);
                     ++frames_;
                 }
-                Presented();  // the last picture stays in the back buffer for the screenshot
+                // The last picture stays in the back buffer for the screenshot, unswapped; it
+                // counts as presented once the driver has drawn it, not when it was asked for.
+                FinishDrawing();
+                Presented();
                 status = Finish();
                 break;
             }

@@ -758,6 +758,8 @@ Pixels ReadPixels(int width, int height) {
     return pixels;
 }
 
+void FinishDrawing() { glFinish(); }
+
 bool WritePng(const std::filesystem::path& file, const Pixels& pixels, std::string& error) {
     if (pixels.width <= 0 || pixels.height <= 0) {
         error = file.string() + ": nothing to write (an empty picture)";

@@ -49,6 +49,9 @@ struct Pixels {
 
 // What the bound framebuffer holds now, over the given size from the bottom-left.
 Pixels ReadPixels(int width, int height);
+// Returns once the GL has drawn everything asked of it so far: drivers queue the draws and
+// run them later, so a picture is only done when this returns (or a swap has shown it).
+void FinishDrawing();
 // Writes a PNG, top row first (as a viewer shows it); false with a message on failure.
 bool WritePng(const std::filesystem::path& file, const Pixels& pixels, std::string& error);
 
