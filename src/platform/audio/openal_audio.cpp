@@ -24,7 +24,6 @@ namespace {
 const OpenAlLibrary* openAl = nullptr;
 const OpenAlLibrary& Al() { return *openAl; }
 
-
 ALCdevice* AsDevice(void* device) { return static_cast<ALCdevice*>(device); }
 ALCcontext* AsContext(void* context) { return static_cast<ALCcontext*>(context); }
 

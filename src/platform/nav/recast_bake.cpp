@@ -171,12 +171,20 @@ void ColumnRange(float low, float high, float origin, float cs, int count, int& 
 
 float ColumnCentre(int index, float origin, float cs) { return origin + (static_cast<float>(index) + 0.5f) * cs; }
 
-void AddColumn(int x, int z, float bottom, float top, unsigned char area, const rcConfig& config,
-               std::vector<BoxColumn>& columns) {
+// The column from `bottom` to `top` in whole voxels, at least one tall; one that starts above
+// the highest span Recast can hold is not kept.
+BoxColumn ColumnBetween(int x, int z, float bottom, float top, unsigned char area, const rcConfig& config) {
     const unsigned short lowVoxel = ToVoxelHeight(bottom, config, false);
     const unsigned short highVoxel = std::max<unsigned short>(ToVoxelHeight(top, config, true), lowVoxel + 1);
-    if (lowVoxel >= RC_SPAN_MAX_HEIGHT) return;
-    columns.push_back({x, z, lowVoxel, highVoxel, area});
+    return {x, z, lowVoxel, highVoxel, area};
+}
+
+bool Keepable(const BoxColumn& column) { return column.low < RC_SPAN_MAX_HEIGHT; }
+
+void AddColumn(int x, int z, float bottom, float top, unsigned char area, const rcConfig& config,
+               std::vector<BoxColumn>& columns) {
+    const BoxColumn column = ColumnBetween(x, z, bottom, top, area, config);
+    if (Keepable(column)) columns.push_back(column);
 }
 
 // A box that is not turned: every column it covers runs from its bottom to its flat top, so
@@ -193,14 +201,17 @@ void FillUnturnedBox(const NavBox& box, const Vector3& halfExtents, bool walkabl
     };
     while (x0 <= x1 && !inside(x0, config.bmin[0], config.cs, box.center.x, halfExtents.x)) ++x0;
     while (x1 >= x0 && !inside(x1, config.bmin[0], config.cs, box.center.x, halfExtents.x)) --x1;
-    const unsigned short lowVoxel = ToVoxelHeight(box.center.y - halfExtents.y, config, false);
-    const unsigned short highVoxel =
-        std::max<unsigned short>(ToVoxelHeight(box.center.y + halfExtents.y, config, true), lowVoxel + 1);
-    if (x0 > x1 || lowVoxel >= RC_SPAN_MAX_HEIGHT) return;
-    const unsigned char area = walkable ? RC_WALKABLE_AREA : RC_NULL_AREA;
+    // Every column the same but for its place.
+    BoxColumn column = ColumnBetween(0, 0, box.center.y - halfExtents.y, box.center.y + halfExtents.y,
+                                     walkable ? RC_WALKABLE_AREA : RC_NULL_AREA, config);
+    if (x0 > x1 || !Keepable(column)) return;
     for (int z = z0; z <= z1; ++z) {
         if (!inside(z, config.bmin[2], config.cs, box.center.z, halfExtents.z)) continue;
-        for (int x = x0; x <= x1; ++x) columns.push_back({x, z, lowVoxel, highVoxel, area});
+        column.z = z;
+        for (int x = x0; x <= x1; ++x) {
+            column.x = x;
+            columns.push_back(column);
+        }
     }
 }
 

@@ -36,14 +36,7 @@ public:
         }
         return side;
     }
-    bool Intersects(const Bounds& box) const {
-        for (const Vector4& p : planes_) {
-            const Vector3 n(p);
-            const float reach = glm::dot(glm::abs(n), box.extents);
-            if (glm::dot(n, box.center) + p.w + reach < 0) return false;
-        }
-        return true;
-    }
+    bool Intersects(const Bounds& box) const { return Classify(box) != Side::Outside; }
 
 private:
     std::array<Vector4, 6> planes_;

@@ -202,7 +202,6 @@ private:
         uint32_t worldVersion = 0;
         friend bool operator==(const PartStamp&, const PartStamp&) = default;
     };
-    // What the reach was worked out from: a change of any of it means working it out again.
     // A transform on the way from a part up to this renderer, as the reach was measured: while
     // none of them changes its parent, position or scale, the reach stands.
     struct BoneShape {
@@ -211,6 +210,7 @@ private:
         Vector3 localPosition;
         Vector3 localScale;
     };
+    // What the reach was worked out from: a change of any of it means working it out again.
     struct Reach {
         const Transform* anchor = nullptr;  // null: no reach (no parts, or parts gone)
         float radius = 0;                   // in the anchor's space

@@ -65,16 +65,22 @@ private:
     bool value_;
 };
 
-Rig MakeRig(int id, int* frame) {
+// A body, inactive until its bones are on, with the renderer and the notice recorder.
+Rig StartRig(const char* name, int id, int* frame) {
     Rig rig;
-    rig.body = GameObject::Create("Enemy");
+    rig.body = GameObject::Create(name);
     rig.body->SetActive(false);
     rig.renderer = rig.body->AddComponent<platform::SkinnedMeshRenderer>();
-    SetBoolField casts("castShadow", true);
-    rig.renderer->Fields(casts);
     auto* recorder = rig.body->AddComponent<NoticeRecorder>();
     recorder->id = id;
     recorder->frame = frame;
+    return rig;
+}
+
+Rig MakeRig(int id, int* frame) {
+    Rig rig = StartRig("Enemy", id, frame);
+    SetBoolField casts("castShadow", true);
+    rig.renderer->Fields(casts);
     GameObject* hips = Bone("Hips", rig.body, {0, 1, 0});
     GameObject* spine = Bone("Spine", hips, {0, 0.3f, 0});
     GameObject* head = Bone("Head", spine, {0, 0.5f, 0.1f});
@@ -91,13 +97,7 @@ Rig MakeRig(int id, int* frame) {
 
 // A character that is one flat box on its hips.
 Rig MakeSlab(int id, int* frame) {
-    Rig rig;
-    rig.body = GameObject::Create("Slab");
-    rig.body->SetActive(false);
-    rig.renderer = rig.body->AddComponent<platform::SkinnedMeshRenderer>();
-    auto* recorder = rig.body->AddComponent<NoticeRecorder>();
-    recorder->id = id;
-    recorder->frame = frame;
+    Rig rig = StartRig("Slab", id, frame);
     GameObject* hips = Bone("Hips", rig.body, {0, 0, 0});
     hips->AddComponent<platform::MeshPart>()->SetMesh(platform::FindPrimitiveMesh("box"));
     hips->GetComponent<platform::MeshPart>()->SetPlacement({0, 0, 0}, platform::Quaternion(1, 0, 0, 0), {1, 0.05f, 1});

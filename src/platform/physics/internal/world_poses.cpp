@@ -177,10 +177,9 @@ bool WorldState::PlaceChildren(BodySlot& body, Proxy& compoundProxy, bool bodyMo
 const btTransform& WorldState::InversePoseOf(BodySlot& body, const btTransform* bodyPose) {
     // The same matrix gives the same pose to the bit, so a body that stayed keeps its inverse.
     const Matrix4& matrix = body.transform->localToWorldMatrix();
-    if (plain_ || !body.inversePoseKnown || matrix != body.inversePoseFrom) {
+    if (plain_ || matrix != body.inversePoseFrom) {
         body.inversePose = (bodyPose ? *bodyPose : PoseOf(matrix)).inverse();
         body.inversePoseFrom = matrix;
-        body.inversePoseKnown = true;
     }
     return body.inversePose;
 }

@@ -92,8 +92,8 @@ struct BodySlot {
     bool writesTransform = true;
     Matrix4 syncedMatrix{0.0f};  // the transform's matrix when last placed from or written to
     // The inverse of the pose worked out from the transform's matrix `inversePoseFrom`: while the
-    // matrix stays, children moved on the body are placed without working it out again.
-    bool inversePoseKnown = false;
+    // matrix stays, children moved on the body are placed without working it out again. The zero
+    // matrix, which no transform has, stands for none yet.
     Matrix4 inversePoseFrom{0.0f};
     btTransform inversePose;
     Vector3 builtScale{1, 1, 1};
