@@ -14,6 +14,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/render_settings.h"
 #include "player/HangPoint.h"
 #include "player/HitFeedback.h"
 #include "player/Steering.h"
@@ -35,6 +36,8 @@ void Player::Fields(platform::FieldVisitor& f) {
 }
 
 void Player::Start() {
+    // The course's painted lines mark how far he can steer.
+    platform::RenderSettings::SetGroundLineX(kCorridorHalfWidth);
     capsuleCollider = GetComponent<platform::CapsuleCollider>();
     // Every bone's body below the character, not the one that carries his capsule.
     for (platform::Rigidbody* body : GetComponentsInChildren<platform::Rigidbody>()) {

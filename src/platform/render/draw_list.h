@@ -75,6 +75,8 @@ struct LightingState {
     bool fog = true;
     Color fogColor;
     float fogStart = 40, fogEnd = 160;  // [Units: world units of depth]
+    // Ground surfaces' painted lines along z at x = ± this; none at 0. [Units: world units]
+    float groundLineX = 0;
 };
 
 struct DrawList {

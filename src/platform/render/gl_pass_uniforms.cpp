@@ -1,4 +1,4 @@
-// The uniforms every scene pass binds: the camera's and the light's.
+// The uniforms every scene pass binds: the camera's, and the light's, fog's and ground's.
 #include <algorithm>
 #include <cmath>
 
@@ -6,6 +6,8 @@
 
 namespace platform {
 namespace {
+
+constexpr float kNoGroundLine = 1e6f;  // [Units: world units]
 
 float SrgbToLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
 
@@ -31,6 +33,8 @@ void BindLighting(const Program& program, const DrawList& frame) {
     const Color& f = lighting.fogColor;
     glUniform3f(program.fogLinear, SrgbToLinear(f.r), SrgbToLinear(f.g), SrgbToLinear(f.b));
     glUniform3f(program.fog, lighting.fogStart, std::max(lighting.fogEnd, lighting.fogStart + 1e-3f), lighting.fog ? 1.0f : 0.0f);
+    // No lines: so far out that no ground reaches them.
+    glUniform1f(program.groundLine, lighting.groundLineX > 0 ? lighting.groundLineX : kNoGroundLine);
 }
 
 }  // namespace platform

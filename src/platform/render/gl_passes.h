@@ -19,7 +19,7 @@ struct PassContext {
     Vector2 screen;  // [Units: pixels]
 };
 
-// The camera's and the light's uniforms of a program in use.
+// The camera's uniforms of a program in use; the light's, the fog's and the ground lines'.
 void BindCamera(const Program& program, const CameraView& camera);
 void BindLighting(const Program& program, const DrawList& frame);
 

@@ -40,6 +40,7 @@ void Program::Find() {
     time = glGetUniformLocation(id, "uTime");
     silhouette = glGetUniformLocation(id, "uSilhouette");
     fogLinear = glGetUniformLocation(id, "uFogLinear");
+    groundLine = glGetUniformLocation(id, "uGroundLine");
 }
 
 RendererPrograms::~RendererPrograms() {

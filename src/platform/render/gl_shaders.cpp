@@ -111,6 +111,7 @@ uniform vec3 uFog;
 uniform vec3 uCameraPosition;
 uniform float uTime;
 uniform float uSilhouette;
+uniform float uGroundLine;  // the painted lines' x either side of the middle
 layout(location = 0) out vec4 fragColor;
 // Linear light to sRGB: one square root, fitted to the exact curve within 1 % over the
 // range a lit surface covers (a software rasteriser pays for every operation per pixel).
@@ -136,9 +137,9 @@ vec3 GroundTop(vec3 albedo, vec3 level) {
     // derivatives nor trigonometry, which a software rasteriser pays dearly for on every pixel.
     float stripe = abs(fract(vWorld.z * 0.125) - 0.5) * 2.0;
     float x = abs(vWorld.x);
-    float outside = clamp((x - 5.0) * 1.7, 0.0, 1.0);
+    float outside = clamp((x - uGroundLine) * 1.7, 0.0, 1.0);
     // The painted line's edge softens with distance, about a pixel wide at any depth.
-    float paint = clamp((0.16 - abs(x - 5.0)) * vFlags.z + 0.5, 0.0, 1.0);
+    float paint = clamp((0.16 - abs(x - uGroundLine)) * vFlags.z + 0.5, 0.0, 1.0);
     vec3 top = albedo * (1.0 - 0.07 * stripe);
     return mix(mix(top, level, 0.35 * outside), level * 0.62, paint);
 }

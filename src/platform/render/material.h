@@ -33,7 +33,8 @@ namespace platform {
 enum class Surface : uint8_t {
     Plain = 0,
     // A course top: faint bands across it that stream past as the camera moves, painted lines
-    // at the corridor's edges (x = -5 and 5), and sides in a shade of the sky's colour.
+    // along it where RenderSettings::SetGroundLineX puts them, and sides in a shade of the
+    // sky's colour.
     Ground = 1,
     // A cut stone: a sharp highlight per facet and a sparkle that travels over the facets.
     Gem = 2,

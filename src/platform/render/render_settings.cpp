@@ -27,6 +27,16 @@ float RenderSettings::fogEndDistance() { return State().fogEndDistance; }
 Color RenderSettings::ambientLight() { return State().ambientLight; }
 void RenderSettings::SetAmbientLight(const Color& color) { State().ambientLight = color; }
 
+float RenderSettings::groundLineX() { return State().groundLineX; }
+
+void RenderSettings::SetGroundLineX(float x) {
+    if (!(x >= 0)) {
+        Log::Error(Concat("RenderSettings ground line x ", x, " must be 0 or more; keeping ", State().groundLineX));
+        return;
+    }
+    State().groundLineX = x;
+}
+
 void RenderSettings::SetFogDistances(float start, float end) {
     if (!ValidFogDistances(start, end)) {
         Log::Error(Concat("RenderSettings fog distances ", start, "..", end, " need 0 <= start < end; keeping ",

@@ -28,6 +28,11 @@ public:
     // The light every lit surface gets from all around, on top of the directional light.
     static Color ambientLight();
     static void SetAmbientLight(const Color& color);
+    // Ground surfaces carry a painted line along z at x = -this and x = this, and take a
+    // shade of the fog colour outside them; 0 (the default): no lines. [Units: world units]
+    // [Limits: >= 0]
+    static float groundLineX();
+    static void SetGroundLineX(float x);
 
     void Fields(FieldVisitor& f) override;
     void Awake() override;

@@ -206,6 +206,7 @@ LightingState RenderSystem::Lighting() const {
     lighting.fogColor = settings_.fogColor;
     lighting.fogStart = settings_.fogStartDistance;
     lighting.fogEnd = settings_.fogEndDistance;
+    lighting.groundLineX = settings_.groundLineX;
     // Without a light: a warm sun from above, a little from the left and from behind the view,
     // strong beside the sky so that faces turned from it read clearly darker.
     lighting.lightDirection = glm::normalize(Vector3(0.35f, -1.0f, 0.55f));

@@ -26,6 +26,7 @@ struct RenderSettingsState {
     float fogStartDistance = 40;              // [Units: world units]
     float fogEndDistance = 160;               // [Units: world units]
     Color ambientLight{0.4f, 0.42f, 0.48f, 1};
+    float groundLineX = 0;  // [Units: world units] see RenderSettings::SetGroundLineX
 };
 
 struct RenderStats {

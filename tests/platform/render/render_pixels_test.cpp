@@ -118,16 +118,19 @@ TEST_F(RenderPixels, TheRunnerShowsThroughWhatCoversHimAndIsHimselfWhereNothingD
     EXPECT_TRUE(NearColor(beside, kRed, 0.03f)) << "the rider alone where nothing is behind him";
 }
 
-TEST_F(RenderPixels, TheGroundMarksTheCorridorsEdges) {
+TEST_F(RenderPixels, TheGroundMarksTheEdgesTheSettingsGiveAndNoneWithoutThem) {
     auto ground = std::make_shared<platform::Material>("Ground", Color(0.957f, 0.945f, 0.918f, 1));
     ground->SetSurface(platform::Surface::Ground);
     platform::MeshRenderer* slab = Box({0, -3, 20}, ground);
     slab->transform()->SetLocalScale({24, 2, 12});
+    const Color unmarked = At(Draw(), OnScreen({3.5f, -2, 20}));
+    platform::RenderSettings::SetGroundLineX(3.5f);
     const platform::Pixels pixels = Draw();
     const Color middle = At(pixels, OnScreen({0, -2, 20}));
-    const Color line = At(pixels, OnScreen({5, -2, 20}));
-    const Color outside = At(pixels, OnScreen({6.5f, -2, 20}));
-    EXPECT_GT(middle.r - line.r, 0.1f) << "a painted line at x = 5";
+    const Color line = At(pixels, OnScreen({3.5f, -2, 20}));
+    const Color outside = At(pixels, OnScreen({5, -2, 20}));
+    EXPECT_TRUE(NearColor(unmarked, middle, 0.03f)) << "no line before the settings give one";
+    EXPECT_GT(middle.r - line.r, 0.1f) << "a painted line at x = 3.5";
     EXPECT_GT(line.b - line.r, 0.03f) << "in the sky's colour";
     EXPECT_GT(middle.r - outside.r, 0.02f) << "past the edge the ground takes some of the sky's colour";
 }
