@@ -1,7 +1,9 @@
-// Reads the game's screenshots for review: how much of each is pure white, and one contact
-// sheet with every picture scaled into a grid under its name.
+// Reads the game's screenshots for review: how much of each is pure white, how smooth its
+// edges are, and one contact sheet with every picture scaled into a grid under its name.
 //
 //   pictures white A.png [B.png ...]            prints "fraction name" per picture
+//   pictures edges A.png [B.png ...]            prints "mixed-fraction strong-edges name" per
+//                                               picture (see platform/render/edge_measure.h)
 //   pictures sheet OUT.png COLUMNS A.png [...]  writes the contact sheet
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +18,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 #include <stb_easy_font.h>
+
+#include "platform/render/edge_measure.h"
 
 namespace {
 
@@ -54,6 +58,20 @@ int White(int count, char** files) {
             continue;
         }
         std::printf("%.4f %s\n", WhiteFraction(p), files[i]);
+    }
+    return status;
+}
+
+int Edges(int count, char** files) {
+    int status = 0;
+    for (int i = 0; i < count; ++i) {
+        Picture p;
+        if (!Load(files[i], p)) {
+            status = 1;
+            continue;
+        }
+        const platform::EdgeMeasure m = platform::MeasureEdges(p.rgb.data(), p.width, p.height, 3);
+        std::printf("%.4f %zu %s\n", m.MixedFraction(), m.strongEdges, files[i]);
     }
     return status;
 }
@@ -140,7 +158,8 @@ int Sheet(const char* out, int columns, int count, char** files) {
 
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "white") == 0) return White(argc - 2, argv + 2);
+    if (argc >= 3 && std::strcmp(argv[1], "edges") == 0) return Edges(argc - 2, argv + 2);
     if (argc >= 5 && std::strcmp(argv[1], "sheet") == 0) return Sheet(argv[2], std::atoi(argv[3]), argc - 4, argv + 4);
-    std::fprintf(stderr, "usage: pictures white A.png [B.png ...]\n       pictures sheet OUT.png COLUMNS A.png [B.png ...]\n");
+    std::fprintf(stderr, "usage: pictures white A.png [B.png ...]\n       pictures edges A.png [B.png ...]\n       pictures sheet OUT.png COLUMNS A.png [B.png ...]\n");
     return 2;
 }

@@ -26,9 +26,10 @@ bool StartVideo(std::string& error) {
     return true;
 }
 
-// 4x multisampling smooths every edge for about the cost of a bigger depth buffer; where a
-// driver offers none the window opens without it.
-constexpr int kMultisamples = 4;
+// The window's own picture has one sample a pixel: the renderer smooths edges in a framebuffer
+// of its own (gl_antialias.h), which works on drivers that grant a multisampled window without
+// smoothing it (Mesa's software one), and resolves into the window.
+constexpr int kMultisamples = 0;
 
 void AskFor(bool es, int samples) {
     const SdlLibrary& sdl = Sdl();
@@ -66,10 +67,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
     for (const bool es : {false, true}) {
-        for (const int samples : {kMultisamples, 0}) {
-            if (window->TryContext(options, flags, es, samples)) break;
-        }
-        if (window->context_) break;
+        if (window->TryContext(options, flags, es, kMultisamples)) break;
     }
     if (!window->context_) {
         error = std::string("cannot open a window with OpenGL 3.3 or OpenGL ES 3.0 (video driver ") +

@@ -42,7 +42,7 @@ public:
     // The window's size in the units mouse and touch events use.
     Vector2 windowSize() const;
     GlslDialect dialect() const { return dialect_; }
-    // Samples per pixel of the window's picture: 4 where the driver offers multisampling, else 0.
+    // Samples per pixel of the window's picture, as the driver gave it (0: one, not multisampled).
     int multisamples() const { return samples_; }
     SDL_Window* sdl() const { return window_; }
     void Swap();

@@ -47,6 +47,7 @@ GpuBuffers::~GpuBuffers() {
     glDeleteBuffers(1, &effectBuffer);
     glDeleteVertexArrays(1, &uiVao);
     glDeleteBuffers(1, &uiBuffer);
+    glDeleteVertexArrays(1, &fullScreenVao);
     glDeleteTextures(1, &fontTexture);
     glDeleteTextures(1, &spriteTexture);
     glDeleteFramebuffers(1, &depthFramebuffer);
@@ -89,6 +90,7 @@ void GpuBuffers::Create() {
     AttribPointer(1, 2, uiStride, offsetof(UiVertex, uv), 0);
     AttribPointer(2, 4, uiStride, offsetof(UiVertex, color), 0);
     AttribPointer(3, 4, uiStride, offsetof(UiVertex, shape), 0);
+    glGenVertexArrays(1, &fullScreenVao);
     glBindVertexArray(0);
 
     fontTexture = MakeTexture(FontAtlas::kAtlasSize, nullptr);

@@ -15,7 +15,7 @@ namespace platform {
 
 struct RenderStats;
 
-constexpr GLuint kFontUnit = 0, kSpriteUnit = 1, kDepthUnit = 2;
+constexpr GLuint kFontUnit = 0, kSpriteUnit = 1, kDepthUnit = 2, kPictureUnit = 3;
 
 struct GpuMesh {
     GLuint vao = 0, vertices = 0, indices = 0;
@@ -28,6 +28,7 @@ struct GpuBuffers {
     GLuint batchVao = 0, batchVertices = 0, batchIndices = 0;
     GLuint effectVao = 0, effectBuffer = 0;
     GLuint uiVao = 0, uiBuffer = 0;
+    GLuint fullScreenVao = 0;  // no attributes: the full-screen triangle comes from vertex ids
     GLuint fontTexture = 0, spriteTexture = 0;
     GLuint depthFramebuffer = 0, depthTexture = 0;
     int depthWidth = 0, depthHeight = 0;

@@ -45,6 +45,9 @@ void ShadowPass(const PassContext& pass, const CameraView& camera, bool haveDept
 void TransparentPass(const PassContext& pass, const CameraView& camera);
 // World text and particles, over everything else of the camera.
 void OverlayPass(const PassContext& pass, const CameraView& camera, bool haveDepth);
+// The picture drawn with one sample a pixel (bound to the picture's unit) into the bound
+// framebuffer, its stair-steps smoothed. Needs the smoothing's program built.
+void SmoothEdgesPass(const PassContext& pass);
 // The canvas, over every camera, without depth.
 void UiPass(const PassContext& pass);
 

@@ -1,5 +1,6 @@
 #include "platform/render/gl_renderer.h"
 
+#include "platform/render/gl_antialias.h"
 #include "platform/render/gl_frame_pack.h"
 #include "platform/render/gl_gpu_buffers.h"
 #include "platform/render/gl_passes.h"
@@ -11,6 +12,8 @@ struct GlRenderer::Impl {
     RendererPrograms programs;
     GpuBuffers gpu;
     FramePack pack;
+    SceneFramebuffer scene;
+    Antialiasing antialiasing = Antialiasing::Multisample;
 
     void DrawCamera(const PassContext& pass, const CameraView& camera, bool first, GLint target);
 };
@@ -46,6 +49,19 @@ GlRenderer::~GlRenderer() = default;
 
 void GlRenderer::Pack(const DrawList& frame) { impl_->pack.Pack(frame, impl_->gpu.meshes.size()); }
 
+void GlRenderer::SetAntialiasing(Antialiasing mode) { impl_->antialiasing = mode; }
+
+namespace {
+
+bool IsMultisampled(GLint framebuffer) {
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    return samples > 1;
+}
+
+}  // namespace
+
 // The frame's passes, in order.
 void GlRenderer::Draw(const DrawList& frame, RenderStats& stats) {
     Impl& r = *impl_;
@@ -69,15 +85,32 @@ void GlRenderer::Draw(const DrawList& frame, RenderStats& stats) {
     Pack(frame);
     r.gpu.UploadPack(r.pack);
 
-    // 3. Every camera's passes; the sky's colour alone when there is none.
+    // 3. The 3D passes go into the renderer's own framebuffer when edges are smoothed.
+    const int width = static_cast<int>(pass.screen.x), height = static_cast<int>(pass.screen.y);
+    Antialiasing drawn = IsMultisampled(target) ? Antialiasing::None : r.scene.Bind(r.antialiasing, width, height);
+    if (drawn == Antialiasing::PostProcess && !r.programs.EnsureSmoothEdges()) drawn = Antialiasing::None;
+    const GLint sceneTarget = drawn == Antialiasing::None ? target : static_cast<GLint>(r.scene.framebuffer());
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(sceneTarget));
+
+    // 4. Every camera's passes; the sky's colour alone when there is none.
     if (frame.cameras.empty()) {
         const Color& sky = frame.lighting.fogColor;
         glClearColor(sky.r, sky.g, sky.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    for (size_t i = 0; i < frame.cameras.size(); ++i) r.DrawCamera(pass, frame.cameras[i], i == 0, target);
+    for (size_t i = 0; i < frame.cameras.size(); ++i) r.DrawCamera(pass, frame.cameras[i], i == 0, sceneTarget);
 
-    // 4. The canvas over them all.
+    // 5. The 3D picture into the target: resolved by a blit, or through the smoothing pass.
+    if (drawn == Antialiasing::Multisample) r.scene.ResolveInto(static_cast<GLuint>(target));
+    if (drawn == Antialiasing::PostProcess) {
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        glActiveTexture(GL_TEXTURE0 + kPictureUnit);
+        glBindTexture(GL_TEXTURE_2D, r.scene.colorTexture());
+        SmoothEdgesPass(pass);
+        glBindTexture(GL_TEXTURE_2D, 0);  // drawn into again next frame
+    }
+
+    // 6. The canvas over them all, sharp: its shapes smooth their own edges.
     UiPass(pass);
 
     glBindVertexArray(0);

@@ -4,13 +4,14 @@
 // the far characters' coarse parts) are merged on the CPU into one call; larger ones are drawn
 // instanced, one call per primitive; so a crowd of characters costs a handful of calls.
 // Needs a current OpenGL 3.3 core (or OpenGL ES 3.0 / WebGL2) context for its whole life.
-// Its parts: the programs (gl_renderer_programs.h), the CPU packing (gl_frame_pack.h), the GL
+// Edges are smoothed (gl_antialias.h). Its parts: the programs (gl_renderer_programs.h), the CPU packing (gl_frame_pack.h), the GL
 // objects (gl_gpu_buffers.h), the passes (gl_passes.h) and pictures (gl_pictures.h).
 #include <memory>
 #include <string>
 
 #include "platform/render/gl.h"
 
+#include "platform/render/gl_antialias.h"
 #include "platform/render/gl_pictures.h"
 #include "platform/render/gl_program.h"
 #include "platform/render/render_system.h"
@@ -31,6 +32,9 @@ public:
     // The CPU half of Draw: sorting, batching and packing the frame's meshes, no GL calls
     // (Draw does it itself; public so its cost can be measured apart from the driver's).
     void Pack(const DrawList& frame);
+    // How edges are smoothed from the next frame on; Multisample unless set. A target that is
+    // multisampled itself is drawn into straight.
+    void SetAntialiasing(Antialiasing mode);
 
     struct Impl;
 

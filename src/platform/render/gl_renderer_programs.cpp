@@ -41,10 +41,12 @@ void Program::Find() {
     silhouette = glGetUniformLocation(id, "uSilhouette");
     fogLinear = glGetUniformLocation(id, "uFogLinear");
     groundLine = glGetUniformLocation(id, "uGroundLine");
+    picture = glGetUniformLocation(id, "uPicture");
+    texel = glGetUniformLocation(id, "uTexel");
 }
 
 RendererPrograms::~RendererPrograms() {
-    for (Program* p : {&mesh, &meshSpecial, &depth, &batch, &batchGround, &batchSpecial, &batchDepth, &effect, &ui}) {
+    for (Program* p : {&mesh, &meshSpecial, &depth, &batch, &batchGround, &batchSpecial, &batchDepth, &effect, &ui, &smoothEdges}) {
         glDeleteProgram(p->id);
     }
 }
@@ -82,6 +84,18 @@ bool RendererPrograms::EnsureDepth() {
     // Drawn without it from here on (soft particles lose their fade), said once.
     depthFailed_ = true;
     Log::Error("the scene's depth texture is not drawn: " + error);
+    return false;
+}
+
+bool RendererPrograms::EnsureSmoothEdges() {
+    if (smoothEdges.id) return true;
+    if (smoothEdgesFailed_) return false;
+    const std::vector<ProgramSource> sources = {{"smooth edges", shaders::kFullScreenVertex, shaders::kSmoothEdgesFragment}};
+    Program* const targets[] = {&smoothEdges};
+    std::string error;
+    if (BuildInto(dialect_, sources, targets, error)) return true;
+    smoothEdgesFailed_ = true;
+    Log::Error("edges are not smoothed: " + error);
     return false;
 }
 

@@ -316,5 +316,95 @@ void main() {
 }
 )";
 
+// One triangle over the whole screen, from the vertex's number alone (no buffer): corners at
+// (-1, -1), (3, -1) and (-1, 3) in clip space.
+const char* const kFullScreenVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) * 4) - 1.0, float((gl_VertexID & 2) * 2) - 1.0);
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+// Smooths the stair-steps of a picture drawn with one sample a pixel. Where a pixel's
+// neighbourhood has a strong change of luma, it finds which way the edge runs (the larger
+// second difference across it), walks along the edge both ways to where it ends, and so knows
+// how far along a step the pixel lies: near a step's end it takes almost nothing from across
+// the edge, near its middle half (a quarter on the step's outer side). A lone bright or dark pixel (a thin line's piece) is blended
+// with its neighbours by how much it stands out. Reads between pixels with the texture's
+// linear filter, which does the blending.
+const char* const kSmoothEdgesFragment = R"(
+in vec2 vUv;
+uniform sampler2D uPicture;
+uniform vec2 uTexel;  // one pixel in uv units
+layout(location = 0) out vec4 fragColor;
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+float LumaAt(vec2 uv) { return Luma(textureLod(uPicture, uv, 0.0).rgb); }
+float LumaNear(float x, float y) { return LumaAt(vUv + vec2(x, y) * uTexel); }
+void main() {
+    vec4 centre = textureLod(uPicture, vUv, 0.0);
+    float m = Luma(centre.rgb);
+    float n = LumaNear(0.0, 1.0), s = LumaNear(0.0, -1.0), e = LumaNear(1.0, 0.0), w = LumaNear(-1.0, 0.0);
+    float low = min(m, min(min(n, s), min(e, w)));
+    float high = max(m, max(max(n, s), max(e, w)));
+    float range = high - low;
+    // Faint changes (shading, fog) stay as they are.
+    if (range < max(0.04, high * 0.12)) {
+        fragColor = centre;
+        return;
+    }
+    float nw = LumaNear(-1.0, 1.0), ne = LumaNear(1.0, 1.0), sw = LumaNear(-1.0, -1.0), se = LumaNear(1.0, -1.0);
+    // An edge along x changes luma along y.
+    float acrossY = abs(n - 2.0 * m + s) * 2.0 + abs(nw - 2.0 * w + sw) + abs(ne - 2.0 * e + se);
+    float acrossX = abs(w - 2.0 * m + e) * 2.0 + abs(nw - 2.0 * n + ne) + abs(sw - 2.0 * s + se);
+    bool alongX = acrossY >= acrossX;
+    // The side of the edge with the steeper change is the one across it.
+    float below = alongX ? s : w, above = alongX ? n : e;
+    float stepAcross = alongX ? uTexel.y : uTexel.x;
+    float gradientBelow = below - m, gradientAbove = above - m;
+    bool towardBelow = abs(gradientBelow) >= abs(gradientAbove);
+    float gradient = 0.25 * max(abs(gradientBelow), abs(gradientAbove));
+    float localAverage = 0.5 * (m + (towardBelow ? below : above));
+    if (towardBelow) stepAcross = -stepAcross;
+    // Walk along the edge, on the line between the pixel and its other side, both ways.
+    vec2 onEdge = vUv + (alongX ? vec2(0.0, 0.5 * stepAcross) : vec2(0.5 * stepAcross, 0.0));
+    vec2 along = alongX ? vec2(uTexel.x, 0.0) : vec2(0.0, uTexel.y);
+    vec2 back = onEdge - along, ahead = onEdge + along;
+    float endBack = LumaAt(back) - localAverage, endAhead = LumaAt(ahead) - localAverage;
+    bool doneBack = abs(endBack) >= gradient, doneAhead = abs(endAhead) >= gradient;
+    for (int i = 0; i < 10; ++i) {
+        if (doneBack && doneAhead) break;
+        float stride = i < 4 ? 1.0 : (i < 8 ? 2.0 : 4.0);
+        if (!doneBack) {
+            back -= along * stride;
+            endBack = LumaAt(back) - localAverage;
+            doneBack = abs(endBack) >= gradient;
+        }
+        if (!doneAhead) {
+            ahead += along * stride;
+            endAhead = LumaAt(ahead) - localAverage;
+            doneAhead = abs(endAhead) >= gradient;
+        }
+    }
+    float distanceBack = alongX ? vUv.x - back.x : vUv.y - back.y;
+    float distanceAhead = alongX ? ahead.x - vUv.x : ahead.y - vUv.y;
+    bool nearerBack = distanceBack < distanceAhead;
+    float nearest = min(distanceBack, distanceAhead);
+    float offset = 0.5 - nearest / (distanceBack + distanceAhead);
+    // In full where the edge's end goes the other way from this pixel; on the step's outer
+    // part, where it goes the same way, half: both sides of a step then ease into each other.
+    bool centreDarker = m < localAverage;
+    if (((nearerBack ? endBack : endAhead) < 0.0) == centreDarker) offset *= 0.5;
+    // A pixel that stands out from all around it (a line a pixel thin).
+    float average = (2.0 * (n + s + e + w) + nw + ne + sw + se) / 12.0;
+    float standsOut = clamp(abs(average - m) / range, 0.0, 1.0);
+    standsOut = (3.0 - 2.0 * standsOut) * standsOut * standsOut;
+    offset = max(offset, standsOut * standsOut);
+    vec2 uv = vUv + (alongX ? vec2(0.0, offset * stepAcross) : vec2(offset * stepAcross, 0.0));
+    fragColor = vec4(textureLod(uPicture, uv, 0.0).rgb, centre.a);
+}
+)";
+
 }  // namespace shaders
 }  // namespace platform

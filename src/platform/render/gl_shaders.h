@@ -13,6 +13,8 @@ extern const char* const kEffectVertex;
 extern const char* const kEffectFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
+extern const char* const kFullScreenVertex;
+extern const char* const kSmoothEdgesFragment;
 }  // namespace shaders
 
 }  // namespace platform
