@@ -129,6 +129,9 @@ private:
             stairrun_page_failed(("The game's renderer does not start: " + error).c_str());
             return false;
         }
+        // A canvas the browser does not multisample (dense screens, or refused) gets the
+        // renderer's post-process smoothing; a multisampled one is drawn into as it is.
+        renderer->SetAntialiasing(Antialiasing::PostProcess);
         engine_.Module<RenderSystem>().SetBackend(std::move(renderer));
         return true;
     }
