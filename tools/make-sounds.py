@@ -222,8 +222,49 @@ def panel():
     return mix((1.0, air), (0.12, pad))
 
 
+# The music's instruments: one note each, at the root content/audio/music.json gives it; the
+# game's sequencer plays the song's patterns with them, at the pitch of each note.
+
+def music_bass():
+    """A round plucked bass on C3, bright enough in its second and third harmonics to be heard
+    on a phone's speaker."""
+    return lowpass(tone(lambda t: 130.81, 0.4, 0.004, 0.16, ((1, 1.0), (2, 0.45), (3, 0.2), (4, 0.08))), 1800)
+
+
+def music_keys():
+    """A soft electric piano on C4, for the chords."""
+    return mix((0.7, tone(lambda t: 261.63, 0.7, 0.006, 0.32, ((1, 1.0), (2, 0.22), (3, 0.06)))),
+               (0.08, tone(lambda t: 261.63 * 7.0, 0.7, 0.002, 0.05)))
+
+
+def music_pluck():
+    """A square-ish pluck on C5 with its top taken off, for arpeggios and tunes."""
+    return lowpass(tone(lambda t: 523.25, 0.3, 0.002, 0.08, ((1, 1.0), (3, 0.3), (5, 0.15), (7, 0.08))), 3200)
+
+
+def music_kick():
+    """A soft kick: a falling sine with a short click on top."""
+    return mix((0.9, tone(lambda t: 45 + 100 * math.exp(-t / 0.03), 0.16, 0.001, 0.06)),
+               (0.1, lowpass(noise_burst(0.01, 0.0002, 0.002, 0.8, 20), 3000)))
+
+
+def music_snare():
+    """A light snare: a short body under a burst of noise."""
+    return mix((0.35, tone(lambda t: 190, 0.14, 0.001, 0.03)),
+               (0.6, lowpass(noise_burst(0.14, 0.0005, 0.04, 0.9, 21), 5000)))
+
+
+def music_hat():
+    """A closed hat: high noise, over in a few hundredths of a second."""
+    noise = noise_burst(0.05, 0.0003, 0.012, 1.0, 22)
+    low = lowpass(noise, 4000, poles=1)
+    return [a - b for a, b in zip(noise, low)]
+
+
 SOUNDS = {f.__name__: f for f in (tap, step, grab, knock, bricks, diamond, jump, land, hit, tile, complete,
                                   gameover, tick, reward, panel)}
+SOUNDS.update({f.__name__.replace("_", "-"): f for f in (music_bass, music_keys, music_pluck, music_kick, music_snare,
+                                                         music_hat)})
 
 
 # Each sound's kind, and each kind's loudness [Units: LUFS as measured by loudness()]. The
@@ -241,11 +282,14 @@ KINDS = {
     "motion": -22.0,    # the jump's whoosh, bricks tumbling
     "grab": -22.0,      # a rider climbing on: up to dozens a level
     "footstep": -26.0,  # felt more than heard
+    "music": -20.0,     # one instrument's note; the song's volumes put the music well under this
 }
 SOUND_KIND = {
     "tap": "ui", "step": "footstep", "grab": "grab", "knock": "impact", "bricks": "motion", "diamond": "pickup",
     "jump": "motion", "land": "impact", "hit": "impact", "tile": "ui", "complete": "fanfare", "gameover": "sting",
     "tick": "ui", "reward": "reward", "panel": "swell",
+    "music-bass": "music", "music-keys": "music", "music-pluck": "music", "music-kick": "music",
+    "music-snare": "music", "music-hat": "music",
 }
 LOUDNESS_TOLERANCE = 0.5  # [Units: LU] how far the written file may read from its target
 PEAK_CEILING = 0.89       # [Units: full scale] -1 dBFS: mu-law's top step stays unused

@@ -17,6 +17,7 @@
 #include "pickups/Diamond.h"
 #include "pickups/XMultiplier.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/music.h"
 #include "platform/audio/recording_audio.h"
 #include "platform/core/clone.h"
 #include "platform/core/random.h"
@@ -174,8 +175,12 @@ TEST_F(GameSoundTest, EachMomentOfPlayIsAnsweredByItsSound) {
         Release();
         Frames(1);
     }
-    // The footsteps have a test of their own.
+    // The footsteps have a test of their own; the music's instruments are the song's.
     heard.insert("step");
+    std::string error;
+    ASSERT_TRUE(platform::Music::LoadSong(std::filesystem::path(STAIRRUN_SOURCE_CONTENT_DIR) / "audio" / "music.json", error))
+        << error;
+    for (const platform::SongInstrument& instrument : platform::Music::song()->instruments) heard.insert(instrument.clip);
     for (const platform::SoundClip& clip : platform::Audio::clips()) {
         EXPECT_TRUE(heard.count(clip.name)) << clip.name << ".wav is never played";
     }
