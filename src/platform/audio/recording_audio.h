@@ -31,6 +31,7 @@ public:
         std::string name;
         double at;  // [Units: s] on the music clock
         SoundPlay play;
+        double clock;  // the music clock when it was scheduled
     };
     // A real output mixes this far ahead of what it plays. [Units: s]
     static constexpr double kMusicLead = 0.25;
