@@ -29,6 +29,7 @@
 #include "player/HangPoint.h"
 #include "player/Player.h"
 #include "services/GameSettings.h"
+#include "services/GameSound.h"
 #include "services/SoundSettings.h"
 #include "support/engine_fixture.h"
 #include "support/game_fixture.h"
@@ -248,6 +249,28 @@ TEST_F(GameSoundTest, SwitchingSoundOffStopsALoopAlreadySounding) {
     ASSERT_EQ(audio.loopsSounding(), 1);
     TapButton("Canvas/PanelMenu/SoundButton");
     EXPECT_EQ(audio.loopsSounding(), 0);
+}
+
+TEST_F(GameSoundTest, TheFanfareAndTheStingLeadAndWhatSoundsMeanwhilePlaysUnderThemYetPlays) {
+    StartPlaying();
+    for (const GameSound::LeadSound& lead : GameSound::kLeadSounds) {
+        SCOPED_TRACE(lead.name);
+        Frames(60);
+        audio.Clear();
+        GameSound::Play(lead.name);
+        Frames(1);
+        GameSound::Play("tap", 0.7f);
+        Frames(static_cast<int>(lead.seconds * 60) + 1);
+        GameSound::Play("tap", 0.7f);
+        std::vector<platform::RecordingAudio::Played> played;
+        for (const auto& p : audio.played()) {
+            if (p.name == lead.name || p.name == "tap") played.push_back(p);
+        }
+        ASSERT_EQ(played.size(), 3u) << "every effect still plays, and counts";
+        EXPECT_FLOAT_EQ(played[0].play.volume, 1.0f) << "the lead itself as asked";
+        EXPECT_FLOAT_EQ(played[1].play.volume, 0.7f * GameSound::kUnderLead) << "under the lead";
+        EXPECT_FLOAT_EQ(played[2].play.volume, 0.7f) << "after it, as asked";
+    }
 }
 
 // The frames on which a footstep started.
