@@ -118,8 +118,9 @@ def grab():
 
 
 def knock():
-    """An enemy knocked off: a crunch, a falling pop under it."""
-    return mix((0.55, noise_burst(0.14, 0.001, 0.035, 0.45, 3)),
+    """An enemy knocked off: a crunch, a falling pop under it. Riders fly off with the obstacle's
+    hit too, so the crunch keeps under 3 kHz like the hit."""
+    return mix((0.8, lowpass(noise_burst(0.14, 0.001, 0.035, 0.45, 3), 3000)),
                (0.45, tone(lambda t: 420 - 900 * t, 0.14, 0.002, 0.045, ((1, 1.0), (3, 0.3)))))
 
 

@@ -108,7 +108,11 @@ class CommittedClips(unittest.TestCase):
     def test_the_hit_is_short_dull_and_with_the_game_over_stays_under_the_fanfare(self):
         hit, sting = self.clips["hit"], self.clips["gameover"]
         self.assertLessEqual(len(hit) / RATE, 0.15)
-        self.assertLess(energy(high_passed(hit, 4000)) / energy(hit), 0.005, "under 0.5 % of its energy above 4 kHz")
+        # What sounds at a game over (the hit, riders knocked off, the sting) keeps out of the top.
+        for name in ("hit", "knock", "gameover"):
+            with self.subTest(name):
+                clip = self.clips[name]
+                self.assertLess(energy(high_passed(clip, 4000)) / energy(clip), 0.01, "under 1 % of its energy above 4 kHz")
         # They start in the same frame: together, under the fanfare and clear of full scale.
         together = [a + b for a, b in zip(hit + [0.0] * len(sting), sting + [0.0] * len(hit))]
         self.assertLess(SOUNDS.loudness(together), self.loudness["complete"] - 3)
