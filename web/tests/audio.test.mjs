@@ -90,7 +90,7 @@ describe('the game page sounds', () => {
 
         await showPage(page);
         await waitForAudio(page, (a) => a.state === 'running', 'shown again, the output runs');
-        await waitForAudio(page, (a) => a.musicBlocks > hidden.musicBlocks, 'shown again, the music goes on');
+        await waitForAudio(page, `(a) => a.musicBlocks > ${hidden.musicBlocks}`, 'shown again, the music goes on');
         assert.deepEqual(log.filter((line) => line.startsWith('page error:')), []);
     });
 
