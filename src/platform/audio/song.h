@@ -5,7 +5,7 @@
 // at the pitch its note asks of the clip. The file:
 //
 //   { "tempo": 104, "stepsPerBeat": 4, "volume": 0.5,
-//     "duck": { "from": -32, "full": -16, "under": 0.3, "release": 0.6 },
+//     "duck": { "from": -24, "full": -14, "under": 0.3, "release": 0.6 },
 //     "instruments": { "bass": { "clip": "music-bass", "root": "C3" }, ... },
 //     "patterns": { "menu": { "tracks": [ { "instrument": "bass", "volume": 0.8,
 //                                           "steps": "C3 . . . G2 . . . | A2 . . . F2 . . ." } ] } } }
@@ -20,9 +20,11 @@
 namespace platform {
 
 // How the music gives way to the effects: the louder the effects sounding, the lower it goes.
+// The effects' level is the power sum of those sounding, each the mean level of its clip's loud
+// part (its 10 ms windows within 20 dB of the loudest) at the volume it plays at.
 struct MusicDuck {
-    float from = -32;     // [Units: dBFS] effects' level at which the music starts to give way
-    float full = -16;     // [Units: dBFS] level at which it is all the way down
+    float from = -24;     // [Units: dBFS] effects' level at which the music starts to give way
+    float full = -14;     // [Units: dBFS] level at which it is all the way down
     float under = 0.3f;   // [Limits: 0..1] the music's gain all the way down
     float release = 0.6f; // [Units: s] from all the way down back to full, once the effects end
 };
