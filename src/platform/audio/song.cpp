@@ -4,12 +4,18 @@
 #include <cctype>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/bounded_read.h"
-#include "platform/core/fields.h"
 #include "platform/core/log.h"
 
 namespace platform {
 namespace {
+
+using Json = nlohmann::json;
+
+// A value of the file as a message shows it.
+std::string Describe(const Json& value) { return ClippedText(value.dump(-1, ' ', false, Json::error_handler_t::replace)); }
 
 // What a clip can be played at (SoundPlay::pitch): two octaves either way.
 constexpr int kMaxTranspose = 24;
@@ -33,7 +39,7 @@ bool Number(const Json& object, const char* key, float low, float high, float& o
     if (!object.contains(key)) return true;
     const Json& value = object[key];
     if (!value.is_number() || value.get<double>() < low || value.get<double>() > high) {
-        error = Concat(where, ": \"", key, "\" must be a number from ", low, " to ", high, ", not ", DescribeJson(value));
+        error = Concat(where, ": \"", key, "\" must be a number from ", low, " to ", high, ", not ", Describe(value));
         return false;
     }
     out = value.get<float>();
@@ -55,7 +61,7 @@ bool ParseInstruments(const Json& json, const std::string& where, Song& song, st
         return false;
     }
     for (const auto& [name, value] : json.items()) {
-        const std::string here = Concat(where, ": instrument ", name);
+        const std::string here = Concat(where, ": instrument ", ClippedText(name));
         SongInstrument instrument;
         instrument.name = name;
         std::string root;
@@ -65,7 +71,7 @@ bool ParseInstruments(const Json& json, const std::string& where, Song& song, st
             return false;
         }
         if (!ParseNoteName(root, instrument.root)) {
-            error = Concat(here, ": root \"", root, "\" is not a note name (C4, F#3, Bb2)");
+            error = Concat(here, ": root \"", ClippedText(root), "\" is not a note name (C4, F#3, Bb2)");
             return false;
         }
         song.instruments.push_back(std::move(instrument));
@@ -94,7 +100,7 @@ bool ParseTrack(const Json& json, const std::string& here, const Song& song, Tra
     }
     track.instrument = InstrumentIndex(song, instrument);
     if (track.instrument < 0) {
-        error = Concat(here, ": no instrument \"", instrument, "\" in \"instruments\"");
+        error = Concat(here, ": no instrument \"", ClippedText(instrument), "\" in \"instruments\"");
         return false;
     }
     if (!Number(json, "volume", 0, 1, track.volume, here, error)) return false;
@@ -137,7 +143,7 @@ bool AddNotes(const Track& track, const std::string& here, const Song& song, Son
 }
 
 bool ParsePattern(const std::string& name, const Json& json, const std::string& where, Song& song, std::string& error) {
-    const std::string here = Concat(where, ": pattern ", name);
+    const std::string here = Concat(where, ": pattern ", ClippedText(name));
     if (!json.is_object() || !json.contains("tracks") || !json["tracks"].is_array() || json["tracks"].empty()) {
         error = Concat(here, ": must be an object with a non-empty \"tracks\" list");
         return false;
@@ -212,8 +218,8 @@ bool ParseSong(std::string_view text, std::string_view whereText, Song& song, st
     }
     if (json.contains("stepsPerBeat")) {
         const Json& steps = json["stepsPerBeat"];
-        if (!steps.is_number_integer() || steps.get<int>() < 1 || steps.get<int>() > 8) {
-            error = Concat(where, ": \"stepsPerBeat\" must be a whole number from 1 to 8, not ", DescribeJson(steps));
+        if (!steps.is_number_integer() || steps.get<double>() < 1 || steps.get<double>() > 8) {
+            error = Concat(where, ": \"stepsPerBeat\" must be a whole number from 1 to 8, not ", Describe(steps));
             return false;
         }
         parsed.stepsPerBeat = steps.get<int>();
