@@ -121,6 +121,16 @@ TEST_F(GameMusicTest, TheSoundButtonSilencesTheMusicAndBringsItBack) {
     ASSERT_TRUE(GameController::Sound);
     Frames(60);
     EXPECT_GT(Scheduled(), 0);
+
+    // The next launch, with Sound=0 saved: not a note, from the first frame on.
+    engine.reset();
+    platform::Audio::SetEnabled(true);
+    prefs.store().SetInt("Sound", 0);
+    engine = test::GameEngine();
+    audio.Clear();
+    Frames(120);
+    EXPECT_FALSE(GameController::Sound);
+    EXPECT_EQ(Scheduled(), 0);
 }
 
 }  // namespace
