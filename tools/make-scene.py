@@ -433,6 +433,8 @@ scene = {"objects": [
         {"type": "GameController", "fields": {"PC": "Player", "LM": "LevelManager", "haptics": "GameManager",
                                               "jumpDownPS": "template:LandingPuff"}},
         {"type": "Haptics"},
+        {"type": "GameMusic", "fields": {"song": "audio/music.json", "menuPattern": "menu", "playPattern": "run",
+                                         "endRest": 2.5}},
     ]),
     # On an object of its own: the first one is kept across reloads, with every component of its
     # object, and a game controller kept that way would play on against a destroyed canvas.

@@ -17,6 +17,7 @@
 #include "pickups/Diamond.h"
 #include "pickups/XMultiplier.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/music.h"
 #include "platform/audio/recording_audio.h"
 #include "platform/core/clone.h"
 #include "platform/core/random.h"
@@ -28,6 +29,7 @@
 #include "player/HangPoint.h"
 #include "player/Player.h"
 #include "services/GameSettings.h"
+#include "services/GameSound.h"
 #include "services/SoundSettings.h"
 #include "support/engine_fixture.h"
 #include "support/game_fixture.h"
@@ -174,8 +176,12 @@ TEST_F(GameSoundTest, EachMomentOfPlayIsAnsweredByItsSound) {
         Release();
         Frames(1);
     }
-    // The footsteps have a test of their own.
+    // The footsteps have a test of their own; the music's instruments are the song's.
     heard.insert("step");
+    std::string error;
+    ASSERT_TRUE(platform::Music::LoadSong(std::filesystem::path(STAIRRUN_SOURCE_CONTENT_DIR) / "audio" / "music.json", error))
+        << error;
+    for (const platform::SongInstrument& instrument : platform::Music::song()->instruments) heard.insert(instrument.clip);
     for (const platform::SoundClip& clip : platform::Audio::clips()) {
         EXPECT_TRUE(heard.count(clip.name)) << clip.name << ".wav is never played";
     }
@@ -243,6 +249,28 @@ TEST_F(GameSoundTest, SwitchingSoundOffStopsALoopAlreadySounding) {
     ASSERT_EQ(audio.loopsSounding(), 1);
     TapButton("Canvas/PanelMenu/SoundButton");
     EXPECT_EQ(audio.loopsSounding(), 0);
+}
+
+TEST_F(GameSoundTest, TheFanfareAndTheStingLeadAndWhatSoundsMeanwhilePlaysUnderThemYetPlays) {
+    StartPlaying();
+    for (const GameSound::LeadSound& lead : GameSound::kLeadSounds) {
+        SCOPED_TRACE(lead.name);
+        Frames(60);
+        audio.Clear();
+        GameSound::Play(lead.name);
+        Frames(1);
+        GameSound::Play("tap", 0.7f);
+        Frames(static_cast<int>(lead.seconds * 60) + 1);
+        GameSound::Play("tap", 0.7f);
+        std::vector<platform::RecordingAudio::Played> played;
+        for (const auto& p : audio.played()) {
+            if (p.name == lead.name || p.name == "tap") played.push_back(p);
+        }
+        ASSERT_EQ(played.size(), 3u) << "every effect still plays, and counts";
+        EXPECT_FLOAT_EQ(played[0].play.volume, 1.0f) << "the lead itself as asked";
+        EXPECT_FLOAT_EQ(played[1].play.volume, 0.7f * GameSound::kUnderLead) << "under the lead";
+        EXPECT_FLOAT_EQ(played[2].play.volume, 0.7f) << "after it, as asked";
+    }
 }
 
 // The frames on which a footstep started.

@@ -3,9 +3,11 @@
 // game's own waiting is what is checked: a reload by the R key, which answers with a tap sound,
 // plays nothing while no finger has touched the page), a running audio context with sounds
 // scheduled after the first touch, and a suspended one while the page is hidden; with the
-// sound switched off, the game runs and nothing sounds. Read through the sound side's own read-only view,
-// globalThis.stairrunAudio (state(): the audio context's state; plays(): the sounds handed to
-// the browser's OpenAL).
+// sound switched off, the game runs and nothing sounds. The music streams through the same
+// OpenAL: none before the first touch, queued after it, none more while hidden, none at all
+// switched off. Read through the sound side's own read-only view, globalThis.stairrunAudio
+// (state(): the audio context's state; plays(): the sounds handed to the browser's OpenAL;
+// musicBlocks(): the blocks of music queued on it).
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
@@ -21,14 +23,19 @@ const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function audio(page) {
     return page.evaluate(() => (globalThis.stairrunAudio
-        ? { state: globalThis.stairrunAudio.state(), plays: globalThis.stairrunAudio.plays() }
+        ? {
+            state: globalThis.stairrunAudio.state(),
+            plays: globalThis.stairrunAudio.plays(),
+            musicBlocks: globalThis.stairrunAudio.musicBlocks(),
+        }
         : null));
 }
 
 async function waitForAudio(page, predicateSource, what, timeoutMs = 10000) {
     try {
         await page.waitForFunction(
-            `globalThis.stairrunAudio && (${predicateSource})({ state: globalThis.stairrunAudio.state(), plays: globalThis.stairrunAudio.plays() })`,
+            `globalThis.stairrunAudio && (${predicateSource})({ state: globalThis.stairrunAudio.state(), `
+                + 'plays: globalThis.stairrunAudio.plays(), musicBlocks: globalThis.stairrunAudio.musicBlocks() })',
             null, { timeout: timeoutMs });
     } catch (error) {
         throw new Error(`${what}: never within ${timeoutMs} ms; last: ${JSON.stringify(await audio(page).catch(() => null))}`);
@@ -63,6 +70,7 @@ describe('the game page sounds', () => {
         await sampleFrames(page, 10);
         await waitForState(page, (s) => s.state === 'MENU');
         assert.equal((await audio(page)).plays, 0, 'no sound is handed to the browser before the first touch');
+        assert.equal((await audio(page)).musicBlocks, 0, 'and no music');
 
         const finger = new Finger(cdp);
         await finger.press(centre.x, centre.y);
@@ -70,6 +78,7 @@ describe('the game page sounds', () => {
         const playing = await waitForAudio(page, (a) => a.state === 'running' && a.plays >= 2,
             'after the tap the context runs and the tap and the first footsteps are scheduled');
         assert.ok(playing.plays >= 2);
+        await waitForAudio(page, (a) => a.musicBlocks >= 6, 'the music is queued');
 
         await hidePage(page);
         await finger.cancel();
@@ -77,9 +86,11 @@ describe('the game page sounds', () => {
         const hidden = await audio(page);
         await pause(400);
         assert.equal((await audio(page)).plays, hidden.plays, 'hidden, nothing more is played');
+        assert.equal((await audio(page)).musicBlocks, hidden.musicBlocks, 'hidden, no more music is queued');
 
         await showPage(page);
         await waitForAudio(page, (a) => a.state === 'running', 'shown again, the output runs');
+        await waitForAudio(page, `(a) => a.musicBlocks > ${hidden.musicBlocks}`, 'shown again, the music goes on');
         assert.deepEqual(log.filter((line) => line.startsWith('page error:')), []);
     });
 
@@ -92,6 +103,7 @@ describe('the game page sounds', () => {
             await waitForState(page, (s) => s.state === 'PLAYING');
             await sampleFrames(page, 20);
             assert.equal((await audio(page)).plays, 0, 'switched off, no sound is handed to the browser');
+            assert.equal((await audio(page)).musicBlocks, 0, 'and no music');
         } finally {
             await finger.release();
             await page.evaluate(() => localStorage.removeItem('stairrun:prefs:Sound'));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/audio/music.h"
 #include "platform/audio/wav.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -92,6 +93,7 @@ bool Audio::LoadSounds(const std::filesystem::path& folder, std::string& error) 
     s.clips = std::move(clips);
     s.startedInFrame.assign(s.clips.size(), FrameMark{});
     GiveClipsTo(Device::audio());
+    Music::ClipsLoaded();
     return error.empty();
 }
 
@@ -99,6 +101,7 @@ void Audio::LoadClips(std::vector<SoundClip> clips) {
     State().clips = std::move(clips);
     State().startedInFrame.assign(State().clips.size(), FrameMark{});
     GiveClipsTo(Device::audio());
+    Music::ClipsLoaded();
 }
 
 void Audio::GiveClipsTo(AudioBackend& backend) {
@@ -122,7 +125,9 @@ SoundId Audio::Find(std::string_view name) {
 VoiceId Audio::Play(SoundId sound, const SoundPlay& play) {
     if (sound < 0 || static_cast<size_t>(sound) >= State().clips.size() || !GatesOpen()) return kNoVoice;
     if (StartedThisFrame(sound)) return kNoVoice;
-    return Device::audio().Play(sound, play);
+    const VoiceId voice = Device::audio().Play(sound, play);
+    if (voice != kNoVoice) Music::HearEffect(sound, play.volume, play.pitch);
+    return voice;
 }
 
 void Audio::Stop(VoiceId voice) {
@@ -131,7 +136,10 @@ void Audio::Stop(VoiceId voice) {
 
 void Audio::SetEnabled(bool enabled) {
     State().enabled = enabled;
-    if (!enabled) Device::audio().StopAll();
+    if (!enabled) {
+        Device::audio().StopAll();
+        Device::audio().StopMusic();
+    }
 }
 
 bool Audio::enabled() { return State().enabled; }
@@ -154,6 +162,11 @@ void Audio::SetFocus(bool focused) {
 
 bool Audio::focused() { return State().focused; }
 
-void Audio::Reset() { State() = AudioState{}; }
+AudioBackend& Audio::output() { return Device::audio(); }
+
+void Audio::Reset() {
+    State() = AudioState{};
+    Music::Reset();
+}
 
 }  // namespace platform

@@ -47,7 +47,10 @@ public:
     static void SetFocus(bool focused);
     static bool focused();
 
-    // Back to a fresh process's state (no clips, every gate open); for tests.
+    // The backend sounds go to (the music schedules its notes there).
+    static AudioBackend& output();
+
+    // Back to a fresh process's state (no clips, every gate open, no music); for tests.
     static void Reset();
 };
 

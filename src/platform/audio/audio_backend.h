@@ -1,6 +1,7 @@
 #pragma once
 // Sound output: short clips loaded once at start, played on a fixed set of voices, each play
-// with its own volume and pitch. The library behind a backend does the mixing.
+// with its own volume and pitch (the library behind a backend does the mixing), and a music
+// stream of clips started at exact times.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,6 +49,22 @@ public:
     virtual void SetSuspended(bool suspended) = 0;
     // The page's output may only start inside a user's gesture; the page calls this from one.
     virtual void Resume() {}
+
+    // Music: clips started at set times on the backend's music clock [Units: s], mixed into a
+    // stream of their own with a gain of its own, apart from the effects' voices. A backend
+    // without music keeps its horizon at 0, so nothing is ever due.
+    //
+    // How far the music clock will reach once what is scheduled now is mixed: a clip starting
+    // before the horizon must be scheduled before the next PumpMusic.
+    virtual double musicHorizon() { return 0; }
+    // Starts `sound` at `at` on the music clock. Must not allocate.
+    virtual void ScheduleMusic(SoundId /*sound*/, const SoundPlay& /*play*/, double /*at*/) {}
+    // Mixes what was scheduled up to the horizon and hands it to the output; once a frame.
+    virtual void PumpMusic() {}
+    // [Limits: 0..1] applies at once, to what is already mixed too.
+    virtual void SetMusicGain(float /*gain*/) {}
+    // Silences the music now and forgets what was scheduled; the music clock goes on.
+    virtual void StopMusic() {}
 };
 
 }  // namespace platform

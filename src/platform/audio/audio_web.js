@@ -2,7 +2,7 @@
 // OpenAL context; a browser starts it suspended until the user's first gesture. Nothing here
 // may throw into the game.
 mergeInto(LibraryManager.library, {
-  $stairrunAudio: { plays: 0 },
+  $stairrunAudio: { plays: 0, musicBlocks: 0 },
 
   // Called from inside a touch or click: the one moment a browser lets a context start.
   stairrun_audio_resume__deps: ['$AL'],
@@ -18,8 +18,12 @@ mergeInto(LibraryManager.library, {
   stairrun_audio_played__deps: ['$stairrunAudio'],
   stairrun_audio_played: function() { stairrunAudio.plays += 1; },
 
+  stairrun_audio_music_queued__deps: ['$stairrunAudio'],
+  stairrun_audio_music_queued: function() { stairrunAudio.musicBlocks += 1; },
+
   // A read-only view for the page's tests: the output's state ('running', 'suspended', or
-  // 'none' before there is a context) and how many plays reached the library.
+  // 'none' before there is a context), how many plays reached the library, and how many blocks
+  // of music were queued.
   stairrun_audio_publish__deps: ['$AL', '$stairrunAudio'],
   stairrun_audio_publish: function() {
     try {
@@ -29,6 +33,7 @@ mergeInto(LibraryManager.library, {
           return 'none';
         },
         plays: function() { return stairrunAudio.plays; },
+        musicBlocks: function() { return stairrunAudio.musicBlocks; },
       };
     } catch (error) {}
   },

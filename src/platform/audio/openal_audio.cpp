@@ -1,6 +1,7 @@
 #include "platform/audio/openal_audio.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/audio/openal_library.h"
 #include "platform/core/log.h"
@@ -14,6 +15,7 @@ void emscripten_alcDeviceResumeSOFT(ALCdevice* device);
 void stairrun_audio_resume();
 void stairrun_audio_publish();
 void stairrun_audio_played();
+void stairrun_audio_music_queued();
 }
 #endif
 
@@ -83,6 +85,18 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::Open(std::string& error) {
         return nullptr;
     }
     for (ALuint source : audio->sources_) Al().alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    Al().alGenSources(1, &audio->musicSource_);
+    Al().alGenBuffers(kMusicBlocks, audio->musicBuffers_.data());
+    if (Al().alGetError() != AL_NO_ERROR) {
+        // Effects without music: the horizon never moves, so no note is ever due.
+        Log::Warning("OpenAL gives no source for the music; the game plays without it");
+        audio->musicSource_ = 0;
+        audio->musicBuffers_.fill(0);
+    } else {
+        Al().alSourcei(audio->musicSource_, AL_SOURCE_RELATIVE, AL_TRUE);
+        audio->freeMusicBuffers_ = audio->musicBuffers_;
+        audio->freeMusic_ = kMusicBlocks;
+    }
     audio->devicePause_ = Al().alcIsExtensionPresent(device, "ALC_SOFT_pause_device") == ALC_TRUE;
 #ifdef __EMSCRIPTEN__
     stairrun_audio_publish();
@@ -95,6 +109,12 @@ OpenAlAudio::~OpenAlAudio() {
         if (sources_[0]) {
             StopEach(sources_);
             Al().alDeleteSources(kAudioVoices, sources_.data());
+        }
+        if (musicSource_) {
+            Al().alSourceStop(musicSource_);
+            Al().alSourcei(musicSource_, AL_BUFFER, 0);
+            Al().alDeleteSources(1, &musicSource_);
+            Al().alDeleteBuffers(kMusicBlocks, musicBuffers_.data());
         }
         for (ALuint buffer : buffers_) {
             if (buffer) Al().alDeleteBuffers(1, &buffer);
@@ -125,6 +145,7 @@ bool OpenAlAudio::Load(SoundId id, const SoundClip& clip, std::string& error) {
         error = Concat("sound ", clip.name, ": OpenAL refuses its samples (error ", problem, ")");
         return false;
     }
+    mixer_.Load(id, clip);
     return true;
 }
 
@@ -177,13 +198,67 @@ void OpenAlAudio::StopAll() {
     endsAt_.fill(Clock::time_point::min());
 }
 
+void OpenAlAudio::ReclaimMusicBlocks() {
+    ALint played = 0;
+    Al().alGetSourcei(musicSource_, AL_BUFFERS_PROCESSED, &played);
+    for (; played > 0 && freeMusic_ < kMusicBlocks; --played) {
+        ALuint buffer = 0;
+        Al().alSourceUnqueueBuffers(musicSource_, 1, &buffer);
+        freeMusicBuffers_[static_cast<size_t>(freeMusic_++)] = buffer;
+    }
+}
+
+double OpenAlAudio::musicHorizon() {
+    if (!musicSource_ || suspended_) return static_cast<double>(mixer_.position()) / kMusicRate;
+    ReclaimMusicBlocks();
+    return static_cast<double>(mixer_.position() + static_cast<int64_t>(freeMusic_) * kMusicBlock) / kMusicRate;
+}
+
+void OpenAlAudio::ScheduleMusic(SoundId sound, const SoundPlay& play, double at) {
+    mixer_.Schedule(sound, play.volume, play.pitch, std::llround(at * kMusicRate));
+}
+
+void OpenAlAudio::PumpMusic() {
+    if (!musicSource_ || suspended_) return;
+    // Only the blocks the horizon promised: a block played since has notes not yet scheduled.
+    const int promised = freeMusic_;
+    for (int i = 0; i < promised; ++i) {
+        mixer_.Render(musicBlock_.data(), kMusicBlock);
+        const ALuint buffer = freeMusicBuffers_[static_cast<size_t>(--freeMusic_)];
+        Al().alBufferData(buffer, AL_FORMAT_MONO16, musicBlock_.data(), kMusicBlock * 2, kMusicRate);
+        Al().alSourceQueueBuffers(musicSource_, 1, &buffer);
+        ++musicBlocks_;
+#ifdef __EMSCRIPTEN__
+        stairrun_audio_music_queued();
+#endif
+    }
+    // The first blocks, or the queue ran dry (a long frame): play on from here.
+    if (promised > 0 && !Playing(musicSource_)) Al().alSourcePlay(musicSource_);
+}
+
+void OpenAlAudio::SetMusicGain(float gain) {
+    if (musicSource_) Al().alSourcef(musicSource_, AL_GAIN, std::clamp(gain, 0.0f, 1.0f));
+}
+
+void OpenAlAudio::StopMusic() {
+    mixer_.Clear();
+    if (!musicSource_) return;
+    // Stopped, the source lets go of its whole queue at once.
+    Al().alSourceStop(musicSource_);
+    Al().alSourcei(musicSource_, AL_BUFFER, 0);
+    freeMusicBuffers_ = musicBuffers_;
+    freeMusic_ = kMusicBlocks;
+}
+
 void OpenAlAudio::PauseSources(bool pause) {
-    for (ALuint source : sources_) {
+    const auto pauseOne = [pause](ALuint source) {
         ALint state = AL_STOPPED;
         Al().alGetSourcei(source, AL_SOURCE_STATE, &state);
         if (pause && state == AL_PLAYING) Al().alSourcePause(source);
         if (!pause && state == AL_PAUSED) Al().alSourcePlay(source);
-    }
+    };
+    for (ALuint source : sources_) pauseOne(source);
+    if (musicSource_) pauseOne(musicSource_);
 }
 
 void OpenAlAudio::SetSuspended(bool suspended) {

@@ -11,7 +11,7 @@ namespace {
     X(alcOpenDevice) X(alcCloseDevice) X(alcCreateContext) X(alcDestroyContext) X(alcMakeContextCurrent)          \
     X(alcGetError) X(alcGetProcAddress) X(alcIsExtensionPresent) X(alGetError) X(alGenSources) X(alDeleteSources) \
     X(alGenBuffers) X(alDeleteBuffers) X(alBufferData) X(alSourcei) X(alSourcef) X(alGetSourcei) X(alSourcePlay)  \
-    X(alSourcePause) X(alSourceStop)
+    X(alSourcePause) X(alSourceStop) X(alSourceQueueBuffers) X(alSourceUnqueueBuffers)
 
 #ifdef __EMSCRIPTEN__
 

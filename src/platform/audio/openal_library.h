@@ -31,6 +31,8 @@ struct OpenAlLibrary {
     decltype(&::alSourcePlay) alSourcePlay = nullptr;
     decltype(&::alSourcePause) alSourcePause = nullptr;
     decltype(&::alSourceStop) alSourceStop = nullptr;
+    decltype(&::alSourceQueueBuffers) alSourceQueueBuffers = nullptr;
+    decltype(&::alSourceUnqueueBuffers) alSourceUnqueueBuffers = nullptr;
 };
 
 // The process's OpenAL, opened on the first call and kept. Null with a message naming the

@@ -38,6 +38,16 @@ std::map<std::string, int> RecordingAudio::counts() const {
     return counts;
 }
 
+void RecordingAudio::ScheduleMusic(SoundId sound, const SoundPlay& play, double at) {
+    if (sound < 0 || static_cast<size_t>(sound) >= names_.size()) return;
+    if (scheduled_.size() >= 2 * kKeptScheduled) scheduled_.erase(scheduled_.begin(), scheduled_.end() - kKeptScheduled);
+    scheduled_.push_back({names_[static_cast<size_t>(sound)], at, play, musicClock_});
+}
+
+void RecordingAudio::PumpMusic() {
+    if (!suspended_ && Engine::HasCurrent()) musicClock_ += Engine::Current().time().unscaledDeltaTime();
+}
+
 int RecordingAudio::loopsSounding() const { return static_cast<int>(loops_.size()); }
 
 }  // namespace platform
