@@ -164,8 +164,40 @@ def gameover():
                (0.25, tone(lambda t: 233 * 2 ** (-t / 0.5), 0.4, 0.004, 0.1)))
 
 
+def tick():
+    """One step of a count-up: a short marimba-like pluck on C6. The game plays it at rising
+    rates, a semitone (2^(1/12)) or a scale step at a time, so its partials are kept harmonic
+    and its pitch clear: a run of ticks reads as a rising scale, not a rising buzz."""
+    pluck = ((1, 1.0), (4, 0.18), (2, 0.12))
+    return mix((0.8, tone(lambda t: 1046.5, 0.07, 0.0008, 0.016, pluck)),
+               (0.05, noise_burst(0.006, 0.0003, 0.0015, 0.7, 11)))
+
+
+def reward():
+    """The count-up's last landing: a bright bell chord (C E G over a high C) that rings out."""
+    bell = ((1, 1.0), (2.0, 0.35), (3.01, 0.12), (4.2, 0.05))
+    notes = ((0.0, 1046.5, 0.28), (0.012, 1318.5, 0.24), (0.024, 1568.0, 0.22), (0.05, 2093.0, 0.16))
+    return mix(*[(0.28, delayed(at, tone(lambda t, f=f: f * (1 + 0.002 * math.sin(TAU * 5 * t)), 0.62 - at, 0.002, d,
+                                         bell))) for at, f, d in notes])
+
+
+def panel():
+    """A panel coming in: a soft swell of air that opens up, with a faint chord under it."""
+    seconds = 0.32
+    n = Noise(12, 0.0)
+    air = []
+    for i in samples(seconds):
+        t = i / RATE
+        swell = math.sin(math.pi * min(1.0, t / seconds)) ** 2 * (t / seconds) ** 0.5
+        n.k = 0.04 + 0.3 * t / seconds
+        air.append(n.next() * swell)
+    pad = [math.sin(math.pi * i / len(air)) ** 2 * v for i, v in enumerate(
+        mix((0.5, tone(lambda t: 523.25, seconds, 0.0, 10.0)), (0.35, tone(lambda t: 783.99, seconds, 0.0, 10.0))))]
+    return mix((1.0, air), (0.12, pad))
+
+
 SOUNDS = {f.__name__: f for f in (tap, step, grab, knock, bricks, diamond, jump, land, hit, tile, complete,
-                                  gameover)}
+                                  gameover, tick, reward, panel)}
 
 
 MULAW_BIAS, MULAW_CLIP = 0x84, 32635
