@@ -40,10 +40,13 @@ def image(color, sprite="", raycast=True, **fill):
     return {"type": "Image", "fields": fields}
 
 
-def text(value, size, color=WHITE, align="MiddleCenter", bold=True):
-    return {"type": "Text", "fields": {"text": value, "fontSize": size, "color": color,
-                                       "alignment": align, "fontStyle": "Bold" if bold else "Normal",
-                                       "raycastTarget": False}}
+def text(value, size, color=WHITE, align="MiddleCenter", bold=True, fit_down_to=None):
+    """A label; with `fit_down_to`, one that stays on one line, drawn as small as that if need be."""
+    fields = {"text": value, "fontSize": size, "color": color, "alignment": align,
+              "fontStyle": "Bold" if bold else "Normal", "raycastTarget": False}
+    if fit_down_to:
+        fields.update(shrinkToFit=True, minFontSize=fit_down_to)
+    return {"type": "Text", "fields": fields}
 
 
 def obj(name, components, children=(), active=True, tag=None):
@@ -85,9 +88,13 @@ def bottom(size, y, x=0):
     return rect([0.5, 0], [0.5, 0], [0.5, 0.5], size, [x, y])
 
 
-def intro(delay=0.0, scale=0.85):
-    """The panel's entrance: its contents wait `delay` seconds, then fade and grow in from `scale`."""
-    return {"type": "PanelIntro", "fields": {"delay": delay, "duration": 0.3, "startScale": scale}}
+def intro(delay=0.0, scale=0.85, sound=""):
+    """The panel's entrance: its contents wait `delay` seconds, then fade and grow in from `scale`,
+    with `sound` as they begin to show."""
+    fields = {"delay": delay, "duration": 0.3, "startScale": scale}
+    if sound:
+        fields["sound"] = sound
+    return {"type": "PanelIntro", "fields": fields}
 
 
 RUNNER_BLUE = "#2F80ED"
@@ -162,18 +169,19 @@ hud = obj("PanelHUD", [stretch(), intro()], [
 # the tiles: the upper two thirds of the screen. The panel keeps to the band below, over the
 # road already run, and lets the dance be seen for a moment before it shows.
 COMPLETE_BAND = 380
-complete = obj("PanelComplete", [stretch(), intro(1.2)], [
+complete = obj("PanelComplete", [stretch(), intro(1.2, sound="panel")], [
     obj("Band", [rect([0, 0], [1, 0], [0.5, 0], [0, COMPLETE_BAND], [0, 0]), image(PANEL_DIM, raycast=False)]),
     obj("Title", [bottom([W, 80], 322), text("Level complete!", 52)]),
     obj("EarnedIcon", [bottom([80, 80], 226, -190), image(DIAMOND, "diamond", raycast=False)]),
+    # "19999 × 5 = 99995" is as long as the line gets: it shrinks to stay on one line.
     obj("EarnedDiamond", [bottom([380, 96], 226, 50),
-                          text("0", 72, WHITE, align="MiddleLeft"), {"type": "EarnedDiamondText"},
-                          {"type": "EarnedCountUp", "fields": {"delay": 1.5, "stepTime": 0.06, "maxSteps": 20}}]),
+                          text("0", 72, WHITE, align="MiddleLeft", fit_down_to=30), {"type": "EarnedDiamondText"},
+                          {"type": "EarnedCountUp", "fields": {"delay": 0.15, "stepTime": 0.06, "maxSteps": 20}}]),
     button("NextButton", "Next", "GameController.Retry", bottom([W - 2 * MARGIN - 40, 116], 92), icon="play"),
 ], active=False)
 
 # The fall is seen first; then the dim, the words and the button.
-game_over = obj("PanelGameOver", [stretch(), image(PANEL_DIM, raycast=False), intro(0.7)], [
+game_over = obj("PanelGameOver", [stretch(), image(PANEL_DIM, raycast=False), intro(0.7, sound="panel")], [
     obj("Title", [centered(0.62, [520, 90]), text("Game over", 62)]),
     button("RetryButton", "Try again", "GameController.Retry",
            centered(0.25, [W - 2 * MARGIN - 40, 116]), color=RED),

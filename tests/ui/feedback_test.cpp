@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/render/particle_system.h"
+#include "platform/render/ui_batch.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 #include "player/Player.h"
@@ -137,22 +139,67 @@ TEST_F(Feedback, TheMenuTakesATapOnItsSettingsFromItsFirstFrame) {
         << "the menu fades in without moving its buttons";
 }
 
-TEST_F(Feedback, TheCompletePanelShowsTheEarningsThenCountsThemUpAsAProduct) {
+// From the panel's first frame to the end of its count, at every window shape: the line is
+// drawn on one line, reads 0 before it counts, and shows what was earned only when the count
+// lands there.
+TEST_F(Feedback, TheCompleteLineStaysOnOneLineAndCountsUpFromZero) {
+    struct Earning {
+        int collected, multiplier;
+    };
+    // Earnings 0, 9, 10, 99, 999 and 99,999 by different tiles, and the longest lines there are.
+    const Earning earnings[] = {{0, 1},  {0, 10},    {9, 1},     {3, 3},     {10, 1},   {5, 2},     {1, 10},
+                                {99, 1}, {11, 9},    {999, 1},   {111, 9},   {99999, 1}, {33333, 3}, {11111, 9},
+                                {9999, 10}, {19999, 5}};
+    const platform::Vector2 shapes[] = {{390, 844}, {768, 1024}, {1280, 720}};
+    for (const platform::Vector2 shape : shapes) {
+        for (const Earning& e : earnings) {
+            const int earned = e.collected * e.multiplier;
+            SCOPED_TRACE(::testing::Message() << e.collected << " x " << e.multiplier << " at " << shape.x << "x" << shape.y);
+            engine.reset();
+            engine = test::GameEngine();
+            engine->SetScreenSize(shape);
+            Frames(2);
+            StartPlaying();
+            CompleteOnTile(e.collected, e.multiplier);
+            platform::Text* label = Find("Canvas/PanelComplete/EarnedDiamond")->GetComponent<platform::Text>();
+            const std::string total = EarnedCountUp::Line(e.collected, e.multiplier, earned, earned);
+            std::vector<std::string> seen;
+            int mostLines = 0;
+            for (int i = 0; i < 200; ++i) {
+                Frames(1);
+                if (seen.empty() || seen.back() != label->text()) seen.push_back(label->text());
+                mostLines = std::max(mostLines, platform::LayOutShownText(*label).block.lines);
+            }
+            EXPECT_EQ(mostLines, 1) << "drawn on one line at every step";
+            ASSERT_FALSE(seen.empty());
+            EXPECT_EQ(seen.front(), EarnedCountUp::Line(e.collected, e.multiplier, earned, 0)) << "from the first frame";
+            EXPECT_EQ(seen.back(), total);
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), total), 1)
+                << "the total only where the count ends: " << ::testing::PrintToString(seen);
+        }
+    }
+}
+
+TEST_F(Feedback, TheCountTicksUpAScaleOnceTheContentsShowAndLandsWithItsOwnSound) {
     StartPlaying();
     CompleteOnTile(3, 4);
-    platform::Text* label = Find("Canvas/PanelComplete/EarnedDiamond")->GetComponent<platform::Text>();
-    Frames(1);
-    EXPECT_EQ(label->text(), "12") << "the earnings, as the panel first appears";
     audio.Clear();
-    std::vector<std::string> seen;
-    for (int i = 0; i < 180; ++i) {
-        Frames(1);
-        if (seen.empty() || seen.back() != label->text()) seen.push_back(label->text());
+    Frames(200);
+    std::vector<const platform::RecordingAudio::Played*> ticks;
+    const platform::RecordingAudio::Played* landing = nullptr;
+    const platform::RecordingAudio::Played* arrival = nullptr;
+    for (const auto& played : audio.played()) {
+        if (played.name == "tick") ticks.push_back(&played);
+        if (played.name == "reward") landing = &played;
+        if (played.name == "panel") arrival = &played;
     }
-    ASSERT_GE(seen.size(), 4u) << ::testing::PrintToString(seen);
-    EXPECT_EQ(seen[1], "3 \u00d7 4 = 0");
-    EXPECT_EQ(seen.back(), "3 \u00d7 4 = 12");
-    EXPECT_GE(audio.counts()["tile"], 10) << "a tick for each step of the count";
+    ASSERT_EQ(ticks.size(), 11u) << "a tick for each step but the last of 12";
+    ASSERT_TRUE(landing && arrival);
+    EXPECT_GE(ticks.front()->frame - arrival->frame, 9) << "the count starts once the contents are in view";
+    for (size_t k = 1; k < ticks.size(); ++k) EXPECT_GE(ticks[k]->play.pitch, ticks[k - 1]->play.pitch);
+    EXPECT_NEAR(ticks.back()->play.pitch / ticks.front()->play.pitch, 2, 0.15f) << "about an octave up";
+    EXPECT_GT(landing->frame, ticks.back()->frame);
+    EXPECT_EQ(EarnedCountUp::TickPitch(1, 1), 1) << "a count of one step";
 }
 
 TEST_F(Feedback, ACountThatIsNotAProductOfThisLevelShowsJustTheNumber) {
