@@ -98,7 +98,9 @@ def intro(delay=0.0, scale=0.85, sound=""):
 
 
 RUNNER_BLUE = "#2F80ED"
-HINT_FLOOR = "#FFFFFF66"  # the blinking hint's lowest alpha, 40 %
+# The blinking hint's lowest alpha, 55 %, on a pill dark enough that even then the words keep
+# 3:1 against it over the pale ground.
+HINT_FLOOR, HINT_BACK = "#FFFFFF8C", "#1E2230BF"
 # The hints under the runner, bottom up: a strip with a runner dot sliding from side to side
 # (steering), a finger tracing a figure of eight (hold and move), and the blinking words with
 # two chevrons bobbing ahead (run forward). They are the menu panel's children, so they go
@@ -126,8 +128,8 @@ hints = [
     obj("Finger", [bottom([84, 84], FINGER_Y), image(DARK, "finger", raycast=False),
                    {"type": "FingerPath", "fields": {"xLength": 60, "yLength": 16}}]),
     # The words blink on a steady pill, which keeps them legible over the pale ground, above a
-    # steady copy at 40 %: however far the blink fades, the hint never goes below that.
-    obj("HintBack", [bottom([380, 80], WORDS_Y), image(SHADE, "pill", raycast=False)], [
+    # steady copy at 55 %: however far the blink fades, the hint never goes below that.
+    obj("HintBack", [bottom([380, 80], WORDS_Y), image(HINT_BACK, "pill", raycast=False)], [
         obj("Steady", [centered(0.5, [440, 76]), text("Hold to run", 52, color=HINT_FLOOR)]),
         obj("HoldToRun", [centered(0.5, [440, 76]), text("Hold to run", 52), {"type": "TextReminderScript"}], [
             # Pointing up the course, bobbing 8 units: run forward.
@@ -199,8 +201,10 @@ counter = obj("DiamondCounter", [top(1, [150, 64], [-MARGIN, -MARGIN], [1, 1]), 
 # below the screen, so a used slot's last, nearly clear text is never seen. A slot is moved
 # by its world position, which on the canvas is its screen point.
 PLUS_SLOTS = 8
+# Each "+1" is in the diamond's colour and pops in bigger than it rises.
 plus_points = obj("PlusPoints", [stretch(), {"type": "PlusPointScript"}], [
-    obj(f"Slot{k}", [rect([0.5, 0], [0.5, 0], [0.5, 0.5], [300, 72], [0, -120]), text("", 48)])
+    obj(f"Slot{k}", [rect([0.5, 0], [0.5, 0], [0.5, 0.5], [300, 72], [0, -120]), text("", 48, color=DIAMOND),
+                     {"type": "CounterPulse", "fields": {"duration": 0.2, "swell": 1.8}}])
     for k in range(PLUS_SLOTS)])
 
 canvas = obj("Canvas", [
@@ -257,7 +261,8 @@ CONFETTI_BURST = {"type": "ParticleSystem", "fields": {
 CONFETTI_SHOWER = {"type": "ParticleSystem", "fields": {
     "duration": 4, "looping": False, "startLifetime": [2.5, 3.5], "startSpeed": [0.5, 2], "startSize": [0.15, 0.3],
     "startColor": CONFETTI_COLORS, "gravityModifier": 0.3, "maxParticles": 400, "simulationSpace": "World",
-    "rateOverTime": 90, "shapeType": "Box", "radius": 8,
+    # Across the whole view above the runner, and some way along it.
+    "rateOverTime": 90, "shapeType": "Box", "boxSize": [18, 1, 10],
     "colorOverLifetime": [[0, "#FFFFFFFF"], [0.85, "#FFFFFFFF"], [1, "#FFFFFF00"]], "renderMode": "Confetti"}}
 TILE_COLORS = ["#6FCF97", "#F2C94C", "#EB5757"]  # x1 green, through yellow, to x10 red
 
@@ -467,7 +472,9 @@ scene = {"objects": [
     {"name": "Main Camera", "tag": "MainCamera", "position": [0, 10, -12], "rotation": [30, 0, 0],
      "components": [{"type": "Camera", "fields": {"fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 300}},
                     {"type": "CameraFollow", "fields": {"followTransform": "Player"}},
-                    {"type": "CameraShake", "fields": {"duration": 0.35, "amplitude": 0.45}}],
+                    {"type": "CameraShake", "fields": {"duration": 0.35, "amplitude": 0.45, "landingDip": 0.22,
+                                                       "landingTime": 0.25, "knockJolt": 0.08, "hitJolt": 0.25,
+                                                       "rattleTime": 0.2}}],
      "children": [{"name": "Speedlines"}]},
     start_platform,
     player(),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "camera/CameraShake.h"
 #include "flow/GameController.h"
 #include "flow/GameEvents.h"
 #include "level/LevelManager.h"
@@ -135,6 +136,7 @@ HangPoint* Player::GetHangPoint(Vector3 enemyPos) {
 void Player::ExplosionEnemies() {
     if (GC && GC->haptics) GC->haptics->HapticVibrate(2);
     GameSound::Play("land");
+    CameraShake::KickView(CameraShake::Kick::Landing);
     // Each hanging enemy's handler kills it and sets blend and bar from the smaller count;
     // the full bar and the light run below then overwrite both.
     GameEvents* events = GameEvents::Ins();

@@ -1,7 +1,7 @@
 // The feedback at the moments that matter, on the game's own scene: panels that are active at
 // once but show their contents after a wait and a short entrance, the count-up of the earnings,
-// the camera's shake on game over that ends where the follow put it, the burst at the obstacle,
-// and the "+1" and the counter's pulse for a diamond.
+// the shakes and kicks of the view that leave the camera where the follow puts it, the burst at
+// the obstacle, and the "+1" and the counter's pulse for a diamond.
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
@@ -21,6 +21,7 @@
 #include "platform/device/device.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
+#include "platform/render/camera.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/ui_batch.h"
 #include "platform/ui/graphic.h"
@@ -208,20 +209,49 @@ TEST_F(Feedback, ACountThatIsNotAProductOfThisLevelShowsJustTheNumber) {
     EXPECT_EQ(EarnedCountUp::Line(0, 0, 9, 2), "2") << "no tile remembered";
 }
 
-TEST_F(Feedback, TheGameOverShakeEndsWhereTheFollowPutTheCamera) {
-    StartPlaying();
-    Frames(30);
-    GameObject* camera = GameObject::FindWithTag("MainCamera");
-    KillOnAnObstacle();
-    const platform::Vector3 followed = camera->transform()->position();
-    float moved = 0;
-    for (int i = 0; i < 30; ++i) {
-        Frames(1);
-        moved = std::max(moved, glm::length(camera->transform()->position() - followed));
+// The game-over shake and the kicks jolt the drawn view only: the camera goes exactly where it
+// goes without them, frame by frame, the jolt dies away, and less motion means none at all.
+TEST_F(Feedback, ShakesAndKicksJoltTheViewNotTheCamera) {
+    struct Case {
+        const char* what;
+        void (*moment)();
+        float least;  // [Units: world units] the biggest jolt at least this
+    };
+    const Case cases[] = {
+        {"game over on an obstacle", &Feedback::KillOnAnObstacle, 0.2f},
+        {"a landing", [] { player()->ExplosionEnemies(); }, 0.1f},
+        {"a rider knocked off", [] { CameraShake::KickView(CameraShake::Kick::Knock); }, 0.03f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<platform::Vector3> path[2];
+        for (const bool reduced : {false, true}) {
+            platform::Device::SetReducedMotion(reduced);
+            engine.reset();
+            engine = test::GameEngine();
+            Frames(2);
+            StartPlaying();
+            Frames(30);
+            GameObject* camera = GameObject::FindWithTag("MainCamera");
+            const CameraShake* shake = camera->GetComponent<CameraShake>();
+            c.moment();
+            float biggest = 0;
+            for (int i = 0; i < 40; ++i) {
+                Frames(1);
+                path[reduced].push_back(camera->transform()->position());
+                biggest = std::max(biggest, glm::length(camera->GetComponent<platform::Camera>()->viewJolt()));
+            }
+            if (reduced) {
+                EXPECT_EQ(biggest, 0) << "none for a player who asked for less motion";
+            } else {
+                EXPECT_GT(biggest, c.least);
+            }
+            EXPECT_FALSE(shake->shaking());
+            EXPECT_EQ(camera->GetComponent<platform::Camera>()->viewJolt(), platform::Vector3(0, 0, 0)) << "it dies away";
+        }
+        platform::Device::SetReducedMotion(false);
+        EXPECT_EQ(path[0], path[1]) << "the camera itself moves the same with and without them";
     }
-    EXPECT_GT(moved, 0.1f) << "it shakes";
-    EXPECT_FALSE(camera->GetComponent<CameraShake>()->shaking());
-    EXPECT_EQ(camera->transform()->position(), followed) << "and ends exactly where it was put";
 }
 
 TEST_F(Feedback, AnObstacleHitBurstsWhereItStruck) {
