@@ -302,7 +302,9 @@ def multiplier_tiles(first_z, depth):
         tile = obj(f"Tile{n}", [], [surface, label])
         tile["position"] = [0, 0.02, first_z + depth * (n - 1) + depth / 2]
         tiles.append(tile)
-    return obj("Tiles", [], tiles)
+    # The tile under the runner lights up; the labels keep to the middle of the view.
+    return obj("Tiles", [{"type": "TileHighlight", "fields": {"lift": 0.45, "flashTime": 1.4}},
+                         {"type": "TileLabels", "fields": {"reach": 8}}], tiles)
 
 
 ARCH_DARK = "#2B2F3A"

@@ -22,7 +22,10 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "platform/render/material.h"
 #include "platform/render/particle_system.h"
+#include "platform/render/renderer.h"
+#include "platform/render/text_mesh.h"
 #include "platform/render/ui_batch.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
@@ -66,6 +69,7 @@ protected:
         for (platform::Graphic* g : panel->GetComponentsInChildren<platform::Graphic>()) most = std::max(most, g->color().a);
         return most;
     }
+    static float Luminance(const platform::Color& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
     static bool TakesTaps(GameObject* panel) {
         for (platform::Graphic* g : panel->GetComponentsInChildren<platform::Graphic>()) {
             if (g->raycastTarget()) return true;
@@ -251,6 +255,52 @@ TEST_F(Feedback, ShakesAndKicksJoltTheViewNotTheCamera) {
         }
         platform::Device::SetReducedMotion(false);
         EXPECT_EQ(path[0], path[1]) << "the camera itself moves the same with and without them";
+    }
+}
+
+// The tile under the runner shows lighter than its own colour, through the renderer's
+// overrides only; the completion flash shows alone, and the tile he stopped on stays lit.
+TEST_F(Feedback, TheTileTheRunnerStandsOnLightsUp) {
+    StartPlaying();
+    std::vector<XMultiplier*> tiles = platform::FindObjectsOfType<XMultiplier>();
+    ASSERT_GE(tiles.size(), 3u);
+    const auto lit = [](XMultiplier* tile) {
+        platform::MaterialPropertyBlock block;
+        tile->GetComponent<platform::Renderer>()->GetPropertyBlock(block);
+        return block.HasColor("_Color");
+    };
+    XMultiplier* third = nullptr;
+    for (XMultiplier* tile : tiles) third = tile->Multiplier == 3 ? tile : third;
+    ASSERT_TRUE(third);
+    const platform::Color own = third->GetComponent<platform::Renderer>()->sharedMaterial()->color();
+    GameController::State = LEVELEND;
+    player()->transform()->SetPosition(third->transform()->position());
+    Frames(1);
+    for (XMultiplier* tile : tiles) EXPECT_EQ(lit(tile), tile == third) << "x" << tile->Multiplier;
+    platform::MaterialPropertyBlock block;
+    third->GetComponent<platform::Renderer>()->GetPropertyBlock(block);
+    EXPECT_GT(Luminance(block.GetColor("_Color")), Luminance(own) + 0.1f) << "lighter than its own colour";
+    EXPECT_EQ(third->GetComponent<platform::Renderer>()->sharedMaterial()->color(), own) << "its material untouched";
+
+    CompleteOnTile(2, 3);
+    Frames(2);
+    EXPECT_FALSE(lit(third)) << "the flash shows alone";
+    Frames(90);
+    EXPECT_TRUE(lit(third)) << "and the tile he stopped on stays lit after it";
+    EXPECT_EQ(third->GetComponent<platform::Renderer>()->sharedMaterial()->color(), own) << "the flash ends in its own colour";
+}
+
+// Wherever the camera stopped, the tiles' labels are in the middle of the view, on their tiles.
+TEST_F(Feedback, TheTileLabelsKeepToTheMiddleOfTheView) {
+    StartPlaying();
+    GameObject* camera = GameObject::FindWithTag("MainCamera");
+    for (const float x : {-4.5f, 0.0f, 4.5f}) {
+        camera->transform()->SetPosition({x, camera->transform()->position().y, camera->transform()->position().z});
+        Frames(1);
+        for (platform::TextMesh* label : platform::FindObjectsOfType<platform::TextMesh>()) {
+            if (label->text().rfind("x", 0) != 0) continue;
+            EXPECT_FLOAT_EQ(label->transform()->position().x, camera->transform()->position().x) << label->text();
+        }
     }
 }
 
