@@ -162,9 +162,23 @@ menu = obj("PanelMenu", [stretch(), intro(scale=1.0)], [
          obj("Off", [centered(0.5, [70, 70]), image(RED, "cross", raycast=False)])], tag="Sound"),
 ])
 
+# On the first level, until the player steers, a hint to steer shows below the runner as an
+# obstacle comes up: the words on a pill, between two arrows pointing out to the sides.
+steer_reminder = obj("SteerReminder", [bottom([460, 84], 170), {"type": "SteerReminder", "fields": {
+    "onLevel": 1, "reach": 30, "steeredYaw": 8}}], [
+    obj("Hint", [stretch()], [
+        obj("Back", [centered(0.5, [360, 76]), image(HINT_BACK, "pill", raycast=False)]),
+        obj("Words", [centered(0.5, [340, 70]), text("Slide to steer", 44)]),
+        dict(obj("ArrowLeft", [centered(0.5, [44, 44], (-206, 0)), image(DARK, "arrow", raycast=False)]),
+             rotation=[0, 0, 180]),
+        obj("ArrowRight", [centered(0.5, [44, 44], (206, 0)), image(DARK, "arrow", raycast=False)]),
+    ], active=False),
+])
+
 hud = obj("PanelHUD", [stretch(), intro()], [
     filled_bar("HealthBar", top(0.5, [200, 32], [-10, -MARGIN - 8]), RED),
     filled_bar("ProgressBar", top(0.5, [200, 16], [-10, -MARGIN - 52]), GREEN, amount=0.0),
+    steer_reminder,
 ], active=False)
 
 # The stopped runner dances on his tile, somewhere between the finish line and the far end of

@@ -33,6 +33,7 @@
 #include "support/game_fixture.h"
 #include "ui/EarnedCountUp.h"
 #include "ui/PanelIntro.h"
+#include "ui/SteerReminder.h"
 
 namespace {
 
@@ -300,6 +301,45 @@ TEST_F(Feedback, TheTileLabelsKeepToTheMiddleOfTheView) {
         for (platform::TextMesh* label : platform::FindObjectsOfType<platform::TextMesh>()) {
             if (label->text().rfind("x", 0) != 0) continue;
             EXPECT_FLOAT_EQ(label->transform()->position().x, camera->transform()->position().x) << label->text();
+        }
+    }
+}
+
+// A runner who only holds the finger is told to steer as the first obstacle comes up, on the
+// first level only; once he has steered, the hint never comes back.
+TEST_F(Feedback, TheSteeringHintShowsOnLevelOneBeforeTheFirstSteerAndNeverAfter) {
+    struct Case {
+        int level;
+        bool shows;
+    };
+    for (const Case c : {Case{1, true}, Case{2, false}}) {
+        SCOPED_TRACE(::testing::Message() << "level " << c.level);
+        engine.reset();
+        prefs.store().SetInt("Level", c.level);
+        engine = test::GameEngine();
+        Frames(2);
+        StartPlaying();
+        const SteerReminder* reminder = Find("Canvas/PanelHUD/SteerReminder")->GetComponent<SteerReminder>();
+        GameObject* hint = Find("Canvas/PanelHUD/SteerReminder/Hint");
+        int shownAt = -1;
+        for (int i = 0; i < 120 && GameController::IsPlaying() && shownAt < 0; ++i) {
+            Frames(1);
+            if (hint->activeInHierarchy()) shownAt = i;
+        }
+        EXPECT_EQ(shownAt >= 0, c.shows) << "as an obstacle comes within reach, before he runs into it";
+        if (!c.shows) continue;
+        EXPECT_TRUE(GameController::IsPlaying());
+        // The finger slides right: the runner turns.
+        const platform::Vector2 screen = engine->screenSize();
+        for (int k = 1; k <= 6 && !reminder->steered(); ++k) {
+            engine->input().Push(platform::InputEvent::PointerMove(screen * platform::Vector2(0.5f + 0.03f * k, 0.5f)));
+            Frames(1);
+        }
+        ASSERT_TRUE(reminder->steered());
+        for (int i = 0; i < 300; ++i) {
+            if (i == 10) engine->input().Push(platform::InputEvent::PointerMove(screen * platform::Vector2(0.5f, 0.5f)));
+            Frames(1);
+            ASSERT_FALSE(hint->activeInHierarchy()) << "frame " << i << " after the first steer";
         }
     }
 }
