@@ -261,6 +261,7 @@ def player():
         {"type": "Player", "fields": {"HangPoints": hang_points, "jumpCurve": JUMP_CURVE}},
         {"type": "Footsteps"},
         {"type": "HitFeedback", "fields": {"hitBurst": "template:HitBurst"}},
+        {"type": "SquashStretch", "fields": {"takeOffStretch": 0.16, "landingSquash": 0.24, "settleTime": 0.24}},
     ]
     return rig
 

@@ -32,6 +32,8 @@
 #include "player/Player.h"
 #include "support/game_fixture.h"
 #include "ui/EarnedCountUp.h"
+#include "player/HangPoint.h"
+#include "player/SquashStretch.h"
 #include "ui/PanelIntro.h"
 #include "ui/SteerReminder.h"
 
@@ -342,6 +344,40 @@ TEST_F(Feedback, TheSteeringHintShowsOnLevelOneBeforeTheFirstSteerAndNeverAfter)
             ASSERT_FALSE(hint->activeInHierarchy()) << "frame " << i << " after the first steer";
         }
     }
+}
+
+// A jump down stretches the runner as he springs off and squashes him as he lands, in his
+// picture only: his hang points, bones and collider move exactly as they do without it.
+TEST_F(Feedback, TheRunnerSquashesAndStretchesInHisPictureOnly) {
+    std::vector<platform::Vector3> body[2];
+    for (const bool squashing : {true, false}) {
+        SCOPED_TRACE(squashing ? "squash and stretch" : "without");
+        engine.reset();
+        engine = test::GameEngine();
+        Frames(2);
+        StartPlaying();
+        Frames(10);
+        SquashStretch* squash = player()->GetComponent<SquashStretch>();
+        ASSERT_TRUE(squash);
+        squash->SetEnabled(squashing);
+        const platform::Renderer* picture = player()->GetComponent<platform::Renderer>();
+        float tallest = 1, shortest = 1;
+        player()->JumpDown();
+        for (int i = 0; i < 90; ++i) {
+            Frames(1);
+            tallest = std::max(tallest, squash->height());
+            shortest = std::min(shortest, squash->height());
+            EXPECT_FLOAT_EQ(picture->drawScale().y, squashing ? squash->height() : 1);
+            for (const platform::Ref<HangPoint>& point : player()->HangPoints) body[squashing].push_back(point->transform()->position());
+            body[squashing].push_back(player()->GetComponent<platform::Collider>()->bounds().center);
+        }
+        if (squashing) {
+            EXPECT_GT(tallest, 1.1f) << "stretched at the take-off";
+            EXPECT_LT(shortest, 0.85f) << "squashed at the landing";
+        }
+        EXPECT_EQ(picture->drawScale().y, 1) << "and back at rest";
+    }
+    EXPECT_EQ(body[0], body[1]);
 }
 
 TEST_F(Feedback, AnObstacleHitBurstsWhereItStruck) {
