@@ -98,9 +98,9 @@ def intro(delay=0.0, scale=0.85, sound=""):
 
 
 RUNNER_BLUE = "#2F80ED"
-# The blinking hint's lowest alpha, 55 %, on a pill dark enough that even then the words keep
+# The blinking hint's lowest alpha, 64 %, on a pill dark enough that even then the words keep
 # 3:1 against it over the pale ground.
-HINT_FLOOR, HINT_BACK = "#FFFFFF8C", "#1E2230BF"
+HINT_FLOOR, HINT_BACK = "#FFFFFFA3", "#1E2230BF"
 # The hints under the runner, bottom up: a strip with a runner dot sliding from side to side
 # (steering), a finger tracing a figure of eight (hold and move), and the blinking words with
 # two chevrons bobbing ahead (run forward). They are the menu panel's children, so they go
@@ -128,7 +128,7 @@ hints = [
     obj("Finger", [bottom([84, 84], FINGER_Y), image(DARK, "finger", raycast=False),
                    {"type": "FingerPath", "fields": {"xLength": 60, "yLength": 16}}]),
     # The words blink on a steady pill, which keeps them legible over the pale ground, above a
-    # steady copy at 55 %: however far the blink fades, the hint never goes below that.
+    # steady copy at 64 %: however far the blink fades, the hint never goes below that.
     obj("HintBack", [bottom([380, 80], WORDS_Y), image(HINT_BACK, "pill", raycast=False)], [
         obj("Steady", [centered(0.5, [440, 76]), text("Hold to run", 52, color=HINT_FLOOR)]),
         obj("HoldToRun", [centered(0.5, [440, 76]), text("Hold to run", 52), {"type": "TextReminderScript"}], [
