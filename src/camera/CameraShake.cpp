@@ -33,10 +33,10 @@ void CameraShake::Fields(platform::FieldVisitor& f) {
 
 void CameraShake::KickView(Kick kick) {
     platform::Camera* camera = platform::Camera::main();
-    if (CameraShake* shake = camera ? camera->GetComponent<CameraShake>() : nullptr) shake->Start(kick);
+    if (CameraShake* shake = camera ? camera->GetComponent<CameraShake>() : nullptr) shake->Begin(kick);
 }
 
-void CameraShake::Start(Kick kick) {
+void CameraShake::Begin(Kick kick) {
     Kicking next;
     next.dip = kick == Kick::Landing;
     next.reach = kick == Kick::Landing ? landingDip : kick == Kick::Hit ? hitJolt : knockJolt;

@@ -39,7 +39,7 @@ private:
         float Left() const { return time > 0 ? reach * (1 - elapsed / time) : 0; }
     };
 
-    void Start(Kick kick);
+    void Begin(Kick kick);
     platform::Vector3 GameOverShake();
     platform::Vector3 KickJolt();
     void Apply(platform::Vector3 jolt);

@@ -19,7 +19,7 @@ void SquashStretch::Fields(platform::FieldVisitor& f) {
     f("settleTime", settleTime);
 }
 
-void SquashStretch::Start(float amount) {
+void SquashStretch::Begin(float amount) {
     amount_ = amount;
     elapsed_ = 0;
 }

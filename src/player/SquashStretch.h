@@ -15,13 +15,13 @@ public:
     void LateUpdate() override;
     void OnDisable() override;
 
-    void TakeOff() { Start(takeOffStretch); }
-    void Land() { Start(-landingSquash); }
+    void TakeOff() { Begin(takeOffStretch); }
+    void Land() { Begin(-landingSquash); }
     // This frame's height over his own, 1 at rest.
     float height() const { return height_; }
 
 private:
-    void Start(float amount);
+    void Begin(float amount);
     void Draw(float height);
 
     float amount_ = 0;   // signed: a stretch above 0, a squash below
