@@ -40,10 +40,13 @@ def image(color, sprite="", raycast=True, **fill):
     return {"type": "Image", "fields": fields}
 
 
-def text(value, size, color=WHITE, align="MiddleCenter", bold=True):
-    return {"type": "Text", "fields": {"text": value, "fontSize": size, "color": color,
-                                       "alignment": align, "fontStyle": "Bold" if bold else "Normal",
-                                       "raycastTarget": False}}
+def text(value, size, color=WHITE, align="MiddleCenter", bold=True, fit_down_to=None):
+    """A label; with `fit_down_to`, one that stays on one line, drawn as small as that if need be."""
+    fields = {"text": value, "fontSize": size, "color": color, "alignment": align,
+              "fontStyle": "Bold" if bold else "Normal", "raycastTarget": False}
+    if fit_down_to:
+        fields.update(shrinkToFit=True, minFontSize=fit_down_to)
+    return {"type": "Text", "fields": fields}
 
 
 def obj(name, components, children=(), active=True, tag=None):
@@ -85,13 +88,19 @@ def bottom(size, y, x=0):
     return rect([0.5, 0], [0.5, 0], [0.5, 0.5], size, [x, y])
 
 
-def intro(delay=0.0, scale=0.85):
-    """The panel's entrance: its contents wait `delay` seconds, then fade and grow in from `scale`."""
-    return {"type": "PanelIntro", "fields": {"delay": delay, "duration": 0.3, "startScale": scale}}
+def intro(delay=0.0, scale=0.85, sound=""):
+    """The panel's entrance: its contents wait `delay` seconds, then fade and grow in from `scale`,
+    with `sound` as they begin to show."""
+    fields = {"delay": delay, "duration": 0.3, "startScale": scale}
+    if sound:
+        fields["sound"] = sound
+    return {"type": "PanelIntro", "fields": fields}
 
 
 RUNNER_BLUE = "#2F80ED"
-HINT_FLOOR = "#FFFFFF66"  # the blinking hint's lowest alpha, 40 %
+# The blinking hint's lowest alpha, 64 %, on a pill dark enough that even then the words keep
+# 3:1 against it over the pale ground.
+HINT_FLOOR, HINT_BACK = "#FFFFFFA3", "#1E2230BF"
 # The hints under the runner, bottom up: a strip with a runner dot sliding from side to side
 # (steering), a finger tracing a figure of eight (hold and move), and the blinking words with
 # two chevrons bobbing ahead (run forward). They are the menu panel's children, so they go
@@ -119,8 +128,8 @@ hints = [
     obj("Finger", [bottom([84, 84], FINGER_Y), image(DARK, "finger", raycast=False),
                    {"type": "FingerPath", "fields": {"xLength": 60, "yLength": 16}}]),
     # The words blink on a steady pill, which keeps them legible over the pale ground, above a
-    # steady copy at 40 %: however far the blink fades, the hint never goes below that.
-    obj("HintBack", [bottom([380, 80], WORDS_Y), image(SHADE, "pill", raycast=False)], [
+    # steady copy at 64 %: however far the blink fades, the hint never goes below that.
+    obj("HintBack", [bottom([380, 80], WORDS_Y), image(HINT_BACK, "pill", raycast=False)], [
         obj("Steady", [centered(0.5, [440, 76]), text("Hold to run", 52, color=HINT_FLOOR)]),
         obj("HoldToRun", [centered(0.5, [440, 76]), text("Hold to run", 52), {"type": "TextReminderScript"}], [
             # Pointing up the course, bobbing 8 units: run forward.
@@ -153,27 +162,42 @@ menu = obj("PanelMenu", [stretch(), intro(scale=1.0)], [
          obj("Off", [centered(0.5, [70, 70]), image(RED, "cross", raycast=False)])], tag="Sound"),
 ])
 
+# On the first level, until the player steers, a hint to steer shows below the runner as an
+# obstacle comes up: the words on a pill, between two arrows pointing out to the sides.
+steer_reminder = obj("SteerReminder", [bottom([460, 84], 170), {"type": "SteerReminder", "fields": {
+    "onLevel": 1, "reach": 30, "steeredYaw": 8}}], [
+    obj("Hint", [stretch()], [
+        obj("Back", [centered(0.5, [360, 76]), image(HINT_BACK, "pill", raycast=False)]),
+        obj("Words", [centered(0.5, [340, 70]), text("Slide to steer", 44)]),
+        dict(obj("ArrowLeft", [centered(0.5, [44, 44], (-206, 0)), image(DARK, "arrow", raycast=False)]),
+             rotation=[0, 0, 180]),
+        obj("ArrowRight", [centered(0.5, [44, 44], (206, 0)), image(DARK, "arrow", raycast=False)]),
+    ], active=False),
+])
+
 hud = obj("PanelHUD", [stretch(), intro()], [
     filled_bar("HealthBar", top(0.5, [200, 32], [-10, -MARGIN - 8]), RED),
     filled_bar("ProgressBar", top(0.5, [200, 16], [-10, -MARGIN - 52]), GREEN, amount=0.0),
+    steer_reminder,
 ], active=False)
 
 # The stopped runner dances on his tile, somewhere between the finish line and the far end of
 # the tiles: the upper two thirds of the screen. The panel keeps to the band below, over the
 # road already run, and lets the dance be seen for a moment before it shows.
 COMPLETE_BAND = 380
-complete = obj("PanelComplete", [stretch(), intro(1.2)], [
+complete = obj("PanelComplete", [stretch(), intro(1.2, sound="panel")], [
     obj("Band", [rect([0, 0], [1, 0], [0.5, 0], [0, COMPLETE_BAND], [0, 0]), image(PANEL_DIM, raycast=False)]),
     obj("Title", [bottom([W, 80], 322), text("Level complete!", 52)]),
     obj("EarnedIcon", [bottom([80, 80], 226, -190), image(DIAMOND, "diamond", raycast=False)]),
+    # "19999 × 5 = 99995" is as long as the line gets: it shrinks to stay on one line.
     obj("EarnedDiamond", [bottom([380, 96], 226, 50),
-                          text("0", 72, WHITE, align="MiddleLeft"), {"type": "EarnedDiamondText"},
-                          {"type": "EarnedCountUp", "fields": {"delay": 1.5, "stepTime": 0.06, "maxSteps": 20}}]),
+                          text("0", 72, WHITE, align="MiddleLeft", fit_down_to=30), {"type": "EarnedDiamondText"},
+                          {"type": "EarnedCountUp", "fields": {"delay": 0.15, "stepTime": 0.06, "maxSteps": 20}}]),
     button("NextButton", "Next", "GameController.Retry", bottom([W - 2 * MARGIN - 40, 116], 92), icon="play"),
 ], active=False)
 
 # The fall is seen first; then the dim, the words and the button.
-game_over = obj("PanelGameOver", [stretch(), image(PANEL_DIM, raycast=False), intro(0.7)], [
+game_over = obj("PanelGameOver", [stretch(), image(PANEL_DIM, raycast=False), intro(0.7, sound="panel")], [
     obj("Title", [centered(0.62, [520, 90]), text("Game over", 62)]),
     button("RetryButton", "Try again", "GameController.Retry",
            centered(0.25, [W - 2 * MARGIN - 40, 116]), color=RED),
@@ -191,8 +215,10 @@ counter = obj("DiamondCounter", [top(1, [150, 64], [-MARGIN, -MARGIN], [1, 1]), 
 # below the screen, so a used slot's last, nearly clear text is never seen. A slot is moved
 # by its world position, which on the canvas is its screen point.
 PLUS_SLOTS = 8
+# Each "+1" is in the diamond's colour and pops in bigger than it rises.
 plus_points = obj("PlusPoints", [stretch(), {"type": "PlusPointScript"}], [
-    obj(f"Slot{k}", [rect([0.5, 0], [0.5, 0], [0.5, 0.5], [300, 72], [0, -120]), text("", 48)])
+    obj(f"Slot{k}", [rect([0.5, 0], [0.5, 0], [0.5, 0.5], [300, 72], [0, -120]), text("", 48, color=DIAMOND),
+                     {"type": "CounterPulse", "fields": {"duration": 0.2, "swell": 1.8}}])
     for k in range(PLUS_SLOTS)])
 
 canvas = obj("Canvas", [
@@ -235,6 +261,7 @@ def player():
         {"type": "Player", "fields": {"HangPoints": hang_points, "jumpCurve": JUMP_CURVE}},
         {"type": "Footsteps"},
         {"type": "HitFeedback", "fields": {"hitBurst": "template:HitBurst"}},
+        {"type": "SquashStretch", "fields": {"takeOffStretch": 0.16, "landingSquash": 0.24, "settleTime": 0.24}},
     ]
     return rig
 
@@ -249,7 +276,8 @@ CONFETTI_BURST = {"type": "ParticleSystem", "fields": {
 CONFETTI_SHOWER = {"type": "ParticleSystem", "fields": {
     "duration": 4, "looping": False, "startLifetime": [2.5, 3.5], "startSpeed": [0.5, 2], "startSize": [0.15, 0.3],
     "startColor": CONFETTI_COLORS, "gravityModifier": 0.3, "maxParticles": 400, "simulationSpace": "World",
-    "rateOverTime": 90, "shapeType": "Box", "radius": 8,
+    # Across the whole view above the runner, and some way along it.
+    "rateOverTime": 90, "shapeType": "Box", "boxSize": [18, 1, 10],
     "colorOverLifetime": [[0, "#FFFFFFFF"], [0.85, "#FFFFFFFF"], [1, "#FFFFFF00"]], "renderMode": "Confetti"}}
 TILE_COLORS = ["#6FCF97", "#F2C94C", "#EB5757"]  # x1 green, through yellow, to x10 red
 
@@ -289,7 +317,9 @@ def multiplier_tiles(first_z, depth):
         tile = obj(f"Tile{n}", [], [surface, label])
         tile["position"] = [0, 0.02, first_z + depth * (n - 1) + depth / 2]
         tiles.append(tile)
-    return obj("Tiles", [], tiles)
+    # The tile under the runner lights up; the labels keep to the middle of the view.
+    return obj("Tiles", [{"type": "TileHighlight", "fields": {"lift": 0.45, "flashTime": 1.4}},
+                         {"type": "TileLabels", "fields": {"reach": 8}}], tiles)
 
 
 ARCH_DARK = "#2B2F3A"
@@ -461,7 +491,9 @@ scene = {"objects": [
     {"name": "Main Camera", "tag": "MainCamera", "position": [0, 10, -12], "rotation": [30, 0, 0],
      "components": [{"type": "Camera", "fields": {"fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 300}},
                     {"type": "CameraFollow", "fields": {"followTransform": "Player"}},
-                    {"type": "CameraShake", "fields": {"duration": 0.35, "amplitude": 0.45}}],
+                    {"type": "CameraShake", "fields": {"duration": 0.35, "amplitude": 0.45, "landingDip": 0.22,
+                                                       "landingTime": 0.25, "knockJolt": 0.08, "hitJolt": 0.25,
+                                                       "rattleTime": 0.2}}],
      "children": [{"name": "Speedlines"}]},
     start_platform,
     player(),

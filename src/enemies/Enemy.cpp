@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "camera/CameraShake.h"
 #include "flow/GameController.h"
 #include "flow/GameEvents.h"
 #include "level/LevelManager.h"
@@ -154,7 +155,10 @@ void Enemy::OnTriggerEnter(platform::Collider& other) {
 
 void Enemy::HitObstacle(platform::Vector3 other) {
     // A chaser (agent on) shrugs the obstacle off; a rider or a stopped one is knocked off.
-    if (!agent || !agent->enabled()) Dead(other);
+    if (!agent || !agent->enabled()) {
+        Dead(other);
+        CameraShake::KickView(CameraShake::Kick::Knock);
+    }
     if (GC && GC->haptics) GC->haptics->HapticVibrate(1);
 }
 

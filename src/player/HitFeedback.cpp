@@ -1,5 +1,6 @@
 #include "player/HitFeedback.h"
 
+#include "camera/CameraShake.h"
 #include "platform/core/clone.h"
 #include "platform/core/fields.h"
 #include "platform/core/game_object.h"
@@ -13,5 +14,6 @@ void HitFeedback::Fields(platform::FieldVisitor& f) { f("hitBurst", hitBurst); }
 
 void HitFeedback::Hit(platform::Vector3 point) {
     GameSound::Play("hit");
+    CameraShake::KickView(CameraShake::Kick::Hit);
     if (hitBurst) platform::Instantiate(hitBurst->gameObject(), point, hitBurst->rotation());
 }

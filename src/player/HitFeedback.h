@@ -1,6 +1,6 @@
 #pragma once
 // What the runner's fatal hit on an obstacle looks and sounds like: a burst of sparks where he
-// struck it, and the knock.
+// struck it, the knock, and a kick of the view.
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "camera/CameraShake.h"
 #include "flow/GameController.h"
 #include "flow/GameEvents.h"
 #include "level/LevelManager.h"
@@ -17,6 +18,7 @@
 #include "platform/render/render_settings.h"
 #include "player/HangPoint.h"
 #include "player/HitFeedback.h"
+#include "player/SquashStretch.h"
 #include "player/Steering.h"
 #include "services/GameSound.h"
 #include "services/Haptics.h"
@@ -138,6 +140,8 @@ HangPoint* Player::GetHangPoint(Vector3 enemyPos) {
 void Player::ExplosionEnemies() {
     if (GC && GC->haptics) GC->haptics->HapticVibrate(2);
     GameSound::Play("land");
+    CameraShake::KickView(CameraShake::Kick::Landing);
+    if (SquashStretch* body = GetComponent<SquashStretch>()) body->Land();
     // Each hanging enemy's handler kills it and sets blend and bar from the smaller count;
     // the full bar and the light run below then overwrite both.
     GameEvents* events = GameEvents::Ins();
@@ -156,6 +160,7 @@ platform::Routine Player::Jump() {
     if (isJumpDown) co_return;
     if (anim) anim->SetTrigger(jumpID);
     GameSound::Play("jump", 0.7f);
+    if (SquashStretch* body = GetComponent<SquashStretch>()) body->TakeOff();
     isJumpDown = true;
     const float duration = kJumpDuration;
     const float distance = kJumpDistance;

@@ -1,5 +1,6 @@
 #pragma once
-// The diamond counter's answer to each diamond that lands on it: a quick swell and settle.
+// A quick swell and settle: the diamond counter's answer to each diamond that lands on it,
+// and the pop of a floating text as it appears.
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/routine.h"

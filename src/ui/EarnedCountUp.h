@@ -1,8 +1,9 @@
 #pragma once
-// The complete panel's count of the level's diamonds, counted up once the panel's contents
-// show: "3 × 4 = 0" ticking up to "3 × 4 = 12" (the diamonds collected, the tile's factor,
-// what they earned), each step with a tick. Until then the label shows what EarnedDiamondText
-// wrote, and the count ends on that same number.
+// The complete panel's count of the level's diamonds: "3 × 4 = 0" from the moment the panel
+// appears, ticking up to "3 × 4 = 12" (the diamonds collected, the tile's factor, what they
+// earned) once its contents show, each step a tick a little higher than the last and the
+// last step landing with a sound of its own. The answer is never shown before the count
+// gets there: the label reads 0 until the first tick.
 #include <string>
 
 #include "platform/core/component.h"
@@ -11,7 +12,7 @@
 
 class EarnedCountUp : public platform::Component {
 public:
-    float delay = 1.5f;      // [Units: s] until the count starts: the panel's wait and entrance
+    float delay = 0.15f;     // [Units: s] from the panel's contents starting to show to the first tick
     float stepTime = 0.06f;  // [Units: s] between two ticks
     int maxSteps = 20;       // a long count goes up in bigger steps, never taking longer
 
@@ -19,14 +20,21 @@ public:
     static void Remember(int collected, int multiplier);
     // "3 × 4 = 12"; just the earnings when they are not collected × multiplier of this level.
     static std::string Line(int collected, int multiplier, int earned, int shown);
+    // The playback rate of step `step` (1-based) of `steps`: up a major scale, an octave in
+    // all, so a count of any length climbs to the same top note.
+    static float TickPitch(int step, int steps);
 
     void Fields(platform::FieldVisitor& f) override;
     void Start() override;
+    void LateUpdate() override;
 
 private:
     platform::Routine CountUp(int earned);
+    void Show(int shown);
 
     static inline int collected_ = 0;
     static inline int multiplier_ = 0;
     platform::Ref<platform::Text> text_;
+    int earned_ = 0;
+    bool counting_ = false;
 };

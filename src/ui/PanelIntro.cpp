@@ -7,6 +7,7 @@
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/ui/graphic.h"
+#include "services/GameSound.h"
 
 REGISTER_COMPONENT(PanelIntro);
 
@@ -14,6 +15,7 @@ void PanelIntro::Fields(platform::FieldVisitor& f) {
     f("delay", delay);
     f("duration", duration);
     f("startScale", startScale);
+    f("sound", sound);
 }
 
 void PanelIntro::OnEnable() {
@@ -51,6 +53,7 @@ platform::Routine PanelIntro::Enter() {
     // What can be seen can be tapped, from the first faint frame on.
     Show(0, delay <= 0);
     if (delay > 0) co_await platform::WaitForSeconds(delay);
+    if (!sound.empty()) GameSound::Play(sound);
     float t = 0;
     while (t < duration) {
         Show(std::clamp(t / duration, 0.0f, 1.0f), true);

@@ -7,6 +7,7 @@
 #include "platform/render/camera.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "ui/CounterPulse.h"
 
 REGISTER_COMPONENT(PlusPointScript);
 
@@ -45,6 +46,7 @@ platform::Routine PlusPointScript::PlayPlusString(platform::Vector3 worldPos, st
     }
     counter = counter >= textCount - 1 ? 0 : counter + 1;
     node->SetPosition({s.x, s.y, 0});
+    if (CounterPulse* pop = slot->gameObject()->GetComponent<CounterPulse>()) pop->Pulse();
 
     for (int i = 0; i < loopcount; ++i) {
         // A slot taken over by a later text is moved by both routines; one whose object went

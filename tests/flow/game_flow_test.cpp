@@ -29,6 +29,7 @@
 #include "support/full_disk.h"
 #include "support/log_capture.h"
 #include "ui/CanvasController.h"
+#include "ui/EarnedCountUp.h"
 #include "ui/Pointer.h"
 #include "ui/ProgressBar.h"
 
@@ -403,14 +404,18 @@ TEST_F(GameFlow, ADiamondCollectedAtTheLimitOfTheCounterLeavesItThere) {
     EXPECT_EQ(GameController::Ins()->earnedDiamond, std::numeric_limits<int>::max());
 }
 
+// EarnedDiamondText writes the earnings as its panel first appears; on the game's panel the
+// count-up on the same label then shows them counted from 0 (its own tests), so it is left out here.
 TEST_F(GameFlow, CompletePanelShowsTheEarnedDiamondsWhenItFirstAppears) {
     Launch game;
     game.Frames(1);
+    GameObject* label = Launch::Find("Canvas/PanelComplete/EarnedDiamond");
+    label->GetComponent<EarnedCountUp>()->SetEnabled(false);
     GameController::Ins()->earnedDiamond = 7;
     GameController::State = LEVELEND;
     GameController::Ins()->LevelComplete();
     game.Frames(1);
-    EXPECT_EQ(Launch::Find("Canvas/PanelComplete/EarnedDiamond")->GetComponent<platform::Text>()->text(), "7");
+    EXPECT_EQ(label->GetComponent<platform::Text>()->text(), "7");
 }
 
 }  // namespace

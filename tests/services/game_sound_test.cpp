@@ -117,6 +117,14 @@ GameObject* MakeObstacle() {
     return obstacle;
 }
 
+// The level completed with these earnings, and the complete panel's entrance and count-up played out.
+void CompleteWithEarnings(GameSoundTest& t, int earned) {
+    GameController::Ins()->earnedDiamond = earned;
+    GameController::State = LEVELEND;
+    GameController::Ins()->LevelComplete();
+    t.Frames(200);
+}
+
 const std::vector<Moment>& Moments() {
     static const std::vector<Moment> moments = {
         {"the tap that starts play", [](GameSoundTest&) {}, "tap"},
@@ -151,6 +159,9 @@ const std::vector<Moment>& Moments() {
              GameController::Ins()->LevelComplete();
          },
          "complete"},
+        {"the complete panel coming in", [](GameSoundTest& t) { CompleteWithEarnings(t, 3); }, "panel"},
+        {"a step of the count-up", [](GameSoundTest& t) { CompleteWithEarnings(t, 3); }, "tick"},
+        {"the count-up landing", [](GameSoundTest& t) { CompleteWithEarnings(t, 3); }, "reward"},
         {"an enemy settling on its hang point",
          [](GameSoundTest& t) {
              Enemy* enemy = platform::FindObjectsOfType<Enemy>().front();

@@ -81,6 +81,7 @@ const char* Usage() {
            "  --replay-dump FILE  print a replay as text and exit\n"
            "  --prefs             print the saved values, one Key=value a line, and exit\n"
            "  --verbose           also log debug lines (a desktop shows its haptics as these)\n"
+           "  --reduced-motion    no shakes or kicks of the view\n"
            "  --help              this text\n";
 }
 
@@ -114,6 +115,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             o.printPrefs = true;
         } else if (flag == "--verbose") {
             o.verbose = true;
+        } else if (flag == "--reduced-motion") {
+            o.reducedMotion = true;
         } else if (flag == "--frames") {
             long long n = 0;
             if (value(text) && !ParseInteger(text, 1, std::numeric_limits<int>::max(), n)) {

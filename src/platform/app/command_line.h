@@ -14,6 +14,8 @@ struct CommandLine {
     bool printPrefs = false;
     // Debug log lines too: a desktop's haptics, which it has no motor to play, among them.
     bool verbose = false;
+    // No shakes or kicks of the view, for a player who asked for less motion.
+    bool reducedMotion = false;
     bool autoplay = false;
     int autoplayLevels = 0;  // with --autoplay: stop after this many completed levels (0: never)
     std::optional<int> frames;

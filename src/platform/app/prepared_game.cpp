@@ -84,6 +84,7 @@ std::optional<int> PreparedGame::PrepareBeforeContent() {
 
     if (options_.verbose) Log::SetMinimumLevel(LogLevel::Debug);
     installDevices_(dataFolder_, options_.headless);
+    if (options_.reducedMotion) Device::SetReducedMotion(true);  // on top of what the device asked for
     if (replay_.playback()) {
         seed_ = replay_.playback()->header.seed;
     } else {

@@ -112,6 +112,16 @@ void Device::SetWindowFocus(bool focused) {
     Audio::SetFocus(focused);
 }
 
+namespace {
+bool& ReducedMotion() {
+    static bool reduced = false;
+    return reduced;
+}
+}  // namespace
+
+bool Device::reducedMotion() { return ReducedMotion(); }
+void Device::SetReducedMotion(bool reduced) { ReducedMotion() = reduced; }
+
 void InstallOwnedDeviceBackends(DeviceBackends backends) {
     Services& s = Current();
     InstallOwned(s.haptics, std::move(backends.haptics), &Device::InstallHaptics);

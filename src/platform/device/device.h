@@ -33,6 +33,11 @@ public:
     // The window backend calls this when its window gains or loses the focus; the social SDK
     // may cover the game, and the sound output is suspended while the focus is away.
     static void SetWindowFocus(bool focused);
+
+    // Whether the player asked for less motion (the page's prefers-reduced-motion, the native
+    // --reduced-motion): the game then leaves out shakes and kicks of the view.
+    static bool reducedMotion();
+    static void SetReducedMotion(bool reduced);
 };
 
 struct DeviceBackends {

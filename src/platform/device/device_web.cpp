@@ -12,6 +12,7 @@ extern "C" {
 // device_web.js. Both never throw: a browser without vibration or without a document gives 0.
 int stairrun_vibrate(const int* milliseconds, int count);
 int stairrun_page_hidden();
+int stairrun_prefers_reduced_motion();
 }
 
 namespace platform {
@@ -45,6 +46,7 @@ void InstallWebDeviceBackends() {
     // Browsers refuse sound before the player touches the page.
     Audio::RequireGesture();
     InstallOwnedDeviceBackends(std::move(backends));
+    Device::SetReducedMotion(stairrun_prefers_reduced_motion() != 0);
 }
 
 }  // namespace platform

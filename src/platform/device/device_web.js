@@ -13,6 +13,15 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  // The player's system setting for less motion (read once, at start).
+  stairrun_prefers_reduced_motion: function() {
+    try {
+      return typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
+    } catch (error) {
+      return 0;
+    }
+  },
+
   stairrun_page_hidden: function() {
     try {
       return typeof document !== 'undefined' && document.visibilityState === 'hidden' ? 1 : 0;

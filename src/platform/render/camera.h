@@ -52,6 +52,13 @@ public:
     DepthTextureMode depthTextureMode() const { return depthTextureMode_; }
     void SetDepthTextureMode(DepthTextureMode mode) { depthTextureMode_ = mode; }
 
+    // A jolt of the picture alone (a shake, a kick): the view is drawn from the camera moved by
+    // this much along its own right, up and forward axes, while the camera stays where it is, so
+    // picking, the conversions below and what counts as seen keep to the camera itself.
+    // [Units: world units]
+    const Vector3& viewJolt() const { return viewJolt_; }
+    void SetViewJolt(const Vector3& jolt) { viewJolt_ = jolt; }
+
     // World to camera space: the camera at the origin, x right, y up, z forward (depth). Unlike
     // OpenGL's eye space, z is not flipped: depth grows away from the camera.
     Matrix4 worldToCameraMatrix() const;
@@ -90,6 +97,7 @@ private:
     float farClipPlane_ = 1000;
     Color backgroundColor_{0.19f, 0.30f, 0.47f, 1};
     DepthTextureMode depthTextureMode_ = DepthTextureMode::None;
+    Vector3 viewJolt_{0, 0, 0};
 };
 
 }  // namespace platform

@@ -279,6 +279,15 @@ void ParticleSystem::RejectBadSettings() {
         Log::Error(Concat(where, "rateOverTime ", emission_.rateOverTime, " must be 0 or more; using 0"));
         emission_.rateOverTime = 0;
     }
+    // A box is as big as its boxSize; a radius is for cones and spheres. One given a radius
+    // and no size is read as the square of that reach it must have meant, and told.
+    if (shape_.shapeType == ParticleShapeType::Box && shape_.radius != ShapeModule{}.radius &&
+        shape_.boxSize == ShapeModule{}.boxSize) {
+        const float side = 2 * std::abs(shape_.radius);
+        Log::Error(Concat(where, "a Box shape is sized by boxSize, not radius ", shape_.radius, "; using boxSize [", side,
+                          ", 1, ", side, "]"));
+        shape_.boxSize = {side, 1, side};
+    }
     for (size_t i = 1; i < colorOverLifetime_.gradient.size(); ++i) {
         if (colorOverLifetime_.gradient[i].time < colorOverLifetime_.gradient[i - 1].time) {
             Log::Error(Concat(where, "colorOverLifetime keys must be in order of time; key ", i, " comes before key ", i - 1,

@@ -106,7 +106,7 @@ public:
         ParticleShapeType shapeType = ParticleShapeType::Cone;
         float angle = 25;   // cone half-angle [Units: degrees] [Limits: 0..90]
         float radius = 1;   // cone base and sphere [Units: world units]
-        Vector3 boxSize{1, 1, 1};
+        Vector3 boxSize{1, 1, 1};  // a box's sides, centred on the object [Units: world units]
     };
     struct ColorOverLifetimeModule {
         bool enabled = false;

@@ -138,10 +138,12 @@ void RenderSystem::Remove(ParticleSystem* system) { EraseOne(particles_, system)
 
 CameraView ViewOf(const Camera& camera, const RenderSettingsState& settings) {
     CameraView view;
+    const Vector3 jolt = camera.viewJolt();
     view.view = camera.worldToCameraMatrix();
+    view.view[3] -= Vector4(jolt, 0);  // the eye moved by the jolt: every point the opposite way
     view.projection = camera.projectionMatrix();
     const Transform& t = *camera.transform();
-    view.position = t.position();
+    view.position = t.position() + t.right() * jolt.x + t.up() * jolt.y + t.forward() * jolt.z;
     view.right = t.right();
     view.up = t.up();
     view.forward = t.forward();

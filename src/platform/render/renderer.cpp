@@ -68,6 +68,12 @@ MeshInstance Renderer::InstanceFor(int materialIndex, const Matrix4& world, cons
     MeshInstance instance;
     instance.mesh = mesh;
     instance.world = world;
+    if (drawScale_ != Vector3(1, 1, 1)) {
+        const Matrix4 object = transform()->localToWorldMatrix();
+        Matrix4 scale(1);
+        for (int axis = 0; axis < 3; ++axis) scale[axis][axis] = drawScale_[axis];
+        instance.world = object * scale * glm::inverse(object) * world;
+    }
     instance.color = material.color();
     properties_.TryGetColor(Material::kColor, instance.color);
     instance.lit = material.lit();

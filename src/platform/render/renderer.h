@@ -39,6 +39,11 @@ public:
     void GetPropertyBlock(MaterialPropertyBlock& block) const { block = properties_; }
     void SetPropertyBlock(const MaterialPropertyBlock& block) { properties_ = block; }
 
+    // Drawn scaled by this along the object's own axes about its origin (a squash, a stretch):
+    // only the picture changes; the object, its bones, its colliders and its bounds stay.
+    const Vector3& drawScale() const { return drawScale_; }
+    void SetDrawScale(const Vector3& scale) { drawScale_ = scale; }
+
     // The box around everything this renderer draws, in world space, as of the last frame
     // drawn (or now, before the first one, or when the last frame could tell what it saw
     // without it).
@@ -99,6 +104,7 @@ private:
     bool receiveShadows_ = true;
     float shadowRadius_ = 0.45f;
     bool ownsFirstMaterial_ = false;
+    Vector3 drawScale_{1, 1, 1};
 };
 
 class MeshRenderer final : public Renderer {

@@ -221,15 +221,35 @@ void UiBatchBuilder::AddImage(const Image& image) {
     }
 }
 
+ShownText LayOutShownText(const Text& text) {
+    ShownText shown;
+    const RectTransform* rect = text.rectTransform();
+    if (!rect) return shown;
+    const Frame frame = FrameOf(*rect);
+    const float scale = frame.width / std::max(rect->rect().width, 1e-6f);
+    shown.fontPixels = static_cast<float>(text.fontSize()) * scale;
+    FontAtlas& font = FontAtlas::Shared();
+    const HorizontalAlign align = HorizontalAlignOf(text.alignment());
+    if (text.shrinkToFit() && frame.width > 0) {
+        // Widths grow with the size, so the widest line at one em says how big it may be; a
+        // hair under the exact fit keeps rounding from wrapping it after all.
+        const float widestEms = font.Layout(text.text(), text.fontStyle(), 1, 0, align).size.x;
+        const float fitting = widestEms > 0 ? frame.width / widestEms * 0.999f : shown.fontPixels;
+        const float smallest = static_cast<float>(text.minFontSize()) * scale;
+        shown.fontPixels = std::max(smallest, std::min(shown.fontPixels, fitting));
+    }
+    shown.block = font.Layout(text.text(), text.fontStyle(), shown.fontPixels, frame.width, align);
+    return shown;
+}
+
 void UiBatchBuilder::AddText(const Text& text) {
     const RectTransform* rect = text.rectTransform();
     if (!rect || text.text().empty() || text.color().a <= 0) return;
     const Frame frame = FrameOf(*rect);
     if (frame.width <= 0 || frame.height <= 0) return;
-    const float scale = frame.width / std::max(rect->rect().width, 1e-6f);
-    const float fontPixels = static_cast<float>(text.fontSize()) * scale;
-    const TextBlock block = FontAtlas::Shared().Layout(text.text(), text.fontStyle(), fontPixels, frame.width,
-                                                       HorizontalAlignOf(text.alignment()));
+    const ShownText shown = LayOutShownText(text);
+    const float fontPixels = shown.fontPixels;
+    const TextBlock& block = shown.block;
     const int row = static_cast<int>(text.alignment()) / 3;
     const float top = row == 0 ? frame.height : row == 1 ? (frame.height + block.size.y) * 0.5f : block.size.y;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/render/draw_list.h"
+#include "platform/render/font.h"
 
 namespace platform {
 
@@ -15,6 +16,14 @@ class GameObject;
 class Image;
 class Text;
 struct Sprite;
+
+// A text as the UI pass draws it: at its font size on the screen, smaller when it has to
+// shrink to keep to one line, words wrapped at its rectangle's width.
+struct ShownText {
+    float fontPixels = 0;  // [Units: pixels] the em size drawn
+    TextBlock block;
+};
+ShownText LayOutShownText(const Text& text);
 
 class UiBatchBuilder {
 public:

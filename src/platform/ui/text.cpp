@@ -21,6 +21,8 @@ void Text::Fields(FieldVisitor& f) {
     f("fontSize", fontSize_);
     f("alignment", alignment_);
     f("fontStyle", fontStyle_);
+    f("shrinkToFit", shrinkToFit_);
+    f("minFontSize", minFontSize_);
 }
 
 void Text::Awake() {
@@ -28,6 +30,12 @@ void Text::Awake() {
         Log::Error(Concat(gameObject()->Path(), ": Text fontSize ", fontSize_, " must be at least ", kSmallestFontSize,
                           "; using ", kSmallestFontSize));
         fontSize_ = kSmallestFontSize;
+    }
+    if (minFontSize_ < kSmallestFontSize || minFontSize_ > fontSize_) {
+        const int fixed = std::clamp(minFontSize_, kSmallestFontSize, fontSize_);
+        Log::Error(Concat(gameObject()->Path(), ": Text minFontSize ", minFontSize_, " must be from ", kSmallestFontSize,
+                          " to the fontSize ", fontSize_, "; using ", fixed));
+        minFontSize_ = fixed;
     }
 }
 

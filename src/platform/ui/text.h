@@ -38,6 +38,10 @@ public:
     void SetFontSize(int size);
     TextAnchor alignment() const { return alignment_; }
     FontStyle fontStyle() const { return fontStyle_; }
+    // A text that must stay on one line (a sum, a score): when it is wider than its rectangle
+    // it is drawn smaller, down to minFontSize, instead of wrapping. [Units: canvas units]
+    bool shrinkToFit() const { return shrinkToFit_; }
+    int minFontSize() const { return minFontSize_; }
 
     void Fields(FieldVisitor& f) override;
     void Awake() override;
@@ -47,6 +51,8 @@ private:
     int fontSize_ = 32;
     TextAnchor alignment_ = TextAnchor::MiddleCenter;
     FontStyle fontStyle_ = FontStyle::Bold;
+    bool shrinkToFit_ = false;
+    int minFontSize_ = 12;
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/core/atomic_write.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/render/ui_batch.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/image.h"
@@ -31,6 +32,10 @@ Json DescribeUiLayout() {
             Json element = {{"path", graphic->gameObject()->Path()}, {"rect", {r.x, r.y, r.width, r.height}}};
             // An image that takes no taps only dresses what it lies under (a backdrop, an icon).
             if (dynamic_cast<const Image*>(graphic) && !graphic->raycastTarget()) element["decoration"] = true;
+            if (const auto* text = dynamic_cast<const Text*>(graphic)) {
+                element["text"] = text->text();
+                element["lines"] = LayOutShownText(*text).block.lines;
+            }
             elements.push_back(std::move(element));
         }
     }

@@ -162,7 +162,7 @@ TEST_F(GameBinary, BrokenContentFolderIsAClearErrorNotACrash) {
 TEST(CommandLineParse, GoodFlagsLandInTheOptions) {
     const auto parsed = platform::ParseCommandLine(
         {"--headless", "--frames", "12", "--seed", "18446744073709551615", "--size", "720x1280", "--level", "3",
-         "--autoplay", "--levels", "2"});
+         "--autoplay", "--levels", "2", "--reduced-motion"});
     ASSERT_TRUE(parsed.ok()) << parsed.error;
     EXPECT_TRUE(parsed.options.headless);
     EXPECT_EQ(*parsed.options.frames, 12);
@@ -171,6 +171,7 @@ TEST(CommandLineParse, GoodFlagsLandInTheOptions) {
     EXPECT_EQ(parsed.options.height, 1280);
     EXPECT_EQ(*parsed.options.level, 3);
     EXPECT_EQ(parsed.options.autoplayLevels, 2);
+    EXPECT_TRUE(parsed.options.reducedMotion);
 }
 
 // A huge value (or unknown flag) is quoted clipped: the message still names the flag and

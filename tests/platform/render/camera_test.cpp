@@ -6,6 +6,7 @@
 
 #include "platform/core/game_object.h"
 #include "platform/render/camera.h"
+#include "platform/render/render_system.h"
 #include "support/engine_fixture.h"
 #include "support/log_capture.h"
 
@@ -115,6 +116,22 @@ TEST_F(CameraTest, MatricesProjectLikeTheConversionsAndSpanTheClipRange) {
     ExpectNear(Vector3(camera->worldToCameraMatrix() * Vector4(camera->transform()->position() +
                                                                       camera->transform()->forward() * 5.0f, 1)),
                {0, 0, 5}, 1e-4f, "camera space looks along +z");
+}
+
+// A jolt moves the eye the picture is drawn from along the camera's own axes; the camera, its
+// rays and its conversions stay put.
+TEST_F(CameraTest, AViewJoltMovesThePictureNotTheCamera) {
+    Camera* camera = MakeCamera({1, 2, 3}, {0, 90, 0});  // looking along +x: right is -z
+    const Vector3 point(10, 2, 3);
+    const Vector3 screen = camera->WorldToScreenPoint(point);
+    camera->SetViewJolt({0.5f, -0.25f, 0});
+    const platform::CameraView view = platform::ViewOf(*camera, platform::RenderSettingsState{});
+    EXPECT_NEAR(glm::distance(view.position, Vector3(1, 1.75f, 2.5f)), 0, 1e-5f);
+    const Vector4 seen = view.view * Vector4(point, 1);
+    EXPECT_NEAR(seen.x, -0.5f, 1e-5f) << "the point shifts the other way in the picture";
+    EXPECT_NEAR(seen.y, 0.25f, 1e-5f);
+    EXPECT_EQ(camera->transform()->position(), Vector3(1, 2, 3));
+    EXPECT_EQ(camera->WorldToScreenPoint(point), screen);
 }
 
 TEST_F(CameraTest, MainIsTheFirstEnabledCameraTaggedMainCamera) {

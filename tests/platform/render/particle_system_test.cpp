@@ -6,6 +6,7 @@
 #include "platform/render/draw_list.h"
 #include "platform/render/particle_system.h"
 #include "support/engine_fixture.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -79,6 +80,47 @@ TEST_F(ParticleSystemTest, ParticlesFallUnderGravityAndFadeThroughTheirColours) 
     ASSERT_EQ(quads.size(), 1u);
     EXPECT_NEAR(quads[0].center.y, -9.81f * 0.5f * 0.5f * 0.5f, 0.03f);
     EXPECT_NEAR(quads[0].color.a, 0.5f, 1e-4f);
+}
+
+// A box emitter spreads its particles over the size it is given; one given a cone's radius
+// instead says so and spreads them over that reach.
+TEST_F(ParticleSystemTest, ABoxEmitsOverItsSize) {
+    struct Case {
+        const char* what;
+        platform::Vector3 boxSize;
+        float radius;
+        float halfWidth;  // the x reach the particles must fill
+        bool reported;
+    };
+    const Case cases[] = {
+        {"its boxSize", {16, 1, 6}, 1, 8, false},
+        {"a radius instead", {1, 1, 1}, 8, 8, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::LogCapture log;
+        platform::GameObject* object = platform::GameObject::Create("Shower");
+        object->SetActive(false);
+        ParticleSystem* system = object->AddComponent<ParticleSystem>();
+        system->main().startSpeed = {0};
+        system->main().startLifetime = {100};
+        system->shape().shapeType = platform::ParticleShapeType::Box;
+        system->shape().boxSize = c.boxSize;
+        system->shape().radius = c.radius;
+        system->emission().rateOverTime = 0;
+        system->emission().bursts = {{0, 400}};
+        object->SetActive(true);
+        std::vector<platform::WorldQuad> quads;
+        system->Collect(platform::CameraView{}, quads);
+        ASSERT_EQ(quads.size(), 400u);
+        float widest = 0;
+        for (const platform::WorldQuad& q : quads) widest = std::max(widest, std::abs(q.center.x));
+        EXPECT_GT(widest, c.halfWidth * 0.9f);
+        EXPECT_LE(widest, c.halfWidth);
+        EXPECT_EQ(log.Text(platform::LogLevel::Error).find("sized by boxSize") != std::string::npos, c.reported)
+            << log.Text();
+        object->SetActive(false);
+    }
 }
 
 }  // namespace
