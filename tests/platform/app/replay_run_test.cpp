@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/app/replay_file.h"
+#include "support/case_names.h"
 #include "support/run_game.h"
 #include "support/temp_folder.h"
 
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "20 down 0.5 0.3\n21 up\n30 down 0.5 0.3\n400 up\n420 key R\n460 down 0.5 0.3\n"
                                   "461 up\n470 down 0.6 0.3\n500 move 0.4 0.3\n900 up\n910 key R\n950 down 0.5 0.3\n"
                                   "951 up\n"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    test::CaseNames<&RecordedRun::what>{});
 
 TEST_F(ReplayRun, AReplayCarriesTheSavedValuesAndLeavesThePlayersOwnAlone) {
     ASSERT_EQ(RunGame("--headless --frames 5 --level 3 --record " + File("level3.replay") + Data()).status, 0);
@@ -232,7 +233,7 @@ TEST_P(CrashReports, CarryTheRunUpToTheFailure) {
 INSTANTIATE_TEST_SUITE_P(Kinds, CrashReports,
                          ::testing::Values(Failure{"segv", "failure SIGSEGV"}, Failure{"abort", "failure SIGABRT"},
                                            Failure{"throw", "failure internal error: failure on purpose at frame 240"}),
-                         [](const auto& info) { return std::string(info.param.kind); });
+                         test::CaseNames<&Failure::kind>{});
 
 // An X server of our own for the window, so the frames have real, uneven frame times.
 class VirtualDisplay {
