@@ -5,6 +5,7 @@
 #include <string>
 
 #include "enemies/enemy_fixture.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST_P(EnemyChaseRange, RequestsAPointOnlyWithinRange) {
 INSTANTIATE_TEST_SUITE_P(Distances, EnemyChaseRange,
                          ::testing::Values(RangeCase{"beyond", 25.5f, false}, RangeCase{"edge", 25, true},
                                            RangeCase{"inside", 24, true}, RangeCase{"near", 6, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseNames{});
 
 TEST_F(EnemyStage, EnemyStartSwitchesItsAgentOnWhateverItWasMadeWith) {
     Enemy* enemy = MakeEnemy({0, 0, 40});
@@ -107,7 +108,7 @@ TEST_P(EnemyClaim, ClaimsOnlyStrictlyInsideSixUnits) {
 
 INSTANTIATE_TEST_SUITE_P(Distances, EnemyClaim,
                          ::testing::Values(ClaimCase{"inside", 5.9f, true}, ClaimCase{"edge", 6.0f, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseNames{});
 
 TEST_F(EnemyStage, EnemySecondFollowerOfAPointPicksAnother) {
     Enemy* first = MakeEnemy({0, 0, 10});
@@ -168,6 +169,7 @@ TEST_F(EnemyStage, EnemyGlideCountsGlidersStillOnTheirWay) {
 }
 
 struct LoadCase {
+    const char* name;
     int enemies;
     GameState state;
 };
@@ -191,10 +193,18 @@ TEST_P(EnemyLoad, EachHangingEnemyTakesOneTwentieth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, EnemyLoad,
-                         ::testing::Values(LoadCase{1, PLAYING}, LoadCase{3, PLAYING}, LoadCase{7, LEVELEND},
-                                           LoadCase{20, LEVELEND}));
+                         ::testing::Values(LoadCase{"OneWhilePlaying", 1, PLAYING},
+                                           LoadCase{"ThreeWhilePlaying", 3, PLAYING},
+                                           LoadCase{"SevenAtTheLevelEnd", 7, LEVELEND},
+                                           LoadCase{"TwentyAtTheLevelEnd", 20, LEVELEND}),
+                         test::CaseNames{});
 
-class EnemyStop : public EnemyStage, public ::testing::WithParamInterface<GameState> {};
+struct StopCase {
+    const char* name;
+    GameState state;
+};
+
+class EnemyStop : public EnemyStage, public ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(EnemyStop, EveryEnemyStopsAtTheEnd) {
     Enemy* chaser = MakeEnemy({0, 0, 20});
@@ -202,7 +212,7 @@ TEST_P(EnemyStop, EveryEnemyStopsAtTheEnd) {
     Frames(1);
     Glide();
     ASSERT_TRUE(Runs(chaser));
-    GameController::State = GetParam();
+    GameController::State = GetParam().state;
     Frames(1);
     for (Enemy* e : {chaser, rider}) {
         EXPECT_FALSE(Runs(e));
@@ -210,7 +220,9 @@ TEST_P(EnemyStop, EveryEnemyStopsAtTheEnd) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(States, EnemyStop, ::testing::Values(COMPLETE, GAMEOVER));
+INSTANTIATE_TEST_SUITE_P(States, EnemyStop,
+                         ::testing::Values(StopCase{"Complete", COMPLETE}, StopCase{"GameOver", GAMEOVER}),
+                         test::CaseNames{});
 
 TEST_F(EnemyStage, EnemyHangingNeverChasesAgain) {
     Enemy* enemy = MakeEnemy({0, 0, 3});

@@ -7,6 +7,7 @@
 #include "enemies/EnemySkinnedMesh.h"
 #include "enemies/enemy_fixture.h"
 #include "pickups/Brick.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BrickCase{"idle", Phase::Idle, false, false}, BrickCase{"following", Phase::Following, false, false},
                       BrickCase{"gliding", Phase::Gliding, false, false}, BrickCase{"hanging", Phase::Hanging, true, false},
                       BrickCase{"limbIdle", Phase::Idle, true, true}, BrickCase{"limbHanging", Phase::Hanging, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseNames{});
 
 TEST_F(EnemyStage, EnemyObstacleDuringTheGlideNeverAttaches) {
     Enemy* enemy = MakeEnemy({0, 0, 4});
@@ -205,6 +206,6 @@ TEST_P(EnemyOutOfSight, OnlyTheDeadArePutAway) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, EnemyOutOfSight,
                          ::testing::Values(VisibilityCase{"alive", false, false}, VisibilityCase{"dead", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseNames{});
 
 }  // namespace

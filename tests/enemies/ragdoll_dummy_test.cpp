@@ -20,6 +20,7 @@
 #include "platform/physics/character_joint.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "support/case_names.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -209,6 +210,6 @@ TEST_P(PushedOver, FallsOntoThePlatformInOnePieceLiesStillAndGetsUpStanding) {
 INSTANTIATE_TEST_SUITE_P(Table, PushedOver,
                          ::testing::Values(PushCase{"Forward", 2.5f, "GetUp.GetUpFromBelly"},
                                            PushCase{"Backward", -2.5f, "GetUp.GetUpFromBack"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseNames{});
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/ui/text.h"
 #include "player/Player.h"
 #include "services/AnalyticsManager.h"
+#include "support/case_names.h"
 #include "support/engine_fixture.h"
 #include "support/temp_folder.h"
 #include "support/full_disk.h"
@@ -317,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HealthCase{"EmptyInTheMenu", STARTING, 0.0f, 0.0f, STARTING, false, false},
                       HealthCase{"EmptyAfterCompletion", COMPLETE, 0.0f, 0.0f, COMPLETE, false, false},
                       HealthCase{"EmptyAfterGameOver", GAMEOVER, -1.0f, 0.0f, GAMEOVER, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseNames{});
 
 TEST_F(GameFlow, CollectedDiamondCountsOnTheCounterTheSaveAndTheLevel) {
     install.store->SetInt("Diamond", 41);

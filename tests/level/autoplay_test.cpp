@@ -14,6 +14,7 @@
 #include "pickups/XMultiplier.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
+#include "support/case_names.h"
 #include "support/engine_fixture.h"
 #include "support/run_game.h"
 #include "support/temp_folder.h"
@@ -126,6 +127,6 @@ INSTANTIATE_TEST_SUITE_P(Stands, TileUnderTheRunner,
                                            StandCase{"RootInTheGapBetweenTwo", 5, 1},
                                            StandCase{"RootJustPastTheLastTile", 10.15f, 2},
                                            StandCase{"ShortOfTheFirstTile", -1, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseNames{});
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/core/content.h"
 #include "platform/render/material.h"
 #include "platform/render/render_settings.h"
+#include "support/case_names.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -96,6 +97,7 @@ protected:
 };
 
 struct LengthCase {
+    const char* name;
     int level;
     int segments;
 };
@@ -122,7 +124,8 @@ TEST_P(CourseLength, SegmentsStepDownAndAheadAndTheFinishFollowsTheLast) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CourseLength,
-                         ::testing::Values(LengthCase{1, 2}, LengthCase{2, 4}, LengthCase{9, 4}));
+                         ::testing::Values(LengthCase{"Level1", 1, 2}, LengthCase{"Level2", 2, 4}, LengthCase{"Level9", 9, 4}),
+                         test::CaseNames{});
 
 TEST_F(LevelBuilder, EverySegmentGetsSixGroupsAndTwoObstaclesInTheirRhythm) {
     GameController::Level = 1;
@@ -261,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
         WeightCase{"TheLastKindChosenLastFallsBackToKind0", {1, 1, 2}, 2, 0.80, 0},
         WeightCase{"OneKindIsAlwaysThatKind", {3}, 0, 0.50, 0},
         WeightCase{"AZeroChanceFollowingTheLastPickIsTaken", {1, 0, 1}, 0, 0.25, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseNames{});
 
 TEST_F(LevelBuilder, WeightsAreRunningSumsOfTheChances) {
     LevelManager* builder = Builder({1, 1, 2});
@@ -350,6 +353,7 @@ TEST_F(LevelBuilder, TwoLoadsOfALevelDifferButKeepTheirSegments) {
 namespace {
 
 struct ColourCase {
+    const char* name;
     int level;
     int expected;  // index into the four colours
 };
@@ -369,6 +373,8 @@ TEST_P(LevelColours, CycleThroughTheListIntoFogAndTheSharedMaterial) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelColours,
-                         ::testing::Values(ColourCase{1, 0}, ColourCase{4, 3}, ColourCase{5, 0}, ColourCase{10, 1}));
+                         ::testing::Values(ColourCase{"Level1", 1, 0}, ColourCase{"Level4", 4, 3}, ColourCase{"Level5", 5, 0},
+                                           ColourCase{"Level10", 10, 1}),
+                         test::CaseNames{});
 
 }  // namespace

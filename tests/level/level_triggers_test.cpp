@@ -7,6 +7,7 @@
 #include "level/LevelManager.h"
 #include "platform/physics/collider.h"
 #include "player/player_fixture.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -62,6 +63,6 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"EnemyInPlay", "Enemy", PLAYING, false},
                       EntryCase{"DiamondInPlay", "Diamond", PLAYING, false},
                       EntryCase{"BrickInPlay", "Brick", PLAYING, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseNames{});
 
 }  // namespace

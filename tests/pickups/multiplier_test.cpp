@@ -12,6 +12,7 @@
 #include "platform/render/renderer.h"
 #include "platform/store/prefs.h"
 #include "player/Player.h"
+#include "support/case_names.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TileCase{"NoDiamondsLeaveTheTotal", LEVELEND, true, 0, 10, 10, COMPLETE},
                       TileCase{"StillRunning", LEVELEND, false, 3, 4, 10, LEVELEND},
                       TileCase{"StoppedWhilePlaying", PLAYING, true, 3, 4, 10, PLAYING}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseNames{});
 
 TEST_F(MultiplierTiles, AtTheLimitOfTheCountsTheTotalStopsThere) {
     Tile(4, 0, 0);

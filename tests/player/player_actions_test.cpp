@@ -9,6 +9,7 @@
 #include "platform/anim/animator.h"
 #include "platform/ui/image.h"
 #include "player_fixture.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HangCase{"Nearest", {{3, 0, 0}, {0, 1, 0}, {2, 0, 0}}, {false, false, false}, {0, 0, 0}, 1},
                       HangCase{"TieGoesToTheEarlier", {{0, 0, -2}, {2, 0, 0}, {0, 2, 0}}, {false, false, false}, {0, 0, 0}, 0},
                       HangCase{"NearerInUseIsSkipped", {{1, 0, 0}, {4, 0, 0}}, {true, false}, {0, 0, 0}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseNames{});
 
 class HangPointReuse : public test::PlayerStage {};
 
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Player, PlayerExplosion,
                          ::testing::Values(ExplosionCase{"NobodyHangs", 0, true, false},
                                            ExplosionCase{"TwoHang", 2, true, true},
                                            ExplosionCase{"NobodyListens", 1, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseNames{});
 
 struct BlendCase {
     const char* name;
@@ -138,7 +139,7 @@ TEST_P(PlayerRunBlend, ReachesTheTargetOnTheFirstFrameWhoseTimesAddUpToFiftyMill
 INSTANTIATE_TEST_SUITE_P(Player, PlayerRunBlend,
                          ::testing::Values(BlendCase{"ExactlyAtTheEnd", 0.025f, 2}, BlendCase{"Past", 0.02f, 3},
                                            BlendCase{"SixtyFourthsOfASecond", 1.0f / 64, 4}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseNames{});
 
 class JumpDownRoutine : public test::PlayerStage {
 protected:
@@ -201,11 +202,16 @@ TEST_F(JumpDownRoutine, CarriesTheRunnerDownOneSegmentAndSteeringWaitsForTheJump
     EXPECT_EQ(CountRoots("Dust"), 2);
 }
 
-class PlayerFinish : public test::PlayerStage, public ::testing::WithParamInterface<float> {};
+struct FacingCase {
+    const char* name;
+    float yaw;  // [degrees]
+};
+
+class PlayerFinish : public test::PlayerStage, public ::testing::WithParamInterface<FacingCase> {};
 
 TEST_P(PlayerFinish, TurnsToFaceBackDownTheCourseThenDances) {
     Player* player = RiggedPlayer();
-    player->transform()->SetRotation(platform::Euler(0, GetParam(), 0));
+    player->transform()->SetRotation(platform::Euler(0, GetParam().yaw, 0));
     GameController::State = LEVELEND;
     Frames(1);
     Press({0.5f, 0.5f});
@@ -225,6 +231,9 @@ TEST_P(PlayerFinish, TurnsToFaceBackDownTheCourseThenDances) {
     EXPECT_EQ(GameController::State, LEVELEND);
 }
 
-INSTANTIATE_TEST_SUITE_P(Player, PlayerFinish, ::testing::Values(-60.0f, 0.0f, 45.0f, 60.0f));
+INSTANTIATE_TEST_SUITE_P(Player, PlayerFinish,
+                         ::testing::Values(FacingCase{"YawMinus60", -60.0f}, FacingCase{"Yaw0", 0.0f},
+                                           FacingCase{"Yaw45", 45.0f}, FacingCase{"Yaw60", 60.0f}),
+                         test::CaseNames{});
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "player_fixture.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -234,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Player, RagdollDeath,
                                            DeathCase{"FallenBrick", "Brick", true, true, PLAYING, false},
                                            DeathCase{"Untagged", "Untagged", false, false, PLAYING, false},
                                            DeathCase{"ObstacleAtTheFinish", "Obstacle", false, false, LEVELEND, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseNames{});
 
 class RagdollSecondDeath : public test::PlayerStage {};
 

@@ -4,6 +4,7 @@
 
 #include "player/PlayerController.h"
 #include "player_fixture.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // 0.1 per frame turns by 0.14 of the way to 60 degrees, along the chord of
                       // the two rotations (8.16 degrees; an even angle step would give 8.4).
                       DragCase{"ShortDragTurnsPartWay", 0, {0.1f, 0}, 8.1608f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseNames{});
 
 class SteerRun : public test::PlayerStage {};
 
@@ -126,7 +127,7 @@ TEST_P(SteerCorridor, XStopsAtTheEdgeWhileZRunsOn) {
 
 INSTANTIATE_TEST_SUITE_P(Player, SteerCorridor,
                          ::testing::Values(CorridorCase{"Right", 0.8f, 5}, CorridorCase{"Left", -0.8f, -5}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseNames{});
 
 struct GateCase {
     const char* name;
@@ -163,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Player, SteerGate,
                                            GateCase{"GameOver", GAMEOVER, false, false, false},
                                            GateCase{"Dead", PLAYING, true, false, false},
                                            GateCase{"JumpingDown", PLAYING, false, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseNames{});
 
 struct TurnerCase {
     const char* name;
@@ -195,6 +196,6 @@ INSTANTIATE_TEST_SUITE_P(Player, SteerTurner,
                                            TurnerCase{"Down", PLAYING, {0, -0.8f}, -90},
                                            TurnerCase{"UpAndLeft", PLAYING, {-0.6f, 0.6f}, -45},
                                            TurnerCase{"NotAtTheFinish", LEVELEND, {0.8f, 0}, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseNames{});
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/store/temp_folder.h"
+#include "support/case_names.h"
 #include "support/log_capture.h"
 #include "util/A.h"
 
@@ -20,6 +21,7 @@ void ExpectColor(const Color& actual, const Color& expected) {
 }
 
 struct HexCase {
+    const char* name;
     const char* text;
     Color expected;
     bool readable;
@@ -39,16 +41,17 @@ TEST_P(AHexToColor, ReadsTheHashForms) {
 }
 
 INSTANTIATE_TEST_SUITE_P(A, AHexToColor,
-                         ::testing::Values(HexCase{"#FF8000", {1, 128 / 255.0f, 0, 1}, true},
-                                           HexCase{"#ff800080", {1, 128 / 255.0f, 0, 128 / 255.0f}, true},
-                                           HexCase{"#f80", {1, 136 / 255.0f, 0, 1}, true},
-                                           HexCase{"#f808", {1, 136 / 255.0f, 0, 136 / 255.0f}, true},
-                                           HexCase{"#000000", {0, 0, 0, 1}, true},
-                                           HexCase{"FF8000", {1, 1, 1, 1}, false},
-                                           HexCase{"#FF80", {1, 1, 136 / 255.0f, 0}, true},
-                                           HexCase{"#FF80G0", {1, 1, 1, 1}, false},
-                                           HexCase{"#12345", {1, 1, 1, 1}, false},
-                                           HexCase{"", {1, 1, 1, 1}, false}));
+                         ::testing::Values(HexCase{"SixDigits", "#FF8000", {1, 128 / 255.0f, 0, 1}, true},
+                                           HexCase{"EightDigitsLowerCase", "#ff800080", {1, 128 / 255.0f, 0, 128 / 255.0f}, true},
+                                           HexCase{"ThreeDigits", "#f80", {1, 136 / 255.0f, 0, 1}, true},
+                                           HexCase{"FourDigits", "#f808", {1, 136 / 255.0f, 0, 136 / 255.0f}, true},
+                                           HexCase{"Black", "#000000", {0, 0, 0, 1}, true},
+                                           HexCase{"NoHash", "FF8000", {1, 1, 1, 1}, false},
+                                           HexCase{"FourDigitsUpperCase", "#FF80", {1, 1, 136 / 255.0f, 0}, true},
+                                           HexCase{"NotAHexDigit", "#FF80G0", {1, 1, 1, 1}, false},
+                                           HexCase{"FiveDigits", "#12345", {1, 1, 1, 1}, false},
+                                           HexCase{"Empty", "", {1, 1, 1, 1}, false}),
+                         test::CaseNames{});
 
 TEST(AColour, ChangeHSVReplacesOneChannelAndGivesAnOpaqueColour) {
     const Color halfRed{1, 0, 0, 0.5f};
@@ -61,6 +64,7 @@ TEST(AColour, ChangeHSVReplacesOneChannelAndGivesAnOpaqueColour) {
 }
 
 struct TimeCase {
+    const char* name;
     float time;
     const char* expected;
 };
@@ -72,11 +76,16 @@ TEST_P(ATimeStr, ShowsMinutesAndSecondsOfTheWholeSeconds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(A, ATimeStr,
-                         ::testing::Values(TimeCase{0, "00:00"}, TimeCase{59.99f, "00:59"}, TimeCase{75.9f, "01:15"},
-                                           TimeCase{3599, "59:59"}, TimeCase{3661, "01:01"},
-                                           TimeCase{86400 + 125, "02:05"}, TimeCase{-0.5f, "-00:01"},
-                                           TimeCase{-75, "-01:15"}, TimeCase{NAN, "00:00"},
-                                           TimeCase{INFINITY, "00:00"}));
+                         ::testing::Values(TimeCase{"Zero", 0, "00:00"}, TimeCase{"JustUnderAMinute", 59.99f, "00:59"},
+                                           TimeCase{"OverAMinute", 75.9f, "01:15"},
+                                           TimeCase{"JustUnderAnHour", 3599, "59:59"},
+                                           TimeCase{"OverAnHour", 3661, "01:01"},
+                                           TimeCase{"OverADay", 86400 + 125, "02:05"},
+                                           TimeCase{"UnderASecondBelowZero", -0.5f, "-00:01"},
+                                           TimeCase{"OverAMinuteBelowZero", -75, "-01:15"},
+                                           TimeCase{"NotANumber", NAN, "00:00"},
+                                           TimeCase{"Infinite", INFINITY, "00:00"}),
+                         test::CaseNames{});
 
 TEST(AFiles, CreateDirectoryMakesMissingParentsAndReportsAFileInTheWay) {
     const test::store::TempFolder temp;

@@ -7,6 +7,7 @@
 #include "platform/store/preference_store.h"
 #include "platform/store/prefs.h"
 #include "platform/store/temp_folder.h"
+#include "support/case_names.h"
 #include "support/log_capture.h"
 #include "util/A.h"
 #include "util_test_support.h"
@@ -86,6 +87,7 @@ TEST_F(ASavedData, AValueOfAnotherTypeThanTheDefaultIsNeitherWrittenNorRead) {
 }
 
 struct VectorTextCase {
+    const char* name;
     const char* text;
     Vector3 expected;
 };
@@ -97,15 +99,16 @@ TEST_P(AString2Vector3, ReadsTheThreeNumbers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(A, AString2Vector3,
-                         ::testing::Values(VectorTextCase{"(1.5, 2, -3)", {1.5f, 2, -3}},
-                                           VectorTextCase{"1.5, 2, -3", {1.5f, 2, -3}},
-                                           VectorTextCase{"(1.5,2,-3)", {1.5f, 2, -3}},
-                                           VectorTextCase{"  4 ,\t5 , 6  ", {4, 5, 6}},
-                                           VectorTextCase{"(1, 2, 3, 4)", {1, 2, 3}},
-                                           VectorTextCase{"(1, 2)", {1, 2, 0}},
-                                           VectorTextCase{"(x, 2, 3)", {0, 2, 3}},
-                                           VectorTextCase{"()", {0, 0, 0}},
-                                           VectorTextCase{"", {0, 0, 0}}));
+                         ::testing::Values(VectorTextCase{"InBrackets", "(1.5, 2, -3)", {1.5f, 2, -3}},
+                                           VectorTextCase{"WithoutBrackets", "1.5, 2, -3", {1.5f, 2, -3}},
+                                           VectorTextCase{"WithoutSpaces", "(1.5,2,-3)", {1.5f, 2, -3}},
+                                           VectorTextCase{"SpacesAndTabs", "  4 ,\t5 , 6  ", {4, 5, 6}},
+                                           VectorTextCase{"FourNumbers", "(1, 2, 3, 4)", {1, 2, 3}},
+                                           VectorTextCase{"TwoNumbers", "(1, 2)", {1, 2, 0}},
+                                           VectorTextCase{"NotANumber", "(x, 2, 3)", {0, 2, 3}},
+                                           VectorTextCase{"EmptyBrackets", "()", {0, 0, 0}},
+                                           VectorTextCase{"Empty", "", {0, 0, 0}}),
+                         test::CaseNames{});
 
 TEST(AString2Vector3Form, TheWrittenFormReadsBackExactly) {
     for (const Vector3& v : {Vector3(1.5f, 2, -3), Vector3(0.1f, 1e-7f, 123456.789f), Vector3(-0.0f, 3e30f, 1.0f / 3)}) {

@@ -7,6 +7,7 @@
 
 #include "util/A.h"
 #include "util_test_support.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScalarCase{"LookForwardEngine", A::LookForward({0, 0, 0}, {0, 1, 5}, true), 0},
                       ScalarCase{"LookForwardReal", A::LookForward({0, 0, 0}, {0, 1, 5}, false), 90},
                       ScalarCase{"LookForwardIgnoresZ", A::LookForward({1, 1, -9}, {2, 2, 40}, false), 45}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseNames{});
 
 TEST(AScalarEdges, RadDegIsTheSinglePrecisionConstant) { EXPECT_EQ(A::RadDeg, 57.29578f); }
 
@@ -95,6 +96,7 @@ TEST(AScalarEdges, RemapOfAnEmptySourceSpanIsNotFinite) {
 }
 
 struct LoopCase {
+    const char* name;
     int raw, clampMax, expected;
 };
 
@@ -106,9 +108,11 @@ TEST_P(ALoopInteger, TruncatesTowardsZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(A, ALoopInteger,
-                         ::testing::Values(LoopCase{7, 3, 1}, LoopCase{-7, 3, -1}, LoopCase{7, -3, 1},
-                                           LoopCase{5, 0, 5}, LoopCase{-5, 0, -5}, LoopCase{9, -1, 0},
-                                           LoopCase{std::numeric_limits<int>::min(), -1, 0}));
+                         ::testing::Values(LoopCase{"Positive", 7, 3, 1}, LoopCase{"NegativeRaw", -7, 3, -1},
+                                           LoopCase{"NegativeMax", 7, -3, 1}, LoopCase{"ZeroMaxPositive", 5, 0, 5},
+                                           LoopCase{"ZeroMaxNegative", -5, 0, -5}, LoopCase{"MaxMinusOne", 9, -1, 0},
+                                           LoopCase{"LowestIntByMinusOne", std::numeric_limits<int>::min(), -1, 0}),
+                         test::CaseNames{});
 
 TEST(AGeometry, DirToRotatedDirTurnsAboutTheDirectionsOwnAxes) {
     // About its own up axis, +z turned by 90 faces +x (a yaw of 90 faces +x).

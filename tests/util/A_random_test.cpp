@@ -6,6 +6,7 @@
 
 #include "util/A.h"
 #include "util_test_support.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(A, ARandomPopNumbers,
                                            PopCase{"EmptyRange", 2, 0, false, 0},
                                            PopCase{"NegativeRange", 2, -4, false, 0},
                                            PopCase{"NegativeCount", -1, 5, false, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseNames{});
 
 TEST(ARandom, PopNumbersMoreThanThereAreSortedIsTheWholeRange) {
     EXPECT_EQ(A::RandomPopNumbers(5, 3, true), (std::vector<int>{0, 1, 2}));

@@ -9,6 +9,7 @@
 #include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
+#include "support/case_names.h"
 #include "support/engine_fixture.h"
 #include "support/log_capture.h"
 #include "util/A.h"
@@ -57,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NearestCase{"AllOutOfReachGivesTheFirst", {{1000, 0, 0}, {0, 2000, 0}}, {}, 0},
                       NearestCase{"DestroyedEntriesAreSkipped", {{1, 0, 0}, {5, 0, 0}}, {0}, 1},
                       NearestCase{"DestroyedFirstStillStandsWhenNoneIsInReach", {{1, 0, 0}, {0, 0, 3000}}, {0}, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseNames{});
 
 // ---- HitDir ----
 
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(A, AHitDir,
                                            HitDirCase{"Level", 0, {0, 0, 0}, "Is moving left", "Is moving back"},
                                            // Turned to face +x: +x is ahead and +z is on the left.
                                            HitDirCase{"TurnedFrame", 90, {2, 0, 1}, "Is moving right", "Is moving forward"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseNames{});
 
 // ---- ApplyExplosion ----
 

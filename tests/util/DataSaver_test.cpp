@@ -9,6 +9,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/store/temp_folder.h"
+#include "support/case_names.h"
 #include "support/full_disk.h"
 #include "support/log_capture.h"
 #include "util/DataSaver.h"
@@ -127,10 +128,15 @@ TEST_F(DataSaverTest, SlashesFileTheValueInSubFoldersThatSavingMakes) {
     EXPECT_EQ(DataSaver::loadData<int>("inside"), 1);
 }
 
-class DataSaverRefusedName : public DataSaverTest, public ::testing::WithParamInterface<const char*> {};
+struct RefusedCase {
+    const char* name;
+    const char* file;
+};
+
+class DataSaverRefusedName : public DataSaverTest, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(DataSaverRefusedName, DoesNothingAndSaysWhy) {
-    const std::string name = GetParam();
+    const std::string name = GetParam().file;
     const test::LogCapture log;
     DataSaver::saveData(profile, name);
     EXPECT_EQ(DataSaver::loadData<Profile>(name), std::nullopt);
@@ -146,8 +152,13 @@ TEST_P(DataSaverRefusedName, DoesNothingAndSaysWhy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataSaver, DataSaverRefusedName,
-                         ::testing::Values("../escape", "slots/../../escape", "../", "../../../../tmp/escape",
-                                           "/tmp/stairrun-absolute", "a/b/../../../escape"));
+                         ::testing::Values(RefusedCase{"UpOneFolder", "../escape"},
+                                           RefusedCase{"UpOutOfASubfolder", "slots/../../escape"},
+                                           RefusedCase{"TheFolderAbove", "../"},
+                                           RefusedCase{"UpToTheRoot", "../../../../tmp/escape"},
+                                           RefusedCase{"Absolute", "/tmp/stairrun-absolute"},
+                                           RefusedCase{"DownThenFurtherUp", "a/b/../../../escape"}),
+                         test::CaseNames{});
 
 TEST_F(DataSaverTest, ASaveThatFailsKeepsTheValueSavedBeforeIt) {
     DataSaver::saveData(std::string("first"), "slot");
@@ -251,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(DataSaver, DataSaverBadFile,
                                            BadFileCase{"WrongShape", "[1, 2, 3]"},
                                            BadFileCase{"WrongFieldType", "{\"name\": 5, \"level\": 1, \"bestTimes\": [], "
                                                                          "\"unlocked\": {}}"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseNames{});
 
 TEST(DataSaverWithoutDataFolder, RefusesWithAWarning) {
     platform::Engine engine;  // no data folder given

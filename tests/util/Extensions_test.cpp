@@ -12,6 +12,7 @@
 
 #include "util/Extensions.h"
 #include "util_test_support.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ using test::util::SeededShared;
 using List = std::vector<std::string>;
 
 struct RemoveCase {
+    const char* name;
     int index;
     std::string expected;
     List left;
@@ -33,8 +35,9 @@ TEST_P(ExtensionsRemoveAndGet, ReturnsTheElementAndClosesTheGap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Extensions, ExtensionsRemoveAndGet,
-                         ::testing::Values(RemoveCase{0, "a", {"b", "c"}}, RemoveCase{1, "b", {"a", "c"}},
-                                           RemoveCase{2, "c", {"a", "b"}}));
+                         ::testing::Values(RemoveCase{"First", 0, "a", {"b", "c"}}, RemoveCase{"Middle", 1, "b", {"a", "c"}},
+                                           RemoveCase{"Last", 2, "c", {"a", "b"}}),
+                         test::CaseNames{});
 
 TEST(ExtensionsRemove, AnIndexOutsideTheListThrowsAndLeavesItAsItWas) {
     for (int index : {3, -1, 1000}) {
@@ -124,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
     Takes, ExtensionsDrain,
     ::testing::Values(DrainCase{"Random", [](std::vector<int>& l) { return Extensions::RemoveAndGetRandom(l); }},
                       DrainCase{"ByIndex", [](std::vector<int>& l) { return Extensions::RemoveAndGet(l, 0); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseNames{});
 
 TEST(ExtensionsShuffle, ShortListsStayAsTheyAreAndDrawNothing) {
     const SeededShared seed(35);

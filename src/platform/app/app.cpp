@@ -23,6 +23,9 @@ namespace {
 constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
 constexpr int kDefaultHeadlessFrames = 600;  // ten seconds, when nothing says how long
 constexpr int kDefaultOffscreenFrames = 120;  // long enough for the scene to settle into its first look
+// The bot told to play a number of levels plays until it has: bounded, as an input script is,
+// by a day of frames [frames].
+constexpr int kBotLevelsFrames = 24 * 60 * 60 * 60;
 constexpr const char* kDefaultScreenshot = "screenshot.png";
 
 // The process's start, as near as the program can see it: taken while static objects are made,
@@ -44,6 +47,7 @@ int FrameBudget(const CommandLine& options, const ScriptedInput* script, int rep
     if (options.replayFile) return replayFrames;
     if (options.seconds) return static_cast<int>(std::ceil(*options.seconds / kHeadlessFrameTime - 1e-9));
     if (script && script->LastFrame() >= 0) return script->LastFrame() + 1;
+    if (options.autoplayLevels) return kBotLevelsFrames;
     return kDefaultHeadlessFrames;
 }
 
@@ -59,7 +63,7 @@ public:
     int Run() {
         if (game_.options().dumpReplayFile) return PrintReplay(*game_.options().dumpReplayFile);
         if (const std::optional<int> status = game_.Prepare()) return *status;
-        CrashReport crash(game_.replay(), game_.dataFolder());
+        CrashReport crash(game_.replay(), game_.reportFolder());
         try {
             return RunPrepared();
         } catch (const std::exception& e) {
@@ -75,7 +79,7 @@ private:
         const CommandLine& options = game_.options();
         if (!options.headless) return RunInWindow(game_.engine());
         const int frames = FrameBudget(options, game_.script(), game_.replay().playbackFrames());
-        if (!options.frames && !options.seconds && !game_.script() && !options.replayFile) {
+        if (!options.frames && !options.seconds && !game_.script() && !options.replayFile && !options.autoplayLevels) {
             std::cerr << "stairrun: headless run of " << frames << " frames (use --frames or --seconds)\n";
         }
         return RunHeadless(game_.engine(), frames, game_.seed());
@@ -94,13 +98,19 @@ private:
         run.started = processStarted;
         run.bot = game_.bot();
         run.seed = game_.seed();
-        if (options.frames || options.seconds || game_.script() || options.replayFile) {
+        if (options.frames || options.seconds || game_.script() || options.replayFile || options.autoplayLevels) {
             run.frames = FrameBudget(options, game_.script(), game_.replay().playbackFrames());
         }
         if (run.offscreen) {
-            if (!run.screenshot) run.screenshot = game_.dataFolder() / kDefaultScreenshot;
+            // A replay never writes into the player's data folder: its picture only when asked.
+            if (!run.screenshot && !options.replayFile) run.screenshot = game_.dataFolder() / kDefaultScreenshot;
             if (!run.frames) run.frames = kDefaultOffscreenFrames;
-            std::cerr << "stairrun: no display; running " << *run.frames << " frames offscreen\n";
+            if (options.autoplayLevels && !options.frames && !options.seconds) {
+                std::cerr << "stairrun: no display; running offscreen until the bot has played "
+                          << options.autoplayLevels << (options.autoplayLevels == 1 ? " level\n" : " levels\n");
+            } else {
+                std::cerr << "stairrun: no display; running " << *run.frames << " frames offscreen\n";
+            }
         }
         if (const Replay* replay = game_.replay().playback()) run.pace = RecordedPace(*replay);
         const auto start = std::chrono::steady_clock::now();

@@ -1,6 +1,9 @@
 #include "platform/app/prepared_game.h"
 
+#include <cstdlib>
 #include <iostream>
+#include <string>
+#include <system_error>
 
 #include "platform/app/bot_hook.h"
 #include "platform/app/content_hash.h"
@@ -22,8 +25,7 @@ std::unique_ptr<PreferenceStore> OpenPreferences(const std::filesystem::path& fo
     return PreferenceStore::Open(folder / kPreferenceFileName);
 }
 
-// A replay's saved values live in memory; the data folder still takes the analytics log and
-// any crash report.
+// A replay's saved values live in memory, over a store in the replay's own folder.
 std::unique_ptr<PreferenceStore> OpenReplayPreferences(const std::filesystem::path& folder,
                                                        const std::vector<StoredEntry>& entries) {
     std::string error;
@@ -38,6 +40,15 @@ constexpr std::launch kContentReading = std::launch::deferred;
 constexpr std::launch kContentReading = std::launch::async;
 #endif
 
+// A new, empty folder in the system's temporary folder, or an empty path (saying why).
+std::filesystem::path MakeReplayFolder() {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "stairrun-replay-XXXXXX").string();
+    if (!ec && mkdtemp(pattern.data())) return pattern;
+    Log::Error("cannot make a folder for the replay's own files in the temporary folder (" + pattern + ")");
+    return {};
+}
+
 }  // namespace
 
 PreparedGame::PreparedGame(CommandLine options, std::filesystem::path contentDir, DeviceInstaller installDevices)
@@ -51,6 +62,18 @@ PreparedGame::~PreparedGame() {
         Prefs::Install(nullptr);
         UninstallDeviceBackends();
     }
+    if (!replayFolder_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(replayFolder_, ec);
+    }
+}
+
+const std::filesystem::path& PreparedGame::reportFolder() const {
+    static const std::filesystem::path temporary = [] {
+        std::error_code ec;
+        return std::filesystem::temp_directory_path(ec);
+    }();
+    return replay_.playback() ? temporary : dataFolder_;
 }
 
 int ReportedOutput(const char* what) {
@@ -71,7 +94,14 @@ std::optional<int> PreparedGame::PrepareBeforeContent() {
     std::string hashError;
     contentHash_ = ContentHash(contentDir, &hashError).value_or("unreadable");
     if (options_.replayFile && !LoadPlayback()) return 1;
-    prefs_ = replay_.playback() ? OpenReplayPreferences(dataFolder_, replay_.playback()->header.preferences)
+    // A replay never writes into the player's data folder: what the run would write there (the
+    // analytics log, the data store) goes into a folder of the replay's own, removed after it.
+    if (replay_.playback()) {
+        replayFolder_ = MakeReplayFolder();
+        if (replayFolder_.empty()) return 1;
+    }
+    const std::filesystem::path& writeFolder = replay_.playback() ? replayFolder_ : dataFolder_;
+    prefs_ = replay_.playback() ? OpenReplayPreferences(writeFolder, replay_.playback()->header.preferences)
                                 : OpenPreferences(dataFolder_);
     if (options_.printPrefs) {
         std::cout << FormatEntries(*prefs_) << std::flush;
@@ -83,7 +113,7 @@ std::optional<int> PreparedGame::PrepareBeforeContent() {
     if (options_.level) prefs_->SetInt("Level", *options_.level);
 
     if (options_.verbose) Log::SetMinimumLevel(LogLevel::Debug);
-    installDevices_(dataFolder_, options_.headless);
+    installDevices_(writeFolder, options_.headless);
     if (options_.reducedMotion) Device::SetReducedMotion(true);  // on top of what the device asked for
     if (replay_.playback()) {
         seed_ = replay_.playback()->header.seed;
@@ -98,7 +128,7 @@ std::optional<int> PreparedGame::PrepareBeforeContent() {
     if (!LoadScript()) return 1;
     EngineOptions engineOptions;
     engineOptions.contentDir = contentDir;
-    engineOptions.dataDir = dataFolder_;
+    engineOptions.dataDir = writeFolder;
     engineOptions.screenSize = {static_cast<float>(options_.width), static_cast<float>(options_.height)};
     LoadSounds(engineOptions.contentDir);
     engine_ = std::make_unique<Engine>(engineOptions);

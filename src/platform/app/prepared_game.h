@@ -44,6 +44,9 @@ public:
     Engine& engine() { return *engine_; }
     const CommandLine& options() const { return options_; }
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
+    // Where the run's own reports go (a crash report): the data folder, or for a replay the
+    // system's temporary folder, since a replay never writes into the player's data folder.
+    const std::filesystem::path& reportFolder() const;
     uint64_t seed() const { return seed_; }
     // The run's recording, and the replay it plays back, if any.
     ReplaySession& replay() { return replay_; }
@@ -73,6 +76,7 @@ private:
     std::filesystem::path contentDir_;
     DeviceInstaller installDevices_;
     std::filesystem::path dataFolder_;
+    std::filesystem::path replayFolder_;  // a replay's own files; removed with the game
     std::unique_ptr<PreferenceStore> prefs_;
     bool installed_ = false;
     uint64_t seed_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/audio/openal_library.h"
 
 #ifndef __EMSCRIPTEN__
+#include "platform/audio/sound_library_messages.h"
 #include "platform/core/shared_library.h"
 #endif
 
@@ -29,6 +30,7 @@ OpenAlLibrary Linked() {
 constexpr const char* kOpenAlSoname = "libopenal.so.1";
 
 bool Loaded(OpenAlLibrary& al, std::string& error) {
+    QuietSoundLibraryMessages();
     void* handle = OpenSharedLibrary(kOpenAlSoname, "OpenAL", error);
     if (!handle) return false;
 #define STAIRRUN_RESOLVE(name) &&ResolveFunction(handle, kOpenAlSoname, #name, al.name, error)

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/app/command_line.h"
+#include "support/case_names.h"
 #include "support/run_game.h"
 #include "support/temp_folder.h"
 
@@ -54,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Flags, BadCommandLine,
                                            BadFlag{"--levels 2", "--levels is for --autoplay"},
                                            BadFlag{"--autoplay --levels 0", "--levels needs a number of levels"},
                                            BadFlag{"--level 0", "--level needs a level number from 1 to 1000000"},
-                                           BadFlag{"--level 1000001", "from 1 to 1000000, got '1000001'"}));
+                                           BadFlag{"--level 1000001", "from 1 to 1000000, got '1000001'"}),
+                         test::CaseNames<&BadFlag::arguments>{});
 
 TEST_F(GameBinary, HeadlessRunEndsWithOneResultLine) {
     const GameRun run = RunGame("--headless --frames 90 --seed 5" + Data());

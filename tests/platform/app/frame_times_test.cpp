@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/app/frame_times.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SummaryCase{"TwoStallsInAHundred", Repeated(0.016, 98, {0.050, 0.020}), 16, 16, 20, 2, 1},
                       // Exactly one refresh is not late.
                       SummaryCase{"ExactlyOneRefresh", Repeated(1.0 / 60, 10), 1000.0 / 60, 1000.0 / 60, 1000.0 / 60, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseNames{});
 
 TEST(FrameTimes, NoFramesHaveNoTimesAndNoSlowFrames) {
     const nlohmann::json summary = platform::FrameTimes().Summary();

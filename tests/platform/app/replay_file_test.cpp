@@ -8,6 +8,7 @@
 
 #include "platform/app/replay_file.h"
 #include "platform/app/replay_session.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -159,13 +160,10 @@ INSTANTIATE_TEST_SUITE_P(
                    return b.substr(0, 17) + std::string(9, '\xFF') + '\x01' + b.substr(18);
                },
                "more than a replay holds"}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    test::CaseNames<&Damage::what>{});
 
 struct ResultCase {
+    const char* name;
     const char* recorded;
     const char* replayed;
     std::vector<std::string> differences;
@@ -182,12 +180,13 @@ TEST_P(ResultComparison, NamesEveryFieldThatDiffersButWallTimeAndTheBotsList) {
 INSTANTIATE_TEST_SUITE_P(
     Results, ResultComparison,
     ::testing::Values(
-        ResultCase{R"({"frames":9,"wall_seconds":1.5,"levels":[1]})", R"({"frames":9,"wall_seconds":0.2,"levels":null})", {}},
+        ResultCase{"WallTimeAndTheBotsListDoNotCount", R"({"frames":9,"wall_seconds":1.5,"levels":[1]})", R"({"frames":9,"wall_seconds":0.2,"levels":null})", {}},
         // The last bit of a position is a difference.
-        ResultCase{R"({"runner":{"x":1.8090424537658691}})", R"({"runner":{"x":1.8090425729751587}})",
+        ResultCase{"TheLastBitOfAPosition", R"({"runner":{"x":1.8090424537658691}})", R"({"runner":{"x":1.8090425729751587}})",
                    {R"(runner: recorded {"x":1.8090424537658691}, replayed {"x":1.8090425729751587})"}},
-        ResultCase{R"({"state":"COMPLETE","level":2})", R"({"state":"GAMEOVER"})",
+        ResultCase{"AMissingFieldAndAChangedOne", R"({"state":"COMPLETE","level":2})", R"({"state":"GAMEOVER"})",
                    {R"(level: recorded 2, replayed nothing)", R"(state: recorded "COMPLETE", replayed "GAMEOVER")"}},
-        ResultCase{R"({})", R"({"diamonds":3})", {"diamonds: recorded nothing, replayed 3"}}));
+        ResultCase{"AnAddedField", R"({})", R"({"diamonds":3})", {"diamonds: recorded nothing, replayed 3"}}),
+    test::CaseNames{});
 
 }  // namespace

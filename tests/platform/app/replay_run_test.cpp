@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
 #include <thread>
@@ -18,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/app/replay_file.h"
+#include "support/case_names.h"
 #include "support/run_game.h"
 #include "support/temp_folder.h"
 
@@ -107,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "20 down 0.5 0.3\n21 up\n30 down 0.5 0.3\n400 up\n420 key R\n460 down 0.5 0.3\n"
                                   "461 up\n470 down 0.6 0.3\n500 move 0.4 0.3\n900 up\n910 key R\n950 down 0.5 0.3\n"
                                   "951 up\n"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    test::CaseNames<&RecordedRun::what>{});
 
 TEST_F(ReplayRun, AReplayCarriesTheSavedValuesAndLeavesThePlayersOwnAlone) {
     ASSERT_EQ(RunGame("--headless --frames 5 --level 3 --record " + File("level3.replay") + Data()).status, 0);
@@ -126,6 +129,31 @@ TEST_F(ReplayRun, AReplayCarriesTheSavedValuesAndLeavesThePlayersOwnAlone) {
     EXPECT_EQ(played.status, 0) << played.out;
     EXPECT_EQ(ResultOf(played)["level"], 3);
     EXPECT_THAT(RunGame("--prefs" + Data("player")).out, HasSubstr("Level=7"));
+}
+
+// Every file of a folder with its size and time of last change, to tell whether anything wrote there.
+std::map<std::string, std::pair<uintmax_t, std::filesystem::file_time_type>> FolderListing(const std::filesystem::path& folder) {
+    std::map<std::string, std::pair<uintmax_t, std::filesystem::file_time_type>> listing;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) listing[entry.path().string()] = {entry.file_size(), entry.last_write_time()};
+    }
+    return listing;
+}
+
+TEST_F(ReplayRun, AReplayHeadlessOrOffscreenWritesNothingIntoThePlayersDataFolder) {
+    ASSERT_EQ(RunGame("--headless --autoplay --seed 3 --frames 200 --record " + File("run.replay") + Data("player")).status, 0);
+    const auto before = FolderListing(folder / "player");
+    ASSERT_FALSE(before.empty());
+
+    const GameRun headless = RunGame("--headless --replay " + File("run.replay") + Data("player"));
+    EXPECT_EQ(headless.status, 0) << headless.out;
+    const GameRun offscreen = RunGame("--replay " + File("run.replay") + Data("player"),
+                                      "env DISPLAY=:4242 SDL_VIDEODRIVER=offscreen MESA_SHADER_CACHE_DISABLE=true");
+    if (offscreen.out.find("cannot open a window") == std::string::npos) {
+        EXPECT_EQ(offscreen.status, 0) << offscreen.out;
+        EXPECT_THAT(offscreen.out, HasSubstr("the replay ends as the recorded run did"));
+    }
+    EXPECT_EQ(FolderListing(folder / "player"), before) << "the analytics log, the data store and the picture stay out of it";
 }
 
 // A replay is only good against the game and the content it was recorded with.
@@ -232,32 +260,66 @@ TEST_P(CrashReports, CarryTheRunUpToTheFailure) {
 INSTANTIATE_TEST_SUITE_P(Kinds, CrashReports,
                          ::testing::Values(Failure{"segv", "failure SIGSEGV"}, Failure{"abort", "failure SIGABRT"},
                                            Failure{"throw", "failure internal error: failure on purpose at frame 240"}),
-                         [](const auto& info) { return std::string(info.param.kind); });
+                         test::CaseNames<&Failure::kind>{});
 
-// An X server of our own for the window, so the frames have real, uneven frame times.
+// An X server of our own for the window, so the frames have real, uneven frame times. Xvfb
+// picks a free display itself (-displayfd) and says which once it takes connections; a loaded
+// machine may take a while to get there, so the wait is long.
 class VirtualDisplay {
 public:
+    static constexpr int kStartTimeoutMs = 60'000;
+
     VirtualDisplay() {
-        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) return;
-        display_ = ":" + std::to_string(90 + getpid() % 500);
+        installed_ = std::system("command -v Xvfb >/dev/null 2>&1") == 0;
+        if (!installed_) return;
+        int fds[2];
+        if (pipe(fds) != 0) {
+            why_ = "no pipe for Xvfb to name its display";
+            return;
+        }
         pid_ = fork();
         if (pid_ == 0) {
+            close(fds[0]);
             const int devnull = ::open("/dev/null", O_WRONLY);
             dup2(devnull, STDOUT_FILENO);
             dup2(devnull, STDERR_FILENO);
-            execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "640x1024x24", "-nolisten", "tcp", nullptr);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x1024x24", "-nolisten", "tcp", nullptr);
             _exit(127);
         }
-        // Ready when its socket is there.
-        const std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
-        for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!std::filesystem::exists(socket)) Stop();
+        close(fds[1]);
+        display_ = ReadDisplay(fds[0]);
+        close(fds[0]);
+        if (display_.empty()) Stop();
     }
     ~VirtualDisplay() { Stop(); }
+    bool installed() const { return installed_; }
     bool ready() const { return pid_ > 0; }
     const std::string& name() const { return display_; }
+    const std::string& why() const { return why_; }
 
 private:
+    // The display number Xvfb writes once it is ready, as ":N"; empty, with why_ said, if none came.
+    std::string ReadDisplay(int fd) {
+        std::string number;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
+        while (number.empty() || number.back() != '\n') {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd waiting{fd, POLLIN, 0};
+            if (left.count() <= 0 || poll(&waiting, 1, static_cast<int>(left.count())) <= 0) {
+                why_ = "Xvfb did not take connections within " + std::to_string(kStartTimeoutMs / 1000) + " s";
+                return {};
+            }
+            char ch;
+            if (read(fd, &ch, 1) != 1) {
+                why_ = "Xvfb stopped before it took connections";
+                return {};
+            }
+            number += ch;
+        }
+        number.pop_back();
+        return ":" + number;
+    }
     void Stop() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
@@ -265,13 +327,17 @@ private:
         }
         pid_ = -1;
     }
+    bool installed_ = false;
     std::string display_;
+    std::string why_;
     pid_t pid_ = -1;
 };
 
 TEST_F(ReplayRun, ARunRecordedInAWindowReplaysHeadlessToTheSameResult) {
     VirtualDisplay display;
-    if (!display.ready()) GTEST_SKIP() << "no Xvfb to open a window on";
+    if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed, so there is no window to record in (apt-get install xvfb)";
+    // Installed but not started is a fault of this machine's set-up, not a reason to skip.
+    ASSERT_TRUE(display.ready()) << display.why();
     const std::string environment = "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=" + display.name() +
                                     " SDL_AUDIODRIVER=dummy MESA_SHADER_CACHE_DISABLE=true";
     const GameRun windowed = RunGame("--autoplay --frames 240 --record " + File("window.replay") + Data(), environment);

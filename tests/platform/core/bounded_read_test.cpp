@@ -10,6 +10,7 @@
 
 #include "platform/core/bounded_read.h"
 #include "platform/store/temp_folder.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return f / "big";
                     },
                     "1001 bytes, larger than the 1000"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseNames{});
 
 TEST(BoundedRead, AFileOfTheLimitReadsWhole) {
     test::store::TempFolder folder;

@@ -9,6 +9,7 @@
 
 #include "platform/core/content.h"
 #include "platform/core/registry.h"
+#include "support/case_names.h"
 #include "support/engine_fixture.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
@@ -170,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "scene.json:1:"},
         BrokenCase{"ObjectsNestedTooDeep", R"({"objects": [)" + NestedObjects(70) + "]}",
                    "objects nested deeper than 64 levels"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseNames{});
 
 class ContentFolder : public test::EngineTest {
 protected:
@@ -268,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         "(Beta -> Gamma -> Beta)"},
                       // Several templates making the same one is no cycle.
                       TemplateCycleCase{"SharedTarget", {{"Alpha", "Gamma"}, {"Beta", "Gamma"}, {"Gamma", ""}}, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseNames{});
 
 TEST_F(ContentFolder, ATemplateThatIsNoFileIsNamed) {
     Write("scene.json", R"({"objects": [{"name": "a"}]})");

@@ -4,6 +4,7 @@
 
 #include "platform/core/clone.h"
 #include "platform/core/registry.h"
+#include "support/case_names.h"
 #include "support/engine_fixture.h"
 #include "support/log_capture.h"
 
@@ -70,6 +71,7 @@ TEST_F(Routines, FirstStepRunsInsideStartThenOncePerFrameInStartOrder) {
 
 // Waits begun during a frame's updates at a steady 1/60 s: the frame at which it resumes.
 struct WaitCase {
+    const char* name;
     float seconds;
     int resumeFrame;  // the wait begins during frame 0
 };
@@ -89,10 +91,11 @@ TEST_P(SecondsWaits, ResumeOnTheFirstFrameWhoseSummedTimesReachTheWait) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boundaries, SecondsWaits,
-                         ::testing::Values(WaitCase{0.3f, 18},    // 18 x 1/60 = 0.3 exactly
-                                           WaitCase{0.31f, 19},   // just past a frame boundary
-                                           WaitCase{1.1f, 66},    // the jump's length
-                                           WaitCase{0.0f, 1}));   // never in the frame it began
+                         ::testing::Values(WaitCase{"OnAFrameBoundary", 0.3f, 18},  // 18 x 1/60 = 0.3 exactly
+                                           WaitCase{"JustPastAFrameBoundary", 0.31f, 19},
+                                           WaitCase{"TheJumpsLength", 1.1f, 66},
+                                           WaitCase{"Zero", 0.0f, 1}),  // never in the frame it began
+                         test::CaseNames{});
 
 TEST_F(Routines, TimeWaitsStandStillAtTimeScaleZeroButFrameWaitsGoOn) {
     int secondsDone = -1, framesDone = -1;

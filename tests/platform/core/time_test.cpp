@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/time.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"HalfSpeed", std::vector<float>(4, 0.02f), 0.5f, {0, 1, 0, 1}},
         // A clock that goes backwards gives no time, and no negative debt.
         StepCase{"BackwardsClock", {-1.0f, 0.02f, -0.5f, 0.02f}, 1, {0, 1, 0, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseNames{});
 
 TEST(FixedStepsClock, ScaledAndUnscaledTimeAdvanceSeparately) {
     platform::TimeState time;

@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include "support/case_names.h"
 #include "support/expect_near.h"
 
 #include "platform/core/math.h"
@@ -85,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Parents, Reparenting,
                                            ParentCase{"RotatedAndScaled", {1, 2, 3}, {30, 45, 60}, {3, 3, 3}, {10, 20, 30}},
                                            ParentCase{"NonUniformAxisAligned", {0, 1, 0}, {0, 0, 0}, {2, 0.5f, 4},
                                                       {0, 90, 0}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseNames{});
 
 TEST_F(Reparenting, KeepingTheLocalPoseMovesTheObjectWithItsNewParent) {
     GameObject* parent = GameObject::Create("parent");

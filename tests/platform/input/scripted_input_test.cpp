@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "support/case_names.h"
 #include "support/log_capture.h"
 
 namespace platform {
@@ -133,10 +134,15 @@ const FrameExpectation kScriptFrames[] = {
 };
 constexpr int kScriptFrameCount = static_cast<int>(std::size(kScriptFrames));
 
-class ScriptedInputFrames : public ::testing::TestWithParam<glm::vec2> {};
+struct ScreenCase {
+    const char* name;
+    glm::vec2 size;  // [pixels]
+};
+
+class ScriptedInputFrames : public ::testing::TestWithParam<ScreenCase> {};
 
 TEST_P(ScriptedInputFrames, SnapshotsFollowTheScriptAtAnyScreenSize) {
-    const glm::vec2 screen = GetParam();
+    const glm::vec2 screen = GetParam().size;
     ScriptedInput script = MustParse(kScript);
     const std::vector<InputSnapshot> snapshots = Play(script, screen, kScriptFrameCount);
     for (int frame = 0; frame < kScriptFrameCount; ++frame) {
@@ -155,7 +161,9 @@ TEST_P(ScriptedInputFrames, SnapshotsFollowTheScriptAtAnyScreenSize) {
 
 // A tall phone and a small landscape window: the script must not care which.
 INSTANTIATE_TEST_SUITE_P(ScreenSizes, ScriptedInputFrames,
-                         ::testing::Values(glm::vec2(1080.0f, 1920.0f), glm::vec2(640.0f, 360.0f)));
+                         ::testing::Values(ScreenCase{"TallPhone", {1080.0f, 1920.0f}},
+                                           ScreenCase{"SmallLandscapeWindow", {640.0f, 360.0f}}),
+                         test::CaseNames{});
 
 void ExpectSameSnapshot(const InputSnapshot& actual, const InputSnapshot& expected) {
     EXPECT_EQ(actual.pointerPressed, expected.pointerPressed);

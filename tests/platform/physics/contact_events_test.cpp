@@ -4,6 +4,7 @@
 
 #include "platform/core/clone.h"
 #include "physics_test_support.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PairCase{"KinematicTriggers", 1, true, 1, true, "a.enter b"},
                       PairCase{"StaticTriggerDynamicSolid", 0, true, 2, false, "a.enter b"},
                       PairCase{"DynamicSolidStaticSolid", 2, false, 0, false, "a.hit b"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseNames{});
 
 TEST_F(PhysicsEvents, ChildColliderReportsToItsObjectAndToTheBodyAbove) {
     GameObject* enemy = Object("enemy", {0, 0, 0});

@@ -7,6 +7,7 @@
 
 #include "physics_test_support.h"
 #include "platform/core/routine.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Physics, PhysicsJointLimits,
                                            SpinCase{"Swing1Back", {0, -200, 0}, &JointAngles::swingY, -20},
                                            SpinCase{"Swing2", {0, 0, 200}, &JointAngles::swingZ, 45},
                                            SpinCase{"Swing2Back", {0, 0, -200}, &JointAngles::swingZ, -45}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseNames{});
 
 // A small ragdoll: hips with a spine, a head on the spine and two legs, dropped with a push.
 // As in a rigged character, each bone's origin is its joint and its collider reaches out

@@ -10,6 +10,7 @@
 #include "platform/core/registry.h"
 #include "platform/physics/collision_layers.h"
 #include "platform/store/temp_folder.h"
+#include "support/case_names.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Physics, PhysicsBadJointLimit,
                          ::testing::Values(BadLimit{"NotAnObject", "30", "expected an object"},
                                            BadLimit{"NotANumber", R"({"limit": "wide"})", "\"limit\": expected a number"},
                                            BadLimit{"UnknownKey", R"({"angle": 3})", "unknown key \"angle\""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseNames{});
 
 struct BadLayers {
     const char* name;
@@ -142,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLayers{"PairOfOne", R"({"layers": {"8": "Ground"}, "ignore": [["Ground"]]})", "ignore[0]"},
                       BadLayers{"UnknownName", R"({"layers": {"8": "Ground"}, "ignore": [["Ground", "Sky"]]})",
                                 "no layer \"Sky\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseNames{});
 
 TEST(PhysicsLayers, FileNamesLayersAndTheIgnoredPairsBothWays) {
     CollisionLayers layers;

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/case_names.h"
 #include "support/expect_near.h"
 
 #include "physics_test_support.h"
@@ -45,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Physics, PhysicsClosestPointOnBox,
                                            ClosestCase{"OutsideCorner", {15, 5, -9}, {11, 1, -2}},
                                            ClosestCase{"OnSurface", {11, 0.5f, 1}, {11, 0.5f, 1}},
                                            ClosestCase{"Inside", {10.2f, -0.3f, 1.5f}, {10.2f, -0.3f, 1.5f}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseNames{});
 
 TEST_F(PhysicsQueries, ClosestPointOnSphereAndCapsuleIsThePositionInsideAndOnTheSurfaceOutside) {
     GameObject* ball = Object("ball", {0, 0, 0});
@@ -142,6 +143,6 @@ INSTANTIATE_TEST_SUITE_P(Physics, PhysicsPlaneRay,
                                            PlaneCase{"Parallel", Ray({0, 0, 0}, {1, 0, 0}), false, 0},
                                            PlaneCase{"Behind", Ray({0, 0, 0}, {0, 0, -1}), false, -40},
                                            PlaneCase{"StartsPastIt", Ray({0, 0, 50}, {0, 0, 1}), false, -10}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseNames{});
 
 }  // namespace

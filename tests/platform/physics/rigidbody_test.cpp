@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "physics_test_support.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Physics, PhysicsForceModes,
                                            ForceCase{"Acceleration", ForceMode::Acceleration, 10 * test::kStep},
                                            ForceCase{"Impulse", ForceMode::Impulse, 5},
                                            ForceCase{"VelocityChange", ForceMode::VelocityChange, 10}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseNames{});
 
 TEST_F(PhysicsBodies, DynamicBodyFallsOntoTheGroundRestsAndReportsOneCollision) {
     GameObject* ground = Object("ground", {0, -0.5f, 0});

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/render/lighting.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -55,13 +56,7 @@ TEST_P(BalancedLight, ALevelFaceInFullSunGetsAtMostOneAndTheRatiosStay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lights, BalancedLight, ::testing::ValuesIn(kLights),
-                         [](const ::testing::TestParamInfo<LightCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return name;
-                         });
+                         test::CaseNames{});
 
 TEST(LightReaching, FacesTurnedFromTheSunGetClearlyLessThanTheTop) {
     LightingState light;

@@ -12,6 +12,7 @@
 #include "platform/render/render_settings.h"
 #include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
+#include "support/case_names.h"
 #include "support/engine_fixture.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
@@ -99,6 +100,7 @@ TEST_F(RenderContent, FogColourSetInTheSceneIsTheSkyAndGameCodeCanChangeItLater)
 }
 
 struct BrokenRenderer {
+    const char* name;
     Json fields;
     const char* message;
 };
@@ -115,15 +117,16 @@ TEST_P(BrokenRendererContent, IsRefusedWithAMessageNamingWhatAndWhere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Render, BrokenRendererContent,
-    ::testing::Values(BrokenRenderer{{{"mesh", "cubez"}}, "unknown primitive mesh 'cubez' (known: box (or cube), sphere"},
-                      BrokenRenderer{{{"mesh", 3}}, "expected a primitive mesh name, got number 3"},
-                      BrokenRenderer{{{"mesh", "box"}, {"material", "Glas"}}, "unknown material 'Glas'"},
-                      BrokenRenderer{{{"mesh", "box"}, {"material", "#12345"}}, "expected a colour"},
-                      BrokenRenderer{{{"mesh", "box"}, {"material", {{"colour", "#FFFFFF"}}}}, "unknown material key \"colour\""},
-                      BrokenRenderer{{{"mesh", "box"}, {"material", {{"lit", "yes"}}}}, "\"lit\" expects true or false"},
-                      BrokenRenderer{{{"mesh", "box"}, {"material", {{"surface", "shiny"}}}},
+    ::testing::Values(BrokenRenderer{"UnknownMesh", {{"mesh", "cubez"}}, "unknown primitive mesh 'cubez' (known: box (or cube), sphere"},
+                      BrokenRenderer{"MeshNotAName", {{"mesh", 3}}, "expected a primitive mesh name, got number 3"},
+                      BrokenRenderer{"UnknownMaterial", {{"mesh", "box"}, {"material", "Glas"}}, "unknown material 'Glas'"},
+                      BrokenRenderer{"BadColour", {{"mesh", "box"}, {"material", "#12345"}}, "expected a colour"},
+                      BrokenRenderer{"UnknownMaterialKey", {{"mesh", "box"}, {"material", {{"colour", "#FFFFFF"}}}}, "unknown material key \"colour\""},
+                      BrokenRenderer{"LitNotABool", {{"mesh", "box"}, {"material", {{"lit", "yes"}}}}, "\"lit\" expects true or false"},
+                      BrokenRenderer{"UnknownSurface", {{"mesh", "box"}, {"material", {{"surface", "shiny"}}}},
                                      "\"surface\" expects one of \"plain\", \"ground\", \"gem\", \"rim\", \"checker\"; got"},
-                      BrokenRenderer{{{"mesh", "box"}, {"material", 7}}, "a material is a colour"}));
+                      BrokenRenderer{"MaterialANumber", {{"mesh", "box"}, {"material", 7}}, "a material is a colour"}),
+    test::CaseNames{});
 
 TEST(RenderMaterialFile, NamedMaterialsComeFromTheContentFolderAndABrokenEntryIsNamed) {
     const test::TempFolder temp("materials");

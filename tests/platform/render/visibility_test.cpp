@@ -9,6 +9,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
+#include "support/case_names.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -199,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                        arm->GetComponent<platform::MeshPart>()->SetPlacement({0, 0, -20}, {1, 0, 0, 0}, {1, 1, 1});
                    }},
         PartChange{"PartHidden", [](GameObject*, GameObject* arm) { arm->SetActive(false); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseNames{});
 
 TEST_F(VisibilityTest, AMeshSwappedOnAnUnmovedObjectIsSeenWhereItReaches) {
     GameObject* box = Box({0, 0, 10});

@@ -15,6 +15,7 @@
 
 #include "platform/store/preference_store.h"
 #include "platform/store/store_test_support.h"
+#include "support/case_names.h"
 #include "support/full_disk.h"
 #include "support/log_capture.h"
 
@@ -131,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                        PreferenceStore::Open(f)->SetInt("best", 5);
                        RunSql(f, "PRAGMA user_version = 99");
                    }}),
-    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+    test::CaseNames{});
 
 class PreferenceRecoveryTest : public test::store::StoreTest {};
 
@@ -320,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
                            return file;
                        },
                        true}),
-    [](const ::testing::TestParamInfo<UnwritableCase>& info) { return std::string(info.param.name); });
+    test::CaseNames{});
 
 TEST(PreferenceUnwritableDamagedFile, StaysInPlaceWhenItCannotBeMovedAside) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes through permissions";

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/store/store_test_support.h"
+#include "support/case_names.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -204,6 +205,6 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"SetString", "name", [](PreferenceStore& s) { s.SetString("name", "Ann"); }},
                       WriteCase{"DeleteKey", "best", [](PreferenceStore& s) { s.DeleteKey("best"); }},
                       WriteCase{"DeleteAll", "", [](PreferenceStore& s) { s.DeleteAll(); }}),
-    [](const ::testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
+    test::CaseNames{});
 
 }  // namespace

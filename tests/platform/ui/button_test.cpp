@@ -8,6 +8,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/ui_method.h"
+#include "support/case_names.h"
 #include "support/engine_fixture.h"
 #include "support/log_capture.h"
 #include "ui_test_support.h"
@@ -108,13 +109,7 @@ TEST_P(UiButtonPress, FiresOnlyOnAPressAndReleaseOnTheButton) {
     EXPECT_EQ(probe->pressesSeen, presses) << "the UI leaves every press to the game";
 }
 
-INSTANTIATE_TEST_SUITE_P(UiPresses, UiButtonPress, ::testing::ValuesIn(kPresses), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& ch : name) {
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(UiPresses, UiButtonPress, ::testing::ValuesIn(kPresses), test::CaseNames{});
 
 class UiButton : public test::EngineTest {
 protected:
@@ -217,12 +212,6 @@ const BrokenBinding kBrokenBindings[] = {
     {"not a list", Binding("Probe", "UiProbe.Tap"), "expected a list"},
 };
 
-INSTANTIATE_TEST_SUITE_P(UiBindings, UiButtonBinding, ::testing::ValuesIn(kBrokenBindings), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& ch : name) {
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(UiBindings, UiButtonBinding, ::testing::ValuesIn(kBrokenBindings), test::CaseNames{});
 
 }  // namespace

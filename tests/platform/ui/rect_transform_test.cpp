@@ -8,6 +8,7 @@
 #include "platform/core/clone.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
+#include "support/case_names.h"
 #include "support/engine_fixture.h"
 #include "ui_test_support.h"
 
@@ -80,13 +81,7 @@ TEST_P(UiRectLayout, ResolvesToTheScreenRectangleAndPlacesThePivotAtTwoScreenSiz
 }
 
 INSTANTIATE_TEST_SUITE_P(UiLayouts, UiRectLayout, ::testing::ValuesIn(kLayouts),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name) {
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return name;
-                         });
+                         test::CaseNames{});
 
 class UiRectTransform : public test::EngineTest {
 protected:
@@ -228,13 +223,7 @@ TEST_P(UiCanvasExpand, TheReferenceScreenFitsAndCornerElementsStayInTheirCorners
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowShapes, UiCanvasExpand, ::testing::ValuesIn(kExpandCases),
-                         [](const ::testing::TestParamInfo<ExpandCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return name;
-                         });
+                         test::CaseNames{});
 
 }  // namespace
 
