@@ -6,6 +6,7 @@
 #include "level/LevelManager.h"
 #include "platform/app/run_report.h"
 #include "platform/audio/audio.h"
+#include "platform/input/input_module.h"
 #include "platform/store/prefs.h"
 #include "platform/core/engine.h"
 #include "platform/core/method_registry.h"

@@ -18,6 +18,7 @@
 #include "platform/core/clone.h"
 #include "platform/core/random.h"
 #include "platform/device/device.h"
+#include "platform/input/input_module.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/render/particle_system.h"
@@ -51,7 +52,7 @@ protected:
     }
     void Frames(int count) { test::RunFrames(*engine, count); }
     void StartPlaying() {
-        engine->input().Push(platform::InputEvent::PointerDown(engine->screenSize() * 0.5f));
+        platform::InputOf(*engine).Push(platform::InputEvent::PointerDown(engine->screenSize() * 0.5f));
         Frames(1);
         ASSERT_TRUE(GameController::IsPlaying());
     }

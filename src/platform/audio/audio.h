@@ -1,6 +1,6 @@
 #pragma once
-// The game's way to sound: clips by name, played through whichever backend the app installed
-// (Device::audio()), behind three gates that all must be open for anything to play:
+// The game's way to sound: clips by name, played through whichever output the app installed
+// (InstallOutput, through Device::InstallAudio), behind three gates that all must be open for anything to play:
 // - the player's sound switch (SetEnabled);
 // - on the page, the first user gesture (browsers refuse sound before one);
 // - the focus: a window without it, or a hidden page, plays nothing and its output is suspended.
@@ -46,6 +46,13 @@ public:
     // Losing the focus suspends the output; gaining it resumes.
     static void SetFocus(bool focused);
     static bool focused();
+
+    // Where sounds go: the installed output, or a silent stand-in while none is.
+    static AudioBackend& output();
+    // Installs an output (not owned; it must outlive its installation; null puts the stand-in
+    // back) and returns the one it replaces. It is given the clips loaded so far, and starts
+    // suspended while the focus is away.
+    static AudioBackend* InstallOutput(AudioBackend* backend);
 
     // Back to a fresh process's state (no clips, every gate open); for tests.
     static void Reset();

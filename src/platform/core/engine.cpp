@@ -114,9 +114,9 @@ void Engine::RunFrame(float deltaTime) {
     const int steps = time_.BeginFrame(deltaTime);
     routines_.SetClock(time_.frameCount(), time_.time());
 
-    if (inputSource_) inputSource_->Poll(frame, options_.screenSize, input_);
+    for (EngineSystem* system : systems_) system->PollInput(frame, options_.screenSize);
     if (frameTap_) frameTap_->FrameInput(frame, deltaTime, *this);
-    input_.BeginFrame();
+    for (EngineSystem* system : systems_) system->BeginInputFrame();
 
     for (int i = 0; i < steps; ++i) {
         time_.BeginFixedStep();

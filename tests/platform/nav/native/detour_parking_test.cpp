@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../nav_shapes.h"
+#include "platform/nav/nav_shapes.h"
 #include "platform/core/log.h"
 #include "platform/nav/detour_backend.h"
 
