@@ -3,17 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "flow/StaticState.h"
 #include "platform/audio/audio.h"
 
 namespace GameSound {
-namespace {
-
-struct Streak {
-    float last = -1000;
-    int length = 0;
-};
-
-}  // namespace
 
 void Play(std::string_view name, float volume, float pitch) {
     platform::SoundPlay play;
@@ -23,12 +16,13 @@ void Play(std::string_view name, float volume, float pitch) {
 }
 
 float DiamondPitch(float now) {
-    static Streak streak;
+    float& last = staticGameState.diamondStreakLast;
+    int& length = staticGameState.diamondStreakLength;
     // A clock that went back is a new scene's, and a new streak.
-    const bool quick = now >= streak.last && now - streak.last <= kDiamondStreakGap;
-    streak.length = quick ? std::min(streak.length + 1, kDiamondStreakTop) : 0;
-    streak.last = now;
-    return std::pow(2.0f, static_cast<float>(streak.length) / 12.0f);
+    const bool quick = now >= last && now - last <= kDiamondStreakGap;
+    length = quick ? std::min(length + 1, kDiamondStreakTop) : 0;
+    last = now;
+    return std::pow(2.0f, static_cast<float>(length) / 12.0f);
 }
 
 }  // namespace GameSound

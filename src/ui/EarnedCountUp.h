@@ -5,6 +5,7 @@
 // wrote, and the count ends on that same number.
 #include <string>
 
+#include "flow/StaticState.h"
 #include "platform/core/component.h"
 #include "platform/core/routine.h"
 #include "platform/ui/text.h"
@@ -26,7 +27,8 @@ public:
 private:
     platform::Routine CountUp(int earned);
 
-    static inline int collected_ = 0;
-    static inline int multiplier_ = 0;
+    // What the tile told (flow/StaticState.h).
+    static inline int& collected_ = staticGameState.earnedCollected;
+    static inline int& multiplier_ = staticGameState.earnedMultiplier;
     platform::Ref<platform::Text> text_;
 };
