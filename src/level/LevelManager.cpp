@@ -60,7 +60,8 @@ void LevelManager::Start() {
         platform::GameObject* segment = Clone(groundTemplate.get());
         if (!segment) break;
         Transform* t = segment->transform();
-        t->SetPosition({t->position().x, -L::kSegmentDrop * i, L::kSegmentStep * i + groundZ});
+        const L::SegmentOrigin origin = L::SegmentOriginAt(i, groundZ);
+        t->SetPosition({t->position().x, origin.y, origin.z});
         EnemyPlacerSpawn(t);
         lastGround = segment->GetComponent<Ground>();
     }

@@ -49,11 +49,11 @@ protected:
         if (prepare) prepare();
         runner = GameObject::FindWithTag("Player")->GetComponent<Player>();
         start = runner->transform()->position();
-        for (int i = 0; i < frames && !stop(); ++i) engine_->RunFrame(1.0f / 60);
+        for (int i = 0; i < frames && !stop(); ++i) engine_->RunFrame(test::kFrame);
     }
 
     void More(int frames) {
-        for (int i = 0; i < frames; ++i) engine_->RunFrame(1.0f / 60);
+        test::RunFrames(*engine_, frames);
     }
 
     std::function<bool()> stop = [] { return false; };

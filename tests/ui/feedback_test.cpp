@@ -132,7 +132,7 @@ TEST_F(Feedback, TheEndPanelsAreActiveAtOnceAndShowTheirContentsAfterTheirWait) 
 TEST_F(Feedback, TheMenuTakesATapOnItsSettingsFromItsFirstFrame) {
     engine.reset();
     engine = test::GameEngine();
-    engine->RunFrame(1.0f / 60);
+    engine->RunFrame(test::kFrame);
     EXPECT_TRUE(TakesTaps(Find("Canvas/PanelMenu")));
     EXPECT_EQ(Find("Canvas/PanelMenu")->transform()->localScale(), platform::Vector3(1, 1, 1))
         << "the menu fades in without moving its buttons";
