@@ -41,10 +41,10 @@ const platform::RunReportRegistration reportRunner("runner", [] {
 }  // namespace
 
 void GameController::Fields(platform::FieldVisitor& f) {
-    f("haptics", haptics);
-    f("PC", PC);
-    f("LM", LM);
-    f("jumpDownPS", jumpDownPS);
+    f("haptics", haptics, platform::kNeeded);
+    f("PC", PC, platform::kNeeded);
+    f("LM", LM, platform::kNeeded);
+    f("jumpDownPS", jumpDownPS, platform::kNeeded);
 }
 
 void GameController::Awake() {

@@ -4,6 +4,7 @@
 // RunFrame() is the one frame function; the window loop, the browser and the tests call it.
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <typeindex>
 #include <utility>
@@ -110,6 +111,7 @@ public:
 private:
     void ReloadScene();
     bool Instate(BuiltContent built);
+    void ReportUnsetReferences(const BuiltContent& built);
 
     EngineOptions options_;
     Engine* previous_ = nullptr;
@@ -125,6 +127,7 @@ private:
     bool hasLastGood_ = false;
     bool sceneLoadRequested_ = false;
     int sceneLoads_ = 0;
+    std::set<std::string> reportedWiring_;  // unset needed references already reported
 };
 
 template <class T>
