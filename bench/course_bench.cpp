@@ -15,6 +15,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
 #include "platform/core/log.h"
+#include "platform/input/input_module.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/render_system.h"
@@ -56,7 +57,7 @@ std::unique_ptr<platform::Engine> CourseInPlay(benchmark::State& state, platform
     }
     engine->RunFrame(1.0f / 60);
     finger = engine->screenSize() * platform::Vector2(0.5f, 0.3f);
-    engine->input().Push(platform::InputEvent::PointerDown(finger));
+    platform::InputOf(*engine).Push(platform::InputEvent::PointerDown(finger));
     engine->RunFrame(1.0f / 60);
     return engine;
 }
@@ -69,7 +70,7 @@ void BM_HeadlessFrameOfPlay(benchmark::State& state) {
     for (auto _ : state) {
         // A finger that sways a little, as a person's does, so the runner turns and moves.
         const float sway = (frame++ % 40 < 20 ? 1.0f : -1.0f) * 3.0f;
-        engine->input().Push(platform::InputEvent::PointerMove(middle + platform::Vector2(sway, 0)));
+        platform::InputOf(*engine).Push(platform::InputEvent::PointerMove(middle + platform::Vector2(sway, 0)));
         engine->RunFrame(1.0f / 60);
     }
 }
@@ -123,7 +124,7 @@ void RunBusiestFrames(benchmark::State& state, size_t total, int chasing) {
     engine->RunFrame(1.0f / 60);
     for (int i = 0; i < 30; ++i) engine->RunFrame(1.0f / 60);  // the nineteen glide on
     // The finger lifts: he stands, so the chasers can be kept running at him from out of reach.
-    engine->input().Push(platform::InputEvent::PointerUp(middle));
+    platform::InputOf(*engine).Push(platform::InputEvent::PointerUp(middle));
     engine->RunFrame(1.0f / 60);
     auto chasers = [&] {
         const platform::Vector3 now = runner->transform()->position();
@@ -193,7 +194,7 @@ void BM_AutoplayedLevel2(benchmark::State& state) {
             return;
         }
         Autoplay bot({1});
-        engine->SetInputSource(&bot);
+        platform::SetInputSource(*engine, &bot);
         state.ResumeTiming();
         int frames = 0;
         while (!GameController::IsCompleted() && !GameController::IsGameOver() && frames < 60 * 120) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "course_crowd.h"
 #include "level/CourseLayout.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -20,9 +21,8 @@ using platform::GameObject;
 using platform::Vector3;
 
 using namespace CourseLayout;  // the course's segments, as the level builder lays them
+using bench::SegmentOrigin;
 constexpr float kFrame = 1.0f / 60.0f;
-
-Vector3 SegmentOrigin(int i) { return Vector3(0, -kSegmentDrop * i, kFirstSegmentZ + kSegmentStep * i); }
 
 GameObject* Box(const char* name, const Vector3& center, const Vector3& size) {
     GameObject* object = GameObject::Create(name);
@@ -54,32 +54,11 @@ void BM_BakeCourse(benchmark::State& state) {
 }
 BENCHMARK(BM_BakeCourse)->Unit(benchmark::kMillisecond);
 
-// Enemies in groups of five along both sides of every segment, as the placement sets them.
-std::vector<platform::NavMeshAgent*> PlaceEnemies(int count) {
-    std::vector<platform::NavMeshAgent*> agents;
-    for (int n = 0; static_cast<int>(agents.size()) < count; ++n) {
-        const int segment = (n / 30) % kSegments;
-        const int group = (n / 5) % 6;
-        const float side = group % 2 == 0 ? -kGroupX : kGroupX;
-        const float z = -kPlacementBack + 8.0f * static_cast<float>(group / 2) + 12.0f * static_cast<float>(n / 120);
-        const Vector3 at = SegmentOrigin(segment) + Vector3(side + static_cast<float>(n % 5) * 0.6f - 1.2f, 0,
-                                                            z + static_cast<float>(n % 3));
-        GameObject* object = GameObject::Create("Enemy");
-        object->transform()->SetPosition(at);
-        auto* agent = object->AddComponent<platform::NavMeshAgent>();
-        agent->SetRadius(0.4f);
-        agent->SetHeight(1.2f);
-        agent->SetSpeed(6.0f);
-        agents.push_back(agent);
-    }
-    return agents;
-}
-
 void BM_AgentUpdate150With60Chasing(benchmark::State& state) {
     platform::Engine engine;
     BuildCourse();
     GameObject::Create("Level")->AddComponent<platform::NavMeshSurface>()->BuildNavMesh();
-    std::vector<platform::NavMeshAgent*> agents = PlaceEnemies(150);
+    std::vector<platform::NavMeshAgent*> agents = bench::PlaceCrowd(150);
     auto& nav = engine.Module<platform::NavSystem>();
     // The chasers are the first segment's enemies; they run after twenty points around a
     // runner who goes up and down the segment's middle.

@@ -12,6 +12,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/device/device.h"
+#include "platform/input/input_module.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void BM_RecordFrame(benchmark::State& state) {
     platform::Engine engine;
     std::vector<platform::InputEvent> events;
     for (int i = 0; i < state.range(0); ++i) events.push_back(platform::InputEvent::PointerMove({270.5f + i, 480.25f}));
-    engine.input().ReplacePending(events);
+    platform::InputOf(engine).ReplacePending(events);
     auto session = std::make_unique<platform::ReplaySession>();
     session->StartRecording(Header());
     int frame = 0;

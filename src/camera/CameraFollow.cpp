@@ -6,7 +6,7 @@
 
 REGISTER_COMPONENT(CameraFollow);
 
-void CameraFollow::Fields(platform::FieldVisitor& f) { f("followTransform", followTransform); }
+void CameraFollow::Fields(platform::FieldVisitor& f) { f("followTransform", followTransform, platform::kNeeded); }
 
 void CameraFollow::Start() {
     if (followTransform) offset = transform()->position() - followTransform->position();

@@ -142,7 +142,7 @@ void Enemy::OnTriggerEnter(platform::Collider& other) {
         HitObstacle((p - other.ClosestPoint(p)) * kKnockSpeed);
     }
     if (hit->CompareTag("Brick") && !isDead) {
-        if (GameController* gc = GameController::Ins(); gc && gc->haptics) gc->haptics->HapticVibrate(1);
+        if (GC && GC->haptics) GC->haptics->HapticVibrate(1);
         const platform::Vector3 p = transform()->position();
         const platform::Vector3 toBrick = hit->transform()->position() - p;
         if (Brick* brick = hit->GetComponent<Brick>()) {

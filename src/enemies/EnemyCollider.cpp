@@ -16,7 +16,7 @@ namespace {
 constexpr float kKnockSpeed = 10;  // velocity per unit of offset when thrown off
 }
 
-void EnemyCollider::Fields(platform::FieldVisitor& f) { f("root", root); }
+void EnemyCollider::Fields(platform::FieldVisitor& f) { f("root", root, platform::kNeeded); }
 
 void EnemyCollider::OnTriggerEnter(platform::Collider& other) {
     Enemy* enemy = root.get();

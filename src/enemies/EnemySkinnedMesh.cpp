@@ -7,7 +7,7 @@
 
 REGISTER_COMPONENT(EnemySkinnedMesh);
 
-void EnemySkinnedMesh::Fields(platform::FieldVisitor& f) { f("root", root); }
+void EnemySkinnedMesh::Fields(platform::FieldVisitor& f) { f("root", root, platform::kNeeded); }
 
 void EnemySkinnedMesh::OnBecameInvisible() {
     if (gameObject()->activeInHierarchy() && root && root->isDead) root->gameObject()->SetActive(false);

@@ -6,6 +6,7 @@
 #include "level/LevelManager.h"
 #include "platform/app/run_report.h"
 #include "platform/audio/audio.h"
+#include "platform/input/input_module.h"
 #include "platform/store/prefs.h"
 #include "platform/core/engine.h"
 #include "platform/core/method_registry.h"
@@ -40,10 +41,10 @@ const platform::RunReportRegistration reportRunner("runner", [] {
 }  // namespace
 
 void GameController::Fields(platform::FieldVisitor& f) {
-    f("haptics", haptics);
-    f("PC", PC);
-    f("LM", LM);
-    f("jumpDownPS", jumpDownPS);
+    f("haptics", haptics, platform::kNeeded);
+    f("PC", PC, platform::kNeeded);
+    f("LM", LM, platform::kNeeded);
+    f("jumpDownPS", jumpDownPS, platform::kNeeded);
 }
 
 void GameController::Awake() {

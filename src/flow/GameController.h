@@ -4,6 +4,7 @@
 #include "flow/Data.h"
 #include "flow/GameState.h"
 #include "flow/Singleton.h"
+#include "flow/StaticState.h"
 
 class CanvasController;
 class GameEvents;
@@ -13,13 +14,13 @@ class Player;
 
 class GameController : public Singleton<GameController> {
 public:
-    // Shared across scene loads; every new controller reads Level, Diamond and Vibration again.
-    static inline GameState State = STARTING;
-    static inline int Level = 1;
-    static inline int Diamond = 0;
-    static inline bool Vibration = true;
-    // Every sound on or off: read from the store by each new controller, flipped by the sound button.
-    static inline bool Sound = true;
+    // Shared across scene loads (flow/StaticState.h); every new controller reads Level, Diamond,
+    // Vibration and Sound again.
+    static inline GameState& State = staticGameState.State;
+    static inline int& Level = staticGameState.Level;
+    static inline int& Diamond = staticGameState.Diamond;
+    static inline bool& Vibration = staticGameState.Vibration;
+    static inline bool& Sound = staticGameState.Sound;
     static const DataTable& Datas() { return DataDefaults(); }
 
     static bool IsStarting() { return State == STARTING; }

@@ -31,6 +31,16 @@ inline constexpr float kSegmentBack = 20;
 inline constexpr float kSegmentFront = 72;
 inline constexpr float kSegmentLength = kSegmentBack + kSegmentFront;
 
+// Where segment i (from 0) has its origin, the first at z `firstZ`: each kSegmentDrop lower
+// and kSegmentStep further ahead than the one before. Across (x) it keeps the ground
+// template's own.
+struct SegmentOrigin {
+    float y, z;
+};
+inline constexpr SegmentOrigin SegmentOriginAt(int i, float firstZ = kFirstSegmentZ) {
+    return {-kSegmentDrop * static_cast<float>(i), kSegmentStep * static_cast<float>(i) + firstZ};
+}
+
 // ---- placement along a segment ----
 // The first group of the first segment stands this far behind the segment's origin, the
 // first group of every later segment kPlacementBack behind.

@@ -37,14 +37,14 @@ platform::GameObject* Clone(const platform::GameObject* original) {
 LevelManager::LevelManager() : rand(Random::ClockSeed()) {}
 
 void LevelManager::Fields(platform::FieldVisitor& f) {
-    f("navSurface", navSurface);
-    f("enemyTemplate", enemyTemplate);
-    f("enemyPlacerTemplate", enemyPlacerTemplate);
-    f("groundTemplate", groundTemplate);
-    f("finishLine", finishLine);
-    f("confetti", confetti);
-    f("showerConfetti", showerConfetti);
-    f("diamonTemplate", diamonTemplate);
+    f("navSurface", navSurface, platform::kNeeded);
+    f("enemyTemplate", enemyTemplate, platform::kNeeded);
+    f("enemyPlacerTemplate", enemyPlacerTemplate, platform::kNeeded);
+    f("groundTemplate", groundTemplate, platform::kNeeded);
+    f("finishLine", finishLine, platform::kNeeded);
+    f("confetti", confetti, platform::kNeeded);
+    f("showerConfetti", showerConfetti, platform::kNeeded);
+    f("diamonTemplate", diamonTemplate, platform::kNeeded);
     f("obstacles", obstacles);
     f("buildings", buildings);
     f("levelColors", levelColors);
@@ -60,7 +60,8 @@ void LevelManager::Start() {
         platform::GameObject* segment = Clone(groundTemplate.get());
         if (!segment) break;
         Transform* t = segment->transform();
-        t->SetPosition({t->position().x, -L::kSegmentDrop * i, L::kSegmentStep * i + groundZ});
+        const L::SegmentOrigin origin = L::SegmentOriginAt(i, groundZ);
+        t->SetPosition({t->position().x, origin.y, origin.z});
         EnemyPlacerSpawn(t);
         lastGround = segment->GetComponent<Ground>();
     }

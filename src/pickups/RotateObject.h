@@ -7,5 +7,5 @@ public:
     void Fields(platform::FieldVisitor& f) override;
     void Update() override;
 
-    float RotSpeed = 0;  // [Units: degrees per frame]
+    float RotSpeed = 0;  // [Units: degrees/frame]
 };

@@ -9,8 +9,8 @@
 REGISTER_COMPONENT(ScalingObject);
 
 void ScalingObject::Fields(platform::FieldVisitor& f) {
-    f("leftObject", leftObject);
-    f("rightObject", rightObject);
+    f("leftObject", leftObject, platform::kNeeded);
+    f("rightObject", rightObject, platform::kNeeded);
 }
 
 void ScalingObject::Start() {

@@ -6,6 +6,7 @@
 #include "platform/core/registry.h"
 #include "platform/core/time.h"
 #include "platform/core/engine.h"
+#include "platform/input/input_module.h"
 #include "player/Player.h"
 #include "services/GameSound.h"
 

@@ -12,6 +12,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/method_registry.h"
 #include "platform/core/registry.h"
+#include "platform/input/input_module.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"

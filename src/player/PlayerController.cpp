@@ -3,6 +3,7 @@
 #include "flow/GameController.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
+#include "platform/input/input_module.h"
 #include "player/Steering.h"
 
 REGISTER_COMPONENT(PlayerController);

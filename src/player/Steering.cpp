@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/engine.h"
+#include "platform/input/input_module.h"
 #include "platform/render/camera.h"
 
 using platform::Quaternion;

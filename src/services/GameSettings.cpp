@@ -10,7 +10,7 @@
 REGISTER_COMPONENT(GameSettings);
 REGISTER_METHOD(GameSettings, VibrationToggle);
 
-void GameSettings::Fields(platform::FieldVisitor& f) { f("VibrationOff", VibrationOff); }
+void GameSettings::Fields(platform::FieldVisitor& f) { f("VibrationOff", VibrationOff, platform::kNeeded); }
 
 void GameSettings::Start() {
     if (!VibrationOff) {

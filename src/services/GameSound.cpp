@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "flow/StaticState.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/time.h"
@@ -10,30 +11,22 @@
 namespace GameSound {
 namespace {
 
-struct Streak {
-    float last = -1000;
-    int length = 0;
-};
-
-struct Lead {
-    float from = 0;
-    float until = -1;  // [Units: s of unscaled time]
-};
-
 float Now() { return platform::Engine::HasCurrent() ? platform::Time::unscaledTime() : 0; }
 
 }  // namespace
 
 float MixedVolume(std::string_view name, float volume, float now) {
-    static Lead lead;
+    float& from = staticGameState.leadSoundFrom;
+    float& until = staticGameState.leadSoundUntil;
     for (const LeadSound& sound : kLeadSounds) {
         if (name == sound.name) {
-            lead = {now, now + sound.seconds};
+            from = now;
+            until = now + sound.seconds;
             return volume;
         }
     }
     // A clock that went back is a new engine's, and no lead of the old one holds.
-    const bool leading = now >= lead.from && now < lead.until;
+    const bool leading = now >= from && now < until;
     return leading ? volume * kUnderLead : volume;
 }
 
@@ -45,12 +38,13 @@ void Play(std::string_view name, float volume, float pitch) {
 }
 
 float DiamondPitch(float now) {
-    static Streak streak;
+    float& last = staticGameState.diamondStreakLast;
+    int& length = staticGameState.diamondStreakLength;
     // A clock that went back is a new scene's, and a new streak.
-    const bool quick = now >= streak.last && now - streak.last <= kDiamondStreakGap;
-    streak.length = quick ? std::min(streak.length + 1, kDiamondStreakTop) : 0;
-    streak.last = now;
-    return std::pow(2.0f, static_cast<float>(streak.length) / 12.0f);
+    const bool quick = now >= last && now - last <= kDiamondStreakGap;
+    length = quick ? std::min(length + 1, kDiamondStreakTop) : 0;
+    last = now;
+    return std::pow(2.0f, static_cast<float>(length) / 12.0f);
 }
 
 }  // namespace GameSound

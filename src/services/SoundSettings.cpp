@@ -12,7 +12,7 @@
 REGISTER_COMPONENT(SoundSettings);
 REGISTER_METHOD(SoundSettings, SoundToggle);
 
-void SoundSettings::Fields(platform::FieldVisitor& f) { f("SoundOff", SoundOff); }
+void SoundSettings::Fields(platform::FieldVisitor& f) { f("SoundOff", SoundOff, platform::kNeeded); }
 
 void SoundSettings::Start() {
     if (!SoundOff) {

@@ -8,7 +8,7 @@ public:
     void Start() override;
     void Update() override;
 
-    int angleSpeed = 5;    // [Units: degrees per frame]
+    int angleSpeed = 5;    // [Units: degrees/frame]
     int angleCounter = 0;  // [Units: degrees] never wrapped
     float margin = 0.3f;   // [Units: local units] height of the bob either side
     float yPos = 0;        // local y at start: the middle of the bob

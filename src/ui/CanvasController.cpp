@@ -30,13 +30,13 @@ int ReadCount(const std::string& text) {
 }  // namespace
 
 void CanvasController::Fields(platform::FieldVisitor& f) {
-    f("PanelMenu", PanelMenu);
-    f("PanelHUD", PanelHUD);
-    f("PanelComplete", PanelComplete);
-    f("PanelGameOver", PanelGameOver);
-    f("healthBar", healthBar);
-    f("diamondIcon", diamondIcon);
-    f("diamonAmount", diamonAmount);
+    f("PanelMenu", PanelMenu, platform::kNeeded);
+    f("PanelHUD", PanelHUD, platform::kNeeded);
+    f("PanelComplete", PanelComplete, platform::kNeeded);
+    f("PanelGameOver", PanelGameOver, platform::kNeeded);
+    f("healthBar", healthBar, platform::kNeeded);
+    f("diamondIcon", diamondIcon, platform::kNeeded);
+    f("diamonAmount", diamonAmount, platform::kNeeded);
 }
 
 void CanvasController::Start() { GC = GameController::Ins(); }

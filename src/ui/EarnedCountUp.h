@@ -6,6 +6,7 @@
 // gets there: the label reads 0 until the first tick.
 #include <string>
 
+#include "flow/StaticState.h"
 #include "platform/core/component.h"
 #include "platform/core/routine.h"
 #include "platform/ui/text.h"
@@ -32,8 +33,9 @@ private:
     platform::Routine CountUp(int earned);
     void Show(int shown);
 
-    static inline int collected_ = 0;
-    static inline int multiplier_ = 0;
+    // What the tile told (flow/StaticState.h).
+    static inline int& collected_ = staticGameState.earnedCollected;
+    static inline int& multiplier_ = staticGameState.earnedMultiplier;
     platform::Ref<platform::Text> text_;
     int earned_ = 0;
     bool counting_ = false;

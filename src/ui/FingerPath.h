@@ -16,9 +16,9 @@ public:
     void Update() override;
 
     platform::Ref<platform::RectTransform> rt;  // the rectangle on this object, taken at start
-    float xLength = 0;   // [Units: screen pixels] reach either side of the start point
-    float yLength = 0;   // [Units: screen pixels] reach above and below it
-    int angleSpeed = 5;  // [Units: degrees per frame] of the horizontal swing
+    float xLength = 0;   // [Units: pixels] reach either side of the start point
+    float yLength = 0;   // [Units: pixels] reach above and below it
+    int angleSpeed = 5;  // [Units: degrees/frame] of the horizontal swing
     int angleCos = 0;    // [Units: degrees] never wrapped
     int angleSin = 0;    // [Units: degrees] never wrapped
     platform::Vector2 startPos{0, 0};  // the rectangle's screen x and y at start

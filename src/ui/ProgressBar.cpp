@@ -8,9 +8,9 @@
 REGISTER_COMPONENT(ProgressBar);
 
 void ProgressBar::Fields(platform::FieldVisitor& f) {
-    f("fillImage", fillImage);
-    f("PC", PC);
-    f("FinishLine", FinishLine);
+    f("fillImage", fillImage, platform::kNeeded);
+    f("PC", PC, platform::kNeeded);
+    f("FinishLine", FinishLine, platform::kNeeded);
 }
 
 void ProgressBar::Start() {

@@ -14,7 +14,7 @@ public:
     platform::Ref<platform::Transform> PC;
     platform::Ref<platform::Transform> FinishLine;
     platform::Vector3 endPos{0};
-    float fullDist = 0;  // [Units: squared world units]
+    float fullDist = 0;  // [Units: world units^2]
 
 private:
     float GetDist() const;

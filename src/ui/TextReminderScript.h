@@ -14,7 +14,7 @@ public:
     void Start() override;
     void Update() override;
 
-    int angleSpeed = 5;    // [Units: degrees per frame]
+    int angleSpeed = 5;    // [Units: degrees/frame]
     int angleCounter = 0;  // [Units: degrees] never wrapped
     platform::Ref<platform::Text> myText;  // the label on this object, taken at start
     platform::Color varCol;                // the label's colour at start, with the current alpha

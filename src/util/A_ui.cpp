@@ -1,5 +1,6 @@
 // The user-interface hit test under the pointer.
 #include "platform/core/engine.h"
+#include "platform/input/input_module.h"
 #include "platform/ui/event_system.h"
 #include "util/A.h"
 

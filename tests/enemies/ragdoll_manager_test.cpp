@@ -23,7 +23,7 @@ using platform::Rigidbody;
 using platform::Vector3;
 
 // A binary fraction, so frame times add up to the fade's half second exactly.
-constexpr float kStep = 0.0625f;
+constexpr float kStep = test::kExactStep;
 
 // A fallen humanoid lying flat: hips at (3, 0.4, 5), head 0.5 towards +z, upper legs 0.2 to
 // either side and 0.1 towards -z. Gravity is off so a body given no velocity lies still.

@@ -15,6 +15,7 @@
 #include "platform/device/device.h"
 #include "platform/device/haptics.h"
 #include "platform/device/social.h"
+#include "platform/input/input_module.h"
 #include "platform/store/preference_backend.h"
 #include "platform/store/preference_store.h"
 #include "platform/store/prefs.h"
@@ -86,9 +87,9 @@ public:
     // A press and release at a viewport point, over two frames.
     void Tap(platform::Vector2 viewport) {
         const platform::Vector2 pixels = viewport * engine.screenSize();
-        engine.input().Push(platform::InputEvent::PointerDown(pixels));
+        platform::InputOf(engine).Push(platform::InputEvent::PointerDown(pixels));
         Frames(1);
-        engine.input().Push(platform::InputEvent::PointerUp(pixels));
+        platform::InputOf(engine).Push(platform::InputEvent::PointerUp(pixels));
         Frames(1);
     }
     void TapObject(const std::string& path) {
@@ -96,9 +97,9 @@ public:
         Tap(rect->screenRect().center() / engine.screenSize());
     }
     void PressKey(platform::Key key) {
-        engine.input().Push(platform::InputEvent::KeyDown(key));
+        platform::InputOf(engine).Push(platform::InputEvent::KeyDown(key));
         Frames(1);
-        engine.input().Push(platform::InputEvent::KeyUp(key));
+        platform::InputOf(engine).Push(platform::InputEvent::KeyUp(key));
         Frames(1);
     }
     static GameObject* Find(const std::string& path) {
@@ -184,7 +185,7 @@ TEST_F(GameFlow, TheMenuPointerSlidesOnTheMenuPanelUntilPlayBegins) {
 TEST_F(GameFlow, HoldingFromTheMenuStartsOnlyOnThePressFrame) {
     Launch game;
     game.Frames(1);
-    game.engine.input().Push(platform::InputEvent::PointerDown({270, 480}));
+    platform::InputOf(game.engine).Push(platform::InputEvent::PointerDown({270, 480}));
     game.Frames(1);
     EXPECT_TRUE(GameController::IsPlaying());
     GameController::State = STARTING;  // back in the menu with the finger still down

@@ -14,6 +14,7 @@
 #include "platform/core/random.h"
 #include "platform/device/analytics.h"
 #include "platform/device/device.h"
+#include "platform/input/input_module.h"
 #include "platform/input/scripted_input.h"
 #include "platform/physics/rigidbody.h"
 #include "enemies/Enemy.h"
@@ -44,15 +45,15 @@ protected:
         if (!parsed.Ok()) throw std::runtime_error(parsed.error);
         input_ = std::move(parsed.input);
         engine_ = test::GameEngine();
-        engine_->SetInputSource(&*input_);
+        platform::SetInputSource(*engine_, &*input_);
         if (prepare) prepare();
         runner = GameObject::FindWithTag("Player")->GetComponent<Player>();
         start = runner->transform()->position();
-        for (int i = 0; i < frames && !stop(); ++i) engine_->RunFrame(1.0f / 60);
+        for (int i = 0; i < frames && !stop(); ++i) engine_->RunFrame(test::kFrame);
     }
 
     void More(int frames) {
-        for (int i = 0; i < frames; ++i) engine_->RunFrame(1.0f / 60);
+        test::RunFrames(*engine_, frames);
     }
 
     std::function<bool()> stop = [] { return false; };

@@ -5,6 +5,8 @@
 #include "pickups/Diamond.h"
 #include "platform/core/clone.h"
 #include "platform/core/engine.h"
+#include "platform/device/device.h"
+#include "platform/device/haptics.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
@@ -24,12 +26,19 @@ class DiamondPickUp : public ::testing::Test {
 protected:
     void SetUp() override {
         prefs_.store().SetInt("Diamond", 41);
+        // Not a first launch, and the vibration switch on: the haptics reach the device.
+        prefs_.store().SetInt("FirstLaunch", 0);
+        prefs_.store().SetInt("Vibration", 1);
+        platform::Device::InstallHaptics(&haptics_);
         engine_ = test::GameEngine();
         Frames(1);
         gem_ = platform::Instantiate(engine_->templates().Find("Diamond"), {20, 0, 20}, platform::IdentityRotation());
         Frames(1);
     }
-    void TearDown() override { engine_.reset(); }
+    void TearDown() override {
+        engine_.reset();
+        platform::Device::InstallHaptics(nullptr);
+    }
     void Frames(int n) { test::RunFrames(*engine_, n); }
     // A kinematic body that passes through the gem.
     GameObject* Toucher(const std::string& tag) {
@@ -45,9 +54,29 @@ protected:
     }
 
     test::TempPrefs prefs_;
+    platform::RecordingHaptics haptics_;
     std::unique_ptr<platform::Engine> engine_;
     GameObject* gem_ = nullptr;
 };
+
+TEST_F(DiamondPickUp, APickUpPlaysOneLightImpact) {
+    GameObject* runner = Toucher("Player");
+    runner->transform()->SetPosition({20, 0.8f, 20});
+    Frames(60);  // the pick-up and the whole flight
+    ASSERT_EQ(haptics_.played().size(), 1u);
+    EXPECT_EQ(haptics_.played()[0].what, platform::HapticTypeName(platform::HapticType::LightImpact));
+}
+
+// The spin alone, on a bare object: no scene needed.
+TEST(DiamondSpin, TurnsAboutItsOwnUpAt150DegreesASecond) {
+    platform::Engine engine;
+    GameObject* gem = GameObject::Create("Diamond");
+    gem->transform()->SetLocalRotation(platform::Euler(0, 0, 30));  // a tilted gem spins about its own up
+    gem->AddComponent<Diamond>();
+    test::RunFrames(engine, 30);  // half a second
+    const platform::Quaternion expected = platform::Euler(0, 0, 30) * platform::Euler(0, 75, 0);
+    EXPECT_NEAR(std::abs(glm::dot(gem->transform()->localRotation(), expected)), 1.0f, 1e-5f);
+}
 
 TEST_F(DiamondPickUp, OnlyTheRunnerPicksItUpAndItCountsOnceItsFlightEnds) {
     GameObject* stranger = Toucher("Enemy");

@@ -9,6 +9,7 @@
 #include "platform/core/content.h"
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/render/renderer.h"
 #include "platform/store/prefs.h"
 #include "player/Player.h"
@@ -58,6 +59,9 @@ struct TileCase {
     int multiplier;
     int total;  // GameController::Diamond afterwards, from 10
     GameState after;
+    // What stands in the tile: the runner, or (with the runner stopped elsewhere) a body of
+    // another tag, as a thrown enemy or a knocked brick that came to rest there.
+    const char* occupant = "Player";
 };
 
 class TileCompletion : public MultiplierTiles, public ::testing::WithParamInterface<TileCase> {};
@@ -69,6 +73,14 @@ TEST_P(TileCompletion, ActsOnlyForTheStoppedRunnerInTheFinishZone) {
     GameController::Ins()->earnedDiamond = c.earned;
     GameController::State = c.state;
     player->isDead = c.stopped;
+    if (std::string(c.occupant) != "Player") {
+        player->transform()->SetPosition({0, 0, 40});
+        GameObject* body = GameObject::Create(c.occupant);
+        body->SetTag(c.occupant);
+        body->transform()->SetPosition({0, 0.5f, 0});
+        body->AddComponent<platform::Rigidbody>()->SetKinematic(true);
+        body->AddComponent<platform::BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+    }
     Frames(3);
     EXPECT_EQ(GameController::Diamond, c.total);
     EXPECT_EQ(GameController::State, c.after);
@@ -80,7 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TileCase{"MultiplierOneAddsTheCountUnchanged", LEVELEND, true, 3, 1, 13, COMPLETE},
                       TileCase{"NoDiamondsLeaveTheTotal", LEVELEND, true, 0, 10, 10, COMPLETE},
                       TileCase{"StillRunning", LEVELEND, false, 3, 4, 10, LEVELEND},
-                      TileCase{"StoppedWhilePlaying", PLAYING, true, 3, 4, 10, PLAYING}),
+                      TileCase{"StoppedWhilePlaying", PLAYING, true, 3, 4, 10, PLAYING},
+                      TileCase{"AThrownEnemyInTheTile", LEVELEND, true, 3, 4, 10, LEVELEND, "Enemy"},
+                      TileCase{"ABrickLyingInTheTile", LEVELEND, true, 3, 4, 10, LEVELEND, "Brick"}),
     test::CaseNames{});
 
 TEST_F(MultiplierTiles, AtTheLimitOfTheCountsTheTotalStopsThere) {

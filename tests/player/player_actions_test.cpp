@@ -105,6 +105,7 @@ TEST_P(PlayerExplosion, BuzzesFillsTheBarAndLightensTheRunWhetherOrNotAnyoneHang
 
 INSTANTIATE_TEST_SUITE_P(Player, PlayerExplosion,
                          ::testing::Values(ExplosionCase{"NobodyHangs", 0, true, false},
+                                           ExplosionCase{"OneHangs", 1, true, true},
                                            ExplosionCase{"TwoHang", 2, true, true},
                                            ExplosionCase{"NobodyListens", 1, false, false}),
                          test::CaseNames{});
@@ -201,6 +202,42 @@ TEST_F(JumpDownRoutine, CarriesTheRunnerDownOneSegmentAndSteeringWaitsForTheJump
     EXPECT_FALSE(player->holding);
     EXPECT_EQ(CountRoots("Dust"), 2);
 }
+
+TEST_F(JumpDownRoutine, ADeathInTheAirEndsTheJumpWithoutALanding) {
+    Player* player = RiggedPlayer();
+    platform::GameObject* dust = platform::GameObject::Create("Dust");
+    dust->transform()->SetPosition({0, -100, 0});
+    controller->jumpDownPS = dust->transform();
+    Frames(1);
+    player->JumpDown();
+    Frames(20);
+    ASSERT_TRUE(player->jumpRoutine.running());
+    player->Dead({0, 0, 0});
+    EXPECT_FALSE(player->jumpRoutine.running());
+    Frames(80);  // past where the jump would have landed
+    EXPECT_EQ(CountRoots("Dust"), 1) << "no landing effect";
+}
+
+class PlayerFinishTurn : public test::PlayerStage {};
+
+// The finish turn lasts 0.65 s: at 60 frames a second, 39 frames after the call, give or take
+// the rounding of the summed frame times.
+TEST_F(PlayerFinishTurn, LastsSixtyFiveHundredthsOfASecond) {
+    Player* player = RiggedPlayer();
+    GameController::State = LEVELEND;
+    Frames(1);
+    Press({0.5f, 0.5f});
+    Frames(2);
+    player->Dancing();
+    int frames = 0;
+    while (player->anim->GetBool(player->runID) && frames < 100) {
+        Frames(1);
+        ++frames;
+    }
+    EXPECT_GE(frames, 38);
+    EXPECT_LE(frames, 40);
+}
+
 
 struct FacingCase {
     const char* name;

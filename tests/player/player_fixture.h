@@ -18,6 +18,7 @@
 #include "platform/core/engine.h"
 #include "platform/device/device.h"
 #include "platform/device/haptics.h"
+#include "platform/input/input_module.h"
 #include "platform/store/preference_store.h"
 #include "platform/store/prefs.h"
 #include "player/HangPoint.h"
@@ -102,9 +103,9 @@ protected:
         for (int i = 0; i < count; ++i) engine.RunFrame(dt);
     }
     platform::Vector2 Pixels(platform::Vector2 viewport) const { return viewport * engine.screenSize(); }
-    void Press(platform::Vector2 viewport) { engine.input().Push(platform::InputEvent::PointerDown(Pixels(viewport))); }
-    void MoveTo(platform::Vector2 viewport) { engine.input().Push(platform::InputEvent::PointerMove(Pixels(viewport))); }
-    void Release(platform::Vector2 viewport) { engine.input().Push(platform::InputEvent::PointerUp(Pixels(viewport))); }
+    void Press(platform::Vector2 viewport) { platform::InputOf(engine).Push(platform::InputEvent::PointerDown(Pixels(viewport))); }
+    void MoveTo(platform::Vector2 viewport) { platform::InputOf(engine).Push(platform::InputEvent::PointerMove(Pixels(viewport))); }
+    void Release(platform::Vector2 viewport) { platform::InputOf(engine).Push(platform::InputEvent::PointerUp(Pixels(viewport))); }
 
     platform::RecordingHaptics haptics;
     platform::Engine engine{Options()};

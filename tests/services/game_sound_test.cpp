@@ -23,6 +23,7 @@
 #include "platform/core/random.h"
 #include "platform/device/device.h"
 #include "platform/device/haptics.h"
+#include "platform/input/input_module.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/rect_transform.h"
@@ -69,17 +70,17 @@ public:
     }
     void Frames(int count) { test::RunFrames(*engine, count); }
     void Press(platform::Vector2 viewport = {0.5f, 0.4f}) {
-        engine->input().Push(platform::InputEvent::PointerDown(viewport * engine->screenSize()));
+        platform::InputOf(*engine).Push(platform::InputEvent::PointerDown(viewport * engine->screenSize()));
     }
-    void Release() { engine->input().Push(platform::InputEvent::PointerUp({0, 0})); }
+    void Release() { platform::InputOf(*engine).Push(platform::InputEvent::PointerUp({0, 0})); }
     // Taps a button of the canvas by its object's path.
     void TapButton(const std::string& path) {
         GameObject* button = Find(path);
         ASSERT_NE(button, nullptr) << path;
         const platform::Vector2 centre = button->GetComponent<platform::RectTransform>()->screenRect().center();
-        engine->input().Push(platform::InputEvent::PointerDown(centre));
+        platform::InputOf(*engine).Push(platform::InputEvent::PointerDown(centre));
         Frames(1);
-        engine->input().Push(platform::InputEvent::PointerUp(centre));
+        platform::InputOf(*engine).Push(platform::InputEvent::PointerUp(centre));
         Frames(1);
     }
     void StartPlaying() {

@@ -7,16 +7,13 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "support/frame_step.h"
 
 namespace test {
 
-inline constexpr float kFrame = 1.0f / 60.0f;
-
 class EngineTest : public ::testing::Test {
 protected:
-    void Frames(int count, float dt = kFrame) {
-        for (int i = 0; i < count; ++i) engine.RunFrame(dt);
-    }
+    void Frames(int count, float dt = kFrame) { RunFrames(engine, count, dt); }
     platform::Engine engine;
 };
 

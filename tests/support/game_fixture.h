@@ -12,6 +12,7 @@
 #include "platform/core/game_object.h"
 #include "platform/store/preference_store.h"
 #include "platform/store/prefs.h"
+#include "support/frame_step.h"
 #include "support/temp_folder.h"
 
 namespace test {
@@ -55,10 +56,6 @@ inline platform::GameObject* FindByPath(const std::string& path) {
     if (!root || slash == std::string::npos) return root;
     platform::Transform* t = root->transform()->Find(path.substr(slash + 1));
     return t ? t->gameObject() : nullptr;
-}
-
-inline void RunFrames(platform::Engine& engine, int count) {
-    for (int i = 0; i < count; ++i) engine.RunFrame(1.0f / 60);
 }
 
 }  // namespace test

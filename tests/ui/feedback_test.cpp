@@ -19,6 +19,7 @@
 #include "platform/core/clone.h"
 #include "platform/core/random.h"
 #include "platform/device/device.h"
+#include "platform/input/input_module.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
@@ -60,7 +61,7 @@ protected:
     }
     void Frames(int count) { test::RunFrames(*engine, count); }
     void StartPlaying() {
-        engine->input().Push(platform::InputEvent::PointerDown(engine->screenSize() * 0.5f));
+        platform::InputOf(*engine).Push(platform::InputEvent::PointerDown(engine->screenSize() * 0.5f));
         Frames(1);
         ASSERT_TRUE(GameController::IsPlaying());
     }
@@ -141,7 +142,7 @@ TEST_F(Feedback, TheEndPanelsAreActiveAtOnceAndShowTheirContentsAfterTheirWait) 
 TEST_F(Feedback, TheMenuTakesATapOnItsSettingsFromItsFirstFrame) {
     engine.reset();
     engine = test::GameEngine();
-    engine->RunFrame(1.0f / 60);
+    engine->RunFrame(test::kFrame);
     EXPECT_TRUE(TakesTaps(Find("Canvas/PanelMenu")));
     EXPECT_EQ(Find("Canvas/PanelMenu")->transform()->localScale(), platform::Vector3(1, 1, 1))
         << "the menu fades in without moving its buttons";

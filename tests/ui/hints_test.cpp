@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "../platform/ui/ui_test_support.h"
+#include "platform/ui/ui_test_support.h"
 #include "flow/GameController.h"
 #include "flow/StaticState.h"
 #include "platform/core/game_object.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "../platform/ui/ui_test_support.h"
+#include "platform/ui/ui_test_support.h"
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
 #include "platform/render/camera.h"

@@ -16,8 +16,8 @@ namespace platform {
 struct Keyframe {
     float time = 0;
     float value = 0;
-    float inTangent = 0;   // slope arriving at the key [Units: value per time]
-    float outTangent = 0;  // slope leaving the key [Units: value per time]
+    float inTangent = 0;   // slope arriving at the key [Units: value/s]
+    float outTangent = 0;  // slope leaving the key [Units: value/s]
 };
 
 class AnimationCurve {
@@ -34,7 +34,7 @@ public:
 
     const std::vector<Keyframe>& keys() const { return keys_; }
     int length() const { return static_cast<int>(keys_.size()); }
-    // Time of the last key minus that of the first [Units: time]; 0 with fewer than two keys.
+    // Time of the last key minus that of the first [Units: s]; 0 with fewer than two keys.
     float duration() const;
 
     // Empty when times rise strictly and every number is finite; otherwise what is wrong.

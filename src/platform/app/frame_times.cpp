@@ -6,7 +6,7 @@
 namespace platform {
 namespace {
 
-// Frames slower than these miss one, or two, refreshes of a 60 Hz screen. [Units: seconds]
+// Frames slower than these miss one, or two, refreshes of a 60 Hz screen. [Units: s]
 constexpr double kOneRefresh = 1.0 / 60;
 constexpr double kTwoRefreshes = 2.0 / 60;
 

@@ -9,7 +9,7 @@ namespace platform {
 
 class FrameTimes {
 public:
-    // One frame's time, from the previous frame's presentation to this one's. [Units: seconds]
+    // One frame's time, from the previous frame's presentation to this one's. [Units: s]
     void Add(double seconds) { seconds_.push_back(seconds); }
     size_t count() const { return seconds_.size(); }
 

@@ -20,6 +20,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/time.h"
 #include "platform/device/device.h"
+#include "platform/input/input_module.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/render_system.h"
 
@@ -185,7 +186,7 @@ private:
     }
 
     void Push(const std::vector<InputEvent>& events) {
-        for (const InputEvent& event : events) engine_.input().Push(event);
+        for (const InputEvent& event : events) InputOf(engine_).Push(event);
     }
 
     // The first frame, with no renderer yet: what it draws nobody would see before the next
@@ -312,7 +313,7 @@ private:
         if (!key) return false;
         // A held key repeats its keydown; the game wants the press once.
         if (event->repeat) return true;
-        page.engine_.input().Push(type == EMSCRIPTEN_EVENT_KEYDOWN ? InputEvent::KeyDown(*key) : InputEvent::KeyUp(*key));
+        InputOf(page.engine_).Push(type == EMSCRIPTEN_EVENT_KEYDOWN ? InputEvent::KeyDown(*key) : InputEvent::KeyUp(*key));
         return true;
     }
 

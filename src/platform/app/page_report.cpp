@@ -4,13 +4,9 @@
 #include <cctype>
 
 #include "platform/app/run_report.h"
-#include "platform/store/prefs.h"
 
 namespace platform {
 namespace {
-
-// The saved diamonds, under the game's own key.
-constexpr const char* kDiamondKey = "Diamond";
 
 struct PageOption {
     std::string_view name;
@@ -74,7 +70,7 @@ nlohmann::json PageStateJson(const PageStatus& status) {
         state["state"] = PageStateName(state["state"].get<std::string>());
     }
     if (!state.contains("runner")) state["runner"] = nullptr;
-    state["diamonds"] = Prefs::GetInt(kDiamondKey);
+    for (const auto& [name, field] : RunReport::pageFields()) state[name] = field();
     state["frame"] = status.frame;
     state["timeScale"] = status.timeScale;
     state["hidden"] = status.hidden;

@@ -22,7 +22,7 @@ struct PageStatus {
 };
 
 // window.stairrun.state(): every run report field (the game's "state", "level", "runner" ...)
-// plus the page's own, and the saved diamonds. The game's states read as the page's: its
+// and page field (the game's saved "diamonds"), plus the page's own. The game's states read as the page's: its
 // start menu and settings panel are both "MENU".
 nlohmann::json PageStateJson(const PageStatus& status);
 // A game state name as the page reports it.

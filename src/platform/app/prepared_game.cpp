@@ -13,6 +13,7 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/device/device.h"
+#include "platform/input/input_module.h"
 #include "platform/store/data_folder.h"
 #include "platform/store/prefs.h"
 
@@ -207,14 +208,14 @@ bool PreparedGame::LoadScript() {
 }
 
 bool PreparedGame::ChooseInputSource() {
-    if (script_) engine_->SetInputSource(&*script_);
+    if (script_) SetInputSource(*engine_, &*script_);
     if (!options_.autoplay) return true;
     bot_ = MakeBot({options_.autoplayLevels});
     if (!bot_) {
         std::cerr << "stairrun: this build has no bot for --autoplay\n";
         return false;
     }
-    engine_->SetInputSource(bot_.get());
+    SetInputSource(*engine_, bot_.get());
     return true;
 }
 

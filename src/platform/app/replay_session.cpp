@@ -7,6 +7,7 @@
 #include "platform/audio/audio.h"
 #include "platform/device/device.h"
 #include "platform/core/log.h"
+#include "platform/input/input_module.h"
 #include "platform/store/preference_store.h"
 
 namespace platform {
@@ -123,10 +124,10 @@ float ReplaySession::FrameTime(int frame, float measured) {
 void ReplaySession::FrameInput(int frame, float deltaTime, Engine& engine) {
     if (frame < playbackFrames()) {
         const ReplayFrame& recorded = playback_->frames[frame];
-        engine.input().ReplacePending(recorded.events);
+        InputOf(engine).ReplacePending(recorded.events);
         engine.SetScreenSize(recorded.screenSize);
     }
-    if (encoder_) encoder_->Append(deltaTime, engine.screenSize(), engine.input().pending(), Audio::focused());
+    if (encoder_) encoder_->Append(deltaTime, engine.screenSize(), InputOf(engine).pending(), Audio::focused());
     if (afterFrameInput_) afterFrameInput_(frame);
 }
 

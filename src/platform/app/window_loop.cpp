@@ -13,6 +13,7 @@
 #include "platform/app/sdl_input.h"
 #include "platform/app/window.h"
 #include "platform/device/device.h"
+#include "platform/input/input_module.h"
 #include "platform/render/font.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/render_system.h"
@@ -129,7 +130,7 @@ private:
         WindowChanges changes;
         SDL_Event event;
         while (Sdl().PollEvent(&event)) input_.Translate(event, window_->windowSize(), window_->drawableSize(), changes);
-        for (const InputEvent& e : changes.input) engine_.input().Push(e);
+        for (const InputEvent& e : changes.input) InputOf(engine_).Push(e);
         if (changes.focus != WindowChanges::Focus::Unchanged) {
             Device::SetWindowFocus(changes.focus == WindowChanges::Focus::Gained);
         }

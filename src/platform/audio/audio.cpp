@@ -6,7 +6,6 @@
 #include "platform/audio/wav.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/device/device.h"
 
 namespace platform {
 namespace {
@@ -23,6 +22,21 @@ struct EngineMark final : EngineSystem {
     static inline uint64_t made = 0;
     const uint64_t serial = ++made;
 };
+
+class SilentAudio final : public AudioBackend {
+public:
+    bool Load(SoundId, const SoundClip&, std::string&) override { return true; }
+    VoiceId Play(SoundId, const SoundPlay&) override { return kNoVoice; }
+    void Stop(VoiceId) override {}
+    void StopAll() override {}
+    void SetSuspended(bool) override {}
+};
+
+// The output is the installer's to keep; a reset leaves it installed.
+AudioBackend*& InstalledOutput() {
+    static AudioBackend* installed = nullptr;
+    return installed;
+}
 
 struct AudioState {
     std::vector<SoundClip> clips;
@@ -92,7 +106,7 @@ bool Audio::LoadSounds(const std::filesystem::path& folder, std::string& error) 
     }
     s.clips = std::move(clips);
     s.startedInFrame.assign(s.clips.size(), FrameMark{});
-    GiveClipsTo(Device::audio());
+    GiveClipsTo(output());
     Music::ClipsLoaded();
     return error.empty();
 }
@@ -100,7 +114,7 @@ bool Audio::LoadSounds(const std::filesystem::path& folder, std::string& error) 
 void Audio::LoadClips(std::vector<SoundClip> clips) {
     State().clips = std::move(clips);
     State().startedInFrame.assign(State().clips.size(), FrameMark{});
-    GiveClipsTo(Device::audio());
+    GiveClipsTo(output());
     Music::ClipsLoaded();
 }
 
@@ -125,20 +139,20 @@ SoundId Audio::Find(std::string_view name) {
 VoiceId Audio::Play(SoundId sound, const SoundPlay& play) {
     if (sound < 0 || static_cast<size_t>(sound) >= State().clips.size() || !GatesOpen()) return kNoVoice;
     if (StartedThisFrame(sound)) return kNoVoice;
-    const VoiceId voice = Device::audio().Play(sound, play);
+    const VoiceId voice = output().Play(sound, play);
     if (voice != kNoVoice) Music::HearEffect(sound, play.volume, play.pitch);
     return voice;
 }
 
 void Audio::Stop(VoiceId voice) {
-    if (voice != kNoVoice) Device::audio().Stop(voice);
+    if (voice != kNoVoice) output().Stop(voice);
 }
 
 void Audio::SetEnabled(bool enabled) {
     State().enabled = enabled;
     if (!enabled) {
-        Device::audio().StopAll();
-        Device::audio().StopMusic();
+        output().StopAll();
+        output().StopMusic();
     }
 }
 
@@ -149,7 +163,7 @@ void Audio::RequireGesture() { State().unlocked = false; }
 void Audio::Unlock() {
     // Every gesture resumes: a browser may suspend the output again by itself.
     State().unlocked = true;
-    if (State().focused) Device::audio().Resume();
+    if (State().focused) output().Resume();
 }
 
 bool Audio::unlocked() { return State().unlocked; }
@@ -157,12 +171,26 @@ bool Audio::unlocked() { return State().unlocked; }
 void Audio::SetFocus(bool focused) {
     if (State().focused == focused) return;
     State().focused = focused;
-    Device::audio().SetSuspended(!focused);
+    output().SetSuspended(!focused);
 }
 
 bool Audio::focused() { return State().focused; }
 
-AudioBackend& Audio::output() { return Device::audio(); }
+AudioBackend& Audio::output() {
+    static SilentAudio silent;
+    AudioBackend* installed = InstalledOutput();
+    return installed ? *installed : silent;
+}
+
+AudioBackend* Audio::InstallOutput(AudioBackend* backend) {
+    AudioBackend* previous = InstalledOutput();
+    InstalledOutput() = backend;
+    if (backend) {
+        GiveClipsTo(*backend);
+        if (!focused()) backend->SetSuspended(true);
+    }
+    return previous;
+}
 
 void Audio::Reset() {
     State() = AudioState{};

@@ -1,6 +1,6 @@
 #pragma once
-// The game's way to sound: clips by name, played through whichever backend the app installed
-// (Device::audio()), behind three gates that all must be open for anything to play:
+// The game's way to sound: clips by name, played through whichever output the app installed
+// (InstallOutput, through Device::InstallAudio), behind three gates that all must be open for anything to play:
 // - the player's sound switch (SetEnabled);
 // - on the page, the first user gesture (browsers refuse sound before one);
 // - the focus: a window without it, or a hidden page, plays nothing and its output is suspended.
@@ -47,8 +47,13 @@ public:
     static void SetFocus(bool focused);
     static bool focused();
 
-    // The backend sounds go to (the music schedules its notes there).
+    // Where sounds go (the music schedules its notes there too): the installed output, or a
+    // silent stand-in while none is.
     static AudioBackend& output();
+    // Installs an output (not owned; it must outlive its installation; null puts the stand-in
+    // back) and returns the one it replaces. It is given the clips loaded so far, and starts
+    // suspended while the focus is away.
+    static AudioBackend* InstallOutput(AudioBackend* backend);
 
     // Back to a fresh process's state (no clips, every gate open, no music); for tests.
     static void Reset();

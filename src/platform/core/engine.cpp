@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "platform/core/log.h"
+#include "platform/core/wiring.h"
 
 namespace platform {
 namespace {
@@ -54,7 +55,25 @@ bool Engine::LoadContent(ContentDocuments documents, std::string& error) {
     return Instate(std::move(built));
 }
 
+// Before the scene wakes: what a component needs and its content left empty is said here,
+// once per engine, rather than the component quietly doing nothing each time it would use it.
+void Engine::ReportUnsetReferences(const BuiltContent& built) {
+    std::vector<std::string> faults;
+    for (const GameObject* root : built.sceneRoots) {
+        for (std::string& fault : UnsetNeededReferences(*root)) faults.push_back("scene.json: " + fault);
+    }
+    for (const std::string& name : built.templates.Names()) {
+        const GameObject* root = built.templates.Find(name);
+        if (!root) continue;
+        for (std::string& fault : UnsetNeededReferences(*root)) faults.push_back(Concat("templates/", name, ".json: ", fault));
+    }
+    for (const std::string& fault : faults) {
+        if (reportedWiring_.insert(fault).second) Log::Error(fault + " (what needs it does nothing)");
+    }
+}
+
 bool Engine::Instate(BuiltContent built) {
+    ReportUnsetReferences(built);
     templates_ = std::move(built.templates);
     scene_.AdoptScene(std::move(built.sceneObjects), built.sceneRoots);
     ++sceneLoads_;
@@ -114,9 +133,9 @@ void Engine::RunFrame(float deltaTime) {
     const int steps = time_.BeginFrame(deltaTime);
     routines_.SetClock(time_.frameCount(), time_.time());
 
-    if (inputSource_) inputSource_->Poll(frame, options_.screenSize, input_);
+    for (EngineSystem* system : systems_) system->PollInput(frame, options_.screenSize);
     if (frameTap_) frameTap_->FrameInput(frame, deltaTime, *this);
-    input_.BeginFrame();
+    for (EngineSystem* system : systems_) system->BeginInputFrame();
 
     for (int i = 0; i < steps; ++i) {
         time_.BeginFixedStep();

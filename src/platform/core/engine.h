@@ -1,8 +1,10 @@
 #pragma once
-// The engine: one scene, its clock, routines, input and the modules that hook into the frame.
+// The engine: one scene, its clock, routines and the modules that hook into the frame (input,
+// physics, animation, navigation, rendering).
 // RunFrame() is the one frame function; the window loop, the browser and the tests call it.
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <typeindex>
 #include <utility>
@@ -13,14 +15,17 @@
 #include "platform/core/routine.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
-#include "platform/input/input.h"
 
 namespace platform {
 
-// A module's hooks into the frame (physics, animation, navigation, rendering).
+// A module's hooks into the frame (input, physics, animation, navigation, rendering).
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
+    // The frame's events are queued from the input source (the frame tap sees them next)...
+    virtual void PollInput(int /*frame*/, Vector2 /*screenSize*/) {}
+    // ...and then folded into the frame's snapshot, before anything of the frame runs.
+    virtual void BeginInputFrame() {}
     // One physics step of `step` seconds; contact callbacks are delivered inside it.
     virtual void PhysicsStep(float /*step*/) {}
     virtual void Animate(float /*deltaTime*/) {}
@@ -40,7 +45,7 @@ public:
     virtual ~FrameTap() = default;
     // The frame time to run frame `frame` with, given the one the driver measured.
     virtual float FrameTime(int /*frame*/, float measured) { return measured; }
-    // Called once the frame's events are queued (engine.input().pending()), before the
+    // Called once the frame's events are queued (InputOf(engine).pending()), before the
     // frame's snapshot is taken and before anything of the frame runs.
     virtual void FrameInput(int frame, float deltaTime, Engine& engine) = 0;
 };
@@ -70,11 +75,8 @@ public:
     TimeState& time() { return time_; }
     RoutineScheduler& routines() { return routines_; }
     Templates& templates() { return templates_; }
-    InputState& input() { return input_; }
-    const InputSnapshot& inputSnapshot() const { return input_.Current(); }
     const EngineOptions& options() const { return options_; }
 
-    void SetInputSource(InputSource* source) { inputSource_ = source; }
     // Not owned; null for none.
     void SetFrameTap(FrameTap* tap) { frameTap_ = tap; }
     Vector2 screenSize() const { return options_.screenSize; }
@@ -109,6 +111,7 @@ public:
 private:
     void ReloadScene();
     bool Instate(BuiltContent built);
+    void ReportUnsetReferences(const BuiltContent& built);
 
     EngineOptions options_;
     Engine* previous_ = nullptr;
@@ -117,8 +120,6 @@ private:
     Scene scene_{routines_};
     Templates templates_;
     TimeState time_;
-    InputState input_;
-    InputSource* inputSource_ = nullptr;
     FrameTap* frameTap_ = nullptr;
     std::vector<EngineSystem*> systems_;
     std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> modules_;
@@ -126,6 +127,7 @@ private:
     bool hasLastGood_ = false;
     bool sceneLoadRequested_ = false;
     int sceneLoads_ = 0;
+    std::set<std::string> reportedWiring_;  // unset needed references already reported
 };
 
 template <class T>
@@ -148,16 +150,6 @@ T& Engine::Module() {
 
 struct SceneManager {
     static void LoadScene(int index) { Engine::Current().LoadScene(index); }
-};
-
-// The frame's input snapshot: pointer in screen pixels, origin bottom-left.
-struct Input {
-    static const InputSnapshot& snapshot() { return Engine::Current().inputSnapshot(); }
-    static bool pointerPressed() { return snapshot().pointerPressed; }
-    static bool pointerHeld() { return snapshot().pointerHeld; }
-    static bool pointerReleased() { return snapshot().pointerReleased; }
-    static Vector2 pointerPosition() { return snapshot().pointerPosition; }
-    static bool KeyPressed(Key key) { return snapshot().KeyPressed(key); }
 };
 
 struct Screen {

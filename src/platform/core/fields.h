@@ -63,6 +63,13 @@ const FieldType& FieldTypeOf() {
     return type;
 }
 
+// Marks a reference the component cannot do without: f("LM", LM, kNeeded). It loads, clones
+// and dumps as any field; a scene or template that leaves it empty is reported when it loads
+// (UnsetNeededReferences), naming the object and the field, instead of the component quietly
+// doing nothing where it would use it.
+struct Needed {};
+inline constexpr Needed kNeeded{};
+
 class FieldVisitor {
 public:
     virtual ~FieldVisitor() = default;
@@ -70,7 +77,14 @@ public:
     void operator()(const char* name, T& value) {
         Field(name, &value, FieldTypeOf<T>());
     }
+    template <class T>
+    void operator()(const char* name, T& value, Needed) {
+        Field(name, &value, FieldTypeOf<T>());
+        NeededField(name, &value, FieldTypeOf<T>());
+    }
     virtual void Field(const char* name, void* value, const FieldType& type) = 0;
+    // Called after Field for a field marked kNeeded.
+    virtual void NeededField(const char* /*name*/, const void* /*value*/, const FieldType& /*type*/) {}
 };
 
 // A short description of a file value for messages: `string "fast"`, `number 3.5`.

@@ -30,15 +30,6 @@ public:
     void ActivateApp() override {}
 };
 
-class SilentAudio final : public AudioBackend {
-public:
-    bool Load(SoundId, const SoundClip&, std::string&) override { return true; }
-    VoiceId Play(SoundId, const SoundPlay&) override { return kNoVoice; }
-    void Stop(VoiceId) override {}
-    void StopAll() override {}
-    void SetSuspended(bool) override {}
-};
-
 // One service: what is installed, what is owned, and the stand-in used while nothing is.
 template <class Backend, class Silent>
 struct Slot {
@@ -60,7 +51,8 @@ struct Services {
     Slot<HapticsBackend, SilentHaptics> haptics;
     Slot<AnalyticsBackend, SilentAnalytics> analytics;
     Slot<SocialBackend, SilentSocial> social;
-    Slot<AudioBackend, SilentAudio> audio;
+    // The sound output's slot is platform::Audio's own; this keeps the one installed here.
+    std::unique_ptr<AudioBackend> ownedAudio;
 };
 
 Services& Current() {
@@ -92,20 +84,13 @@ std::unique_ptr<AudioBackend> SpeakersOrSilence() {
 HapticsBackend& Device::haptics() { return Current().haptics.get(); }
 AnalyticsBackend& Device::analytics() { return Current().analytics.get(); }
 SocialBackend& Device::social() { return Current().social.get(); }
-AudioBackend& Device::audio() { return Current().audio.get(); }
+AudioBackend& Device::audio() { return Audio::output(); }
 
 HapticsBackend* Device::InstallHaptics(HapticsBackend* backend) { return Current().haptics.Install(backend); }
 AnalyticsBackend* Device::InstallAnalytics(AnalyticsBackend* backend) { return Current().analytics.Install(backend); }
 SocialBackend* Device::InstallSocial(SocialBackend* backend) { return Current().social.Install(backend); }
 
-AudioBackend* Device::InstallAudio(AudioBackend* backend) {
-    AudioBackend* previous = Current().audio.Install(backend);
-    if (backend) {
-        Audio::GiveClipsTo(*backend);
-        if (!Audio::focused()) backend->SetSuspended(true);
-    }
-    return previous;
-}
+AudioBackend* Device::InstallAudio(AudioBackend* backend) { return Audio::InstallOutput(backend); }
 
 void Device::SetWindowFocus(bool focused) {
     social().SetFocus(focused);
@@ -128,7 +113,8 @@ void InstallOwnedDeviceBackends(DeviceBackends backends) {
     InstallOwned(s.analytics, std::move(backends.analytics), &Device::InstallAnalytics);
     InstallOwned(s.social, std::move(backends.social), &Device::InstallSocial);
     Recording() = dynamic_cast<const RecordingAudio*>(backends.audio.get());
-    InstallOwned(s.audio, std::move(backends.audio), &Device::InstallAudio);
+    Device::InstallAudio(backends.audio.get());
+    s.ownedAudio = std::move(backends.audio);
 }
 
 void InstallLocalDeviceBackends(const std::filesystem::path& dataFolder, AudioOutput audio) {
@@ -141,7 +127,7 @@ void InstallLocalDeviceBackends(const std::filesystem::path& dataFolder, AudioOu
 }
 
 const RecordingAudio* InstalledRecordingAudio() {
-    return Recording() && Current().audio.installed == Recording() ? Recording() : nullptr;
+    return Recording() && &Audio::output() == Recording() ? Recording() : nullptr;
 }
 
 void UninstallDeviceBackends() { InstallOwnedDeviceBackends(DeviceBackends{}); }

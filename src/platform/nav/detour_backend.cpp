@@ -19,11 +19,11 @@ namespace platform {
 namespace {
 
 constexpr int kInitialCapacity = 64;
-constexpr float kInitialCrowdRadius = 1.0f;  // [Units: m]
+constexpr float kInitialCrowdRadius = 1.0f;  // [Units: world units]
 constexpr int kQueryNodes = 2048;
 // A target that moved less than this slides the end of the agent's path along instead of
 // planning a new one: chasers re-aim at a moving point every frame.
-constexpr float kRetargetReach = 1.0f;  // [Units: m]
+constexpr float kRetargetReach = 1.0f;  // [Units: world units]
 // MoveTo's targets are surface points already; this only finds the polygon under one.
 const Vector3 kOnSurfaceHalfExtents{0.25f, 0.5f, 0.25f};
 constexpr unsigned char kMovingFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |

@@ -13,19 +13,19 @@
 namespace platform {
 
 struct NavAgentParams {
-    float radius = 0.5f;        // [Units: m] [Limits: > 0]
-    float height = 2.0f;        // [Units: m] [Limits: > 0]
-    float speed = 3.5f;         // [Units: m/s] [Limits: >= 0]
-    float acceleration = 8.0f;  // [Units: m/s^2] [Limits: >= 0]
+    float radius = 0.5f;        // [Units: world units] [Limits: > 0]
+    float height = 2.0f;        // [Units: world units] [Limits: > 0]
+    float speed = 3.5f;         // [Units: world units/s] [Limits: >= 0]
+    float acceleration = 8.0f;  // [Units: world units/s^2] [Limits: >= 0]
 };
 
 // Where an agent is and how it moves, as of the last Update.
 struct NavAgentState {
     Vector3 position{0, 0, 0};
-    Vector3 velocity{0, 0, 0};  // [Units: m/s]
+    Vector3 velocity{0, 0, 0};  // [Units: world units/s]
     // Along the path to the end of the current move; infinite while the path's end is not
     // known yet, 0 when standing.
-    float remainingDistance = 0;  // [Units: m]
+    float remainingDistance = 0;  // [Units: world units]
     bool moving = false;          // has a target it has not reached
 };
 

@@ -11,13 +11,13 @@
 namespace platform {
 
 struct NavBox {
-    Vector3 center{0, 0, 0};       // [Units: m] world space
-    Vector3 halfExtents{0, 0, 0};  // [Units: m] along the box's own axes [Limits: >= 0]
+    Vector3 center{0, 0, 0};       // [Units: world units] world space
+    Vector3 halfExtents{0, 0, 0};  // [Units: world units] along the box's own axes [Limits: >= 0]
     Quaternion rotation = IdentityRotation();
 };
 
 struct NavGeometry {
-    std::vector<Vector3> vertices;  // [Units: m] world space
+    std::vector<Vector3> vertices;  // [Units: world units] world space
     // Three per triangle, into `vertices`. A triangle is walked on from the side that
     // (b - a) x (c - a) points to, so a floor's normal must point up.
     std::vector<int> indices;

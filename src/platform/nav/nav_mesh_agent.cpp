@@ -16,14 +16,14 @@ namespace {
 
 // A transform that moved further than this since the agent last put it was moved by someone
 // else, and the agent follows it there.
-constexpr float kMovedTolerance = 1e-3f;  // [Units: m]
+constexpr float kMovedTolerance = 1e-3f;  // [Units: world units]
 // Detour eases into the end of a path without ever quite reaching it; this close counts.
-constexpr float kArrivalTolerance = 0.05f;  // [Units: m]
+constexpr float kArrivalTolerance = 0.05f;  // [Units: world units]
 // Getting no closer than this within kStallTime counts as no headway.
-constexpr float kHeadway = 0.02f;   // [Units: m]
+constexpr float kHeadway = 0.02f;   // [Units: world units]
 constexpr float kStallTime = 0.5f;  // [Units: s]
 // Below this the heading of the velocity is noise, so the agent keeps facing where it faced.
-constexpr float kTurnMinSpeed = 0.1f;  // [Units: m/s]
+constexpr float kTurnMinSpeed = 0.1f;  // [Units: world units/s]
 
 NavSystem* FindSystem() { return Engine::HasCurrent() ? Engine::Current().FindModule<NavSystem>() : nullptr; }
 

@@ -72,12 +72,12 @@ private:
     void CheckFields();
     void WarnOnce(const std::string& what);
 
-    float speed_ = 3.5f;              // [Units: m/s] [Limits: >= 0]
+    float speed_ = 3.5f;              // [Units: world units/s] [Limits: >= 0]
     float angularSpeed_ = 120.0f;     // [Units: degrees/s] [Limits: >= 0] how fast it turns to face where it goes
-    float acceleration_ = 8.0f;       // [Units: m/s^2] [Limits: >= 0]
-    float stoppingDistance_ = 0.0f;   // [Units: m] [Limits: >= 0] it stops this far along the path from its destination
-    float radius_ = 0.5f;             // [Units: m] [Limits: > 0] others keep this far from its centre
-    float height_ = 2.0f;             // [Units: m] [Limits: > 0]
+    float acceleration_ = 8.0f;       // [Units: world units/s^2] [Limits: >= 0]
+    float stoppingDistance_ = 0.0f;   // [Units: world units] [Limits: >= 0] it stops this far along the path from its destination
+    float radius_ = 0.5f;             // [Units: world units] [Limits: > 0] others keep this far from its centre
+    float height_ = 2.0f;             // [Units: world units] [Limits: > 0]
 
     int backendId_ = -1;
     size_t systemSlot_ = 0;  // position in the module's list, for constant-time removal
@@ -89,9 +89,9 @@ private:
     Vector3 destination_{0, 0, 0};
     Vector3 velocity_{0, 0, 0};
     float remainingDistance_ = 0;
-    float closestYet_ = 0;  // [Units: m] the least remaining distance of the current move
+    float closestYet_ = 0;  // [Units: world units] the least remaining distance of the current move
     float stalledFor_ = 0;  // [Units: s] since the agent last got closer
-    float brakedSpeed_ = 3.5f;  // [Units: m/s] the speed handed to the crowd: `speed_`, less while braking
+    float brakedSpeed_ = 3.5f;  // [Units: world units/s] the speed handed to the crowd: `speed_`, less while braking
     Vector3 placedAt_{0, 0, 0};     // where the agent last put its object
     Vector3 lastAttempt_{0, 0, 0};  // where placement last failed, so it is retried only after a move
     bool attempted_ = false;

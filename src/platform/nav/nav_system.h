@@ -39,7 +39,7 @@ public:
     void SceneUnloaded() override;
 
     // How far from a destination or an agent's object the surface is looked for.
-    static constexpr float kSearchReach = 128.0f;  // [Units: m]
+    static constexpr float kSearchReach = 128.0f;  // [Units: world units]
 
 private:
     friend class NavMeshAgent;

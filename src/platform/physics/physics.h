@@ -41,7 +41,7 @@ struct Collision {
     Rigidbody* rigidbody = nullptr;    // the other collider's attached body, or null
     GameObject* gameObject = nullptr;  // the other collider's object
     Transform* transform = nullptr;    // the other body's transform, else the other collider's
-    Vector3 relativeVelocity{0, 0, 0};  // [Units: m/s] the other's velocity minus the receiver's
+    Vector3 relativeVelocity{0, 0, 0};  // [Units: world units/s] the other's velocity minus the receiver's
     std::vector<ContactPoint> contacts;
 
     int contactCount() const { return static_cast<int>(contacts.size()); }

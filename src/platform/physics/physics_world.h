@@ -42,7 +42,7 @@ public:
     void SceneUnloaded() override;
 
     Vector3 gravity() const;
-    void SetGravity(const Vector3& gravity);  // [Units: m/s^2]
+    void SetGravity(const Vector3& gravity);  // [Units: world units/s^2]
 
     // Which layers collide; read from the content folder's physics.json when the world is made.
     CollisionLayers& layers() { return layers_; }

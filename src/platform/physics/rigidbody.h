@@ -16,9 +16,9 @@ struct BodyAccess;
 
 enum class ForceMode {
     Force,           // [Units: N], applied over one step, scaled by 1/mass
-    Acceleration,    // [Units: m/s^2], applied over one step, mass ignored
+    Acceleration,    // [Units: world units/s^2], applied over one step, mass ignored
     Impulse,         // [Units: N*s], instantaneous, scaled by 1/mass
-    VelocityChange,  // [Units: m/s], instantaneous, mass ignored
+    VelocityChange,  // [Units: world units/s], instantaneous, mass ignored
 };
 
 class Rigidbody final : public Component {
@@ -39,7 +39,7 @@ public:
     bool writesTransform() const { return writesTransform_; }
     void SetWritesTransform(bool writes);
 
-    // Linear velocity [Units: m/s]. Setting it takes effect at the next step, after any flag
+    // Linear velocity [Units: world units/s]. Setting it takes effect at the next step, after any flag
     // change made before it, so a body made dynamic and given a velocity in one frame flies.
     Vector3 velocity() const;
     void SetVelocity(const Vector3& velocity);

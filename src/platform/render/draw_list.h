@@ -88,7 +88,7 @@ struct DrawList {
     std::vector<WorldGlyph> glyphs;
     std::vector<UiVertex> ui;  // drawn over everything, in order
     Vector2 screenSize{0, 0};  // [Units: pixels]
-    float time = 0;            // game time of the frame, for shimmer that follows play [Units: seconds]
+    float time = 0;            // game time of the frame, for shimmer that follows play [Units: s]
 
     void Clear() {
         ui.clear();

@@ -15,7 +15,7 @@ REGISTER_COMPONENT(ParticleSystem);
 
 namespace {
 
-constexpr float kGravity = 9.81f;  // [Units: world units per s²]
+constexpr float kGravity = 9.81f;  // [Units: world units/s^2]
 constexpr float kPi = 3.14159265358979f;
 
 // Each system draws from its own generator, so effects never shift the game's shared random

@@ -88,7 +88,7 @@ public:
         float duration = 5;  // [Units: s] [Limits: > 0]
         bool looping = true;
         FloatRange startLifetime{5};  // [Units: s]
-        FloatRange startSpeed{5};     // [Units: world units per s]
+        FloatRange startSpeed{5};     // [Units: world units/s]
         FloatRange startSize{1};      // [Units: world units]
         std::vector<Color> startColor{Color(1, 1, 1, 1)};
         float gravityModifier = 0;  // times the 9.81 m/s² of the world
@@ -98,7 +98,7 @@ public:
     };
     struct EmissionModule {
         bool enabled = true;
-        float rateOverTime = 10;  // [Units: particles per s]
+        float rateOverTime = 10;  // [Units: particles/s]
         std::vector<ParticleBurst> bursts;
     };
     struct ShapeModule {

@@ -1,3 +1,4 @@
+#include "platform/input/input_module.h"
 #include "platform/ui/event_system.h"
 
 #include <algorithm>

@@ -9,11 +9,12 @@
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "support/frame_step.h"
 
 namespace anim_test {
 
 // An exact binary fraction, so accumulated frame times hit durations exactly.
-inline constexpr float kStep = 0.0625f;
+inline constexpr float kStep = test::kExactStep;
 
 // A clip that holds the bone at x = `x` for `length` seconds.
 inline platform::Json HoldClip(float x, float length = 1, bool loop = true) {

@@ -13,6 +13,7 @@
 #include "platform/core/content.h"
 #include "platform/core/engine.h"
 #include "support/log_capture.h"
+#include "support/frame_step.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ using platform::GameObject;
 using platform::HumanBodyBones;
 
 const fs::path kContent = STAIRRUN_SOURCE_CONTENT_DIR;
-constexpr float kFrame = 1.0f / 60;
+using test::kFrame;
 
 // The state behaviours the controllers name are game classes; until the game's own are
 // linked in, these empty ones stand in so the controllers load.

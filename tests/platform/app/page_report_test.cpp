@@ -45,6 +45,8 @@ TEST_F(PageStateTest, CarriesThePageFieldsBesideTheGameOnes) {
     ASSERT_TRUE(state["state"].is_string());
     EXPECT_NE(state["state"], "STARTING");
     EXPECT_TRUE(state["runner"].is_null());
+    // The game's page field replaces its result line's: the saved total, not the level's.
+    EXPECT_TRUE(state["diamonds"].is_number()) << state["diamonds"];
 }
 
 TEST(PageReport, QueriesBecomeCommandLines) {

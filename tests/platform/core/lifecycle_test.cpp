@@ -5,6 +5,7 @@
 #include "platform/core/clone.h"
 #include "platform/core/fields.h"
 #include "platform/core/registry.h"
+#include "platform/input/input_module.h"
 #include "platform/input/scripted_input.h"
 #include "support/engine_fixture.h"
 
@@ -273,12 +274,12 @@ REGISTER_COMPONENT(PointerProbe);
 TEST_F(Lifecycle, ScriptedInputReachesUpdatesOnItsFrames) {
     auto script = platform::ScriptedInput::Parse("1 down 0.5 0.25\n3 up\n4 key R\n", "taps.txt");
     ASSERT_TRUE(script.Ok()) << script.error;
-    engine.SetInputSource(&*script.input);
+    platform::SetInputSource(engine, &*script.input);
     GameObject::Create("probe")->AddComponent<PointerProbe>();
     Frames(6);
     EXPECT_THAT(Journal::Lines(), ElementsAre("pressed@1", "released@3", "R@4"));
     EXPECT_EQ(platform::Input::pointerPosition(), platform::Vector2(270, 240)) << "viewport units to pixels";
-    engine.SetInputSource(nullptr);
+    platform::SetInputSource(engine, nullptr);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "nav_shapes.h"
 #include "platform/core/log.h"
 #include "platform/nav/nav_backend.h"
+#include "support/frame_step.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ using test::kOnSurface;
 using test::kProbe;
 using test::Show;
 
-constexpr float kFrame = 1.0f / 60.0f;
+using test::kFrame;
 float Horizontal(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // Two triangles facing up, like the top of a collider that is not a box.

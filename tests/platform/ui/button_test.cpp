@@ -5,6 +5,7 @@
 
 #include "platform/core/clone.h"
 #include "platform/core/registry.h"
+#include "platform/input/input_module.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/ui_method.h"
@@ -97,7 +98,7 @@ TEST_P(UiButtonPress, FiresOnlyOnAPressAndReleaseOnTheButton) {
     int presses = 0;
     for (const Frame& frame : GetParam().frames) {
         for (const InputEvent& event : frame) {
-            engine.input().Push(event);
+            platform::InputOf(engine).Push(event);
             if (event.type == InputEvent::Type::PointerDown) ++presses;
         }
         Frames(1);
@@ -114,9 +115,9 @@ INSTANTIATE_TEST_SUITE_P(UiPresses, UiButtonPress, ::testing::ValuesIn(kPresses)
 class UiButton : public test::EngineTest {
 protected:
     void Tap(Vector2 at) {
-        engine.input().Push(InputEvent::PointerDown(at));
+        platform::InputOf(engine).Push(InputEvent::PointerDown(at));
         Frames(1);
-        engine.input().Push(InputEvent::PointerUp(at));
+        platform::InputOf(engine).Push(InputEvent::PointerUp(at));
         Frames(1);
     }
 };
@@ -131,10 +132,10 @@ TEST_F(UiButton, DoesNotFireWhileNotInteractableOrInactive) {
     EXPECT_TRUE(probe->calls.empty()) << "not interactable";
 
     button->SetInteractable(true);
-    engine.input().Push(InputEvent::PointerDown(kOnButton));
+    platform::InputOf(engine).Push(InputEvent::PointerDown(kOnButton));
     Frames(1);
     button->gameObject()->SetActive(false);  // hidden between press and release, as a panel switch does
-    engine.input().Push(InputEvent::PointerUp(kOnButton));
+    platform::InputOf(engine).Push(InputEvent::PointerUp(kOnButton));
     Frames(1);
     EXPECT_TRUE(probe->calls.empty()) << "hidden before the release";
 

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "../nav_shapes.h"
+#include "platform/nav/nav_shapes.h"
 #include "platform/core/log.h"
 #include "platform/nav/detour_backend.h"
+#include "support/frame_step.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ using test::kOnSurface;
 using test::kProbe;
 using test::Show;
 
-constexpr float kFrame = 1.0f / 60.0f;
+using test::kFrame;
 
 bool SameBits(const NavAgentState& a, const NavAgentState& b) {
     return std::memcmp(&a.position, &b.position, sizeof(Vector3)) == 0 &&
