@@ -12,8 +12,6 @@
 namespace platform {
 namespace {
 
-// A replay of a whole session in a window is a few megabytes at most; a bigger file is not one.
-constexpr std::uintmax_t kMaxReplayBytes = 256u << 20;
 // Room for about ten minutes of play before the buffer first moves.
 constexpr size_t kInitialFrameBytes = 64u << 10;
 
@@ -71,7 +69,7 @@ std::optional<Replay> ReplaySession::Load(const std::filesystem::path& file, std
         return std::nullopt;
     }
     if (size > kMaxReplayBytes) {
-        error = Concat(file.string(), ": ", size, " bytes is more than a replay can be");
+        error = Concat(file.string(), ": ", size, " bytes is more than a replay can be (", kMaxReplayBytes, ")");
         return std::nullopt;
     }
     std::ifstream in(file, std::ios::binary);

@@ -19,10 +19,19 @@ struct TimeSettings {
     int maxFixedStepsPerFrame = 5;
 };
 
+// The longest run the game plays: a day at 60 frames a second. Input scripts and replays are
+// refused beyond it. [Units: frames]
+inline constexpr int kLongestRunFrames = 24 * 60 * 60 * 60;
+
+// The step a frame interval gives the clock: 0 for a negative, NaN or infinite interval (a
+// clock fault, not a long frame), at most `maximum`. [Units: s]
+float GameStep(float measured, float maximum);
+
 FixedStepPlan PlanFixedSteps(double accumulator, float scaledDelta, const TimeSettings& settings);
 
 class TimeState {
 public:
+    static constexpr float kLargestTimeScale = 100;  // [Units: game seconds per real second]
     TimeSettings settings;
 
     // Starts frame `frameCount` with the measured frame interval; returns the steps to run.
@@ -35,7 +44,8 @@ public:
     float unscaledDeltaTime() const { return unscaledDelta_; }
     float fixedDeltaTime() const { return settings.fixedDeltaTime; }
     float timeScale() const { return timeScale_; }
-    void SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
+    // A negative, NaN or infinite scale stops time rather than poisoning every clock after it.
+    void SetTimeScale(float scale) { timeScale_ = scale >= 0 && scale <= kLargestTimeScale ? scale : (scale > 0 ? kLargestTimeScale : 0); }
     double time() const { return time_; }
     double unscaledTime() const { return unscaledTime_; }
     int64_t frameCount() const { return frameCount_; }

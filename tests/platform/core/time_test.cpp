@@ -1,11 +1,16 @@
 // How many fixed steps a frame runs, for a table of frame intervals.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "platform/core/time.h"
 
 namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
 
 struct StepCase {
     const char* name;
@@ -39,7 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"TimeScaleZeroStopsSteps", std::vector<float>(5, 1.0f / 60), 0, {0, 0, 0, 0, 0}},
         StepCase{"HalfSpeed", std::vector<float>(4, 0.02f), 0.5f, {0, 1, 0, 1}},
         // A clock that goes backwards gives no time, and no negative debt.
-        StepCase{"BackwardsClock", {-1.0f, 0.02f, -0.5f, 0.02f}, 1, {0, 1, 0, 1}}),
+        StepCase{"BackwardsClock", {-1.0f, 0.02f, -0.5f, 0.02f}, 1, {0, 1, 0, 1}},
+        // A clock fault gives no time: NaN would pass a clamp and poison every clock after it.
+        StepCase{"NaNInterval", {kNaN, 0.02f, kNaN, 0.02f}, 1, {0, 1, 0, 1}},
+        StepCase{"InfiniteInterval", {kInf, 0.02f, -kInf, 0.02f}, 1, {0, 1, 0, 1}},
+        StepCase{"NaNTimeScaleStopsTime", std::vector<float>(3, 0.02f), kNaN, {0, 0, 0}},
+        StepCase{"InfiniteTimeScaleIsBounded", std::vector<float>(2, 0.02f), kInf, {5, 5}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FixedStepsClock, ScaledAndUnscaledTimeAdvanceSeparately) {
@@ -53,6 +63,16 @@ TEST(FixedStepsClock, ScaledAndUnscaledTimeAdvanceSeparately) {
     EXPECT_FLOAT_EQ(time.deltaTime(), 0.0f);
     time.BeginFixedStep();
     EXPECT_FLOAT_EQ(time.deltaTime(), 0.02f) << "inside a fixed step, the step is the frame time";
+}
+
+TEST(FixedStepsClock, EveryClockStaysFiniteWhateverTheIntervals) {
+    platform::TimeState time;
+    for (float dt : {kNaN, kInf, -kInf, 1e30f, 0.02f}) {
+        time.BeginFrame(dt);
+        EXPECT_TRUE(std::isfinite(time.deltaTime())) << dt;
+        EXPECT_TRUE(std::isfinite(time.time())) << dt;
+        EXPECT_TRUE(std::isfinite(time.unscaledTime())) << dt;
+    }
 }
 
 }  // namespace
