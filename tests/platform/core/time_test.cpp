@@ -39,8 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"Steady144Hz", std::vector<float>(9, 1.0f / 144), 1, {0, 0, 1, 0, 0, 1, 0, 0, 1}},
         // Frames exactly one step long take exactly one step each, despite float rounding.
         StepCase{"Steady50Hz", std::vector<float>(5, 0.02f), 1, {1, 1, 1, 1, 1}},
-        // A 2 s stall counts as a 0.1 s frame: five steps, not a hundred.
-        StepCase{"StallIsCapped", {1.0f / 60, 2.0f, 1.0f / 60}, 1, {0, 5, 1}},
+        // A 2 s stall counts as a 1/15 s frame: four steps (with what the first frame left), not a hundred.
+        StepCase{"StallIsCapped", {1.0f / 60, 2.0f, 1.0f / 60}, 1, {0, 4, 1}},
         StepCase{"TimeScaleZeroStopsSteps", std::vector<float>(5, 1.0f / 60), 0, {0, 0, 0, 0, 0}},
         StepCase{"HalfSpeed", std::vector<float>(4, 0.02f), 0.5f, {0, 1, 0, 1}},
         // A clock that goes backwards gives no time, and no negative debt.
