@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "platform/app/frame_clock.h"
+#include "platform/core/bounded_read.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 
@@ -230,7 +231,7 @@ bool ReadPreference(Reader& in, StoredEntry& entry) {
             double real = 0;
             const size_t start = in.offset();
             if (!in.Double(real, "a saved real")) return false;
-            if (!std::isfinite(real)) return in.FailAt(start, Concat("saved value '", entry.key, "' is not a finite number"));
+            if (!std::isfinite(real)) return in.FailAt(start, Concat("saved value '", ClippedText(entry.key), "' is not a finite number"));
             entry.value = real;
             return true;
         }
@@ -241,7 +242,7 @@ bool ReadPreference(Reader& in, StoredEntry& entry) {
             return true;
         }
     }
-    return in.Fail(Concat("saved value '", entry.key, "' has an unknown type ", int(code)));
+    return in.Fail(Concat("saved value '", ClippedText(entry.key), "' has an unknown type ", int(code)));
 }
 
 bool ReadHeader(Reader& in, ReplayHeader& header) {

@@ -6,6 +6,7 @@
 #include "platform/app/game_version.h"
 #include "platform/audio/audio.h"
 #include "platform/device/device.h"
+#include "platform/core/bounded_read.h"
 #include "platform/core/log.h"
 #include "platform/store/preference_store.h"
 
@@ -89,11 +90,11 @@ std::optional<Replay> ReplaySession::Load(const std::filesystem::path& file, std
 std::string ReplaySession::Mismatch(const ReplayHeader& header, const std::string& contentHash) {
     std::string why;
     if (header.gameVersion != GameVersion()) {
-        why = "it was recorded by game version " + header.gameVersion + ", this is " + GameVersion();
+        why = "it was recorded by game version " + ClippedText(header.gameVersion) + ", this is " + GameVersion();
     }
     if (header.contentHash != contentHash) {
         if (!why.empty()) why += "; ";
-        why += "it was recorded with content " + header.contentHash + ", this content is " + contentHash;
+        why += "it was recorded with content " + ClippedText(header.contentHash) + ", this content is " + contentHash;
     }
     return why;
 }
