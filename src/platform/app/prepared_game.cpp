@@ -22,6 +22,11 @@ std::unique_ptr<PreferenceStore> OpenPreferences(const std::filesystem::path& fo
     return PreferenceStore::Open(folder / kPreferenceFileName);
 }
 
+bool HasSavedValues(const std::filesystem::path& folder) {
+    std::error_code ec;
+    return std::filesystem::exists(folder / kPreferenceFileName, ec);
+}
+
 // A replay's saved values live in memory; the data folder still takes the analytics log and
 // any crash report.
 std::unique_ptr<PreferenceStore> OpenReplayPreferences(const std::filesystem::path& folder,
@@ -71,6 +76,8 @@ std::optional<int> PreparedGame::PrepareBeforeContent() {
     std::string hashError;
     contentHash_ = ContentHash(contentDir, &hashError).value_or("unreadable");
     if (options_.replayFile && !LoadPlayback()) return 1;
+    // Listing the saved values of a folder that holds none makes neither the folder nor a store.
+    if (options_.printPrefs && !HasSavedValues(dataFolder_)) return ReportedOutput("the saved values");
     prefs_ = replay_.playback() ? OpenReplayPreferences(dataFolder_, replay_.playback()->header.preferences)
                                 : OpenPreferences(dataFolder_);
     if (options_.printPrefs) {

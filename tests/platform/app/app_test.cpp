@@ -54,7 +54,25 @@ INSTANTIATE_TEST_SUITE_P(Flags, BadCommandLine,
                                            BadFlag{"--levels 2", "--levels is for --autoplay"},
                                            BadFlag{"--autoplay --levels 0", "--levels needs a number of levels"},
                                            BadFlag{"--level 0", "--level needs a level number from 1 to 1000000"},
-                                           BadFlag{"--level 1000001", "from 1 to 1000000, got '1000001'"}));
+                                           BadFlag{"--level 1000001", "from 1 to 1000000, got '1000001'"},
+                                           BadFlag{"--seconds 86401", "at most 86400 (a day), got '86401'"},
+                                           BadFlag{"--data-dir ''", "--data-dir needs a file or folder name, got ''"},
+                                           BadFlag{"--input ''", "--input needs a file or folder name"},
+                                           BadFlag{"--replay x.replay --record x.replay", "--record would save over the replay"},
+                                           BadFlag{"--replay x.replay --record ./x.replay", "--record would save over the replay"}));
+
+// A refused command line leaves nothing behind: not the store, not the analytics log.
+TEST_F(GameBinary, AnEmptyDataFolderIsRefusedBeforeAnythingIsWritten) {
+    const GameRun run = RunGame("--headless --frames 1 --data-dir ''", "cd " + dataDir.string() + " &&");
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_TRUE(std::filesystem::is_empty(dataDir)) << "nothing written into the working folder";
+}
+
+TEST_F(GameBinary, PrefsOfAFolderThatIsNotThereCreateNothing) {
+    const GameRun run = RunGame("--prefs --data-dir " + (dataDir / "not" / "there").string());
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_FALSE(std::filesystem::exists(dataDir / "not")) << "no folder made to print nothing";
+}
 
 TEST_F(GameBinary, HeadlessRunEndsWithOneResultLine) {
     const GameRun run = RunGame("--headless --frames 90 --seed 5" + Data());
