@@ -78,6 +78,8 @@ std::optional<int> PreparedGame::PrepareBeforeContent() {
     if (options_.replayFile && !LoadPlayback()) return 1;
     // Listing the saved values of a folder that holds none makes neither the folder nor a store.
     if (options_.printPrefs && !HasSavedValues(dataFolder_)) return ReportedOutput("the saved values");
+    // A replay's values live in memory, and a listing only reads: neither needs the folder to itself.
+    if (!replay_.playback() && !options_.printPrefs && !LockDataFolder()) return 1;
     prefs_ = replay_.playback() ? OpenReplayPreferences(dataFolder_, replay_.playback()->header.preferences)
                                 : OpenPreferences(dataFolder_);
     if (options_.printPrefs) {
@@ -111,6 +113,14 @@ std::optional<int> PreparedGame::PrepareBeforeContent() {
     StartRecording();
     if (!ChooseInputSource()) return 1;
     return std::nullopt;
+}
+
+bool PreparedGame::LockDataFolder() {
+    std::string error;
+    if (!EnsureFolder(dataFolder_, &error)) return true;  // nothing can be saved there: nothing to guard
+    folderLock_ = DataFolderLock::Take(dataFolder_, &error);
+    if (!folderLock_) std::cerr << "stairrun: " << error << "\n";
+    return folderLock_ != nullptr;
 }
 
 void PreparedGame::StartReadingContent(const std::filesystem::path& contentDir) {

@@ -1,5 +1,8 @@
 // The game binary's command line and headless runs, run as a child process.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gmock/gmock.h>
 
 #include <filesystem>
@@ -66,6 +69,29 @@ TEST_F(GameBinary, AnEmptyDataFolderIsRefusedBeforeAnythingIsWritten) {
     const GameRun run = RunGame("--headless --frames 1 --data-dir ''", "cd " + dataDir.string() + " &&");
     EXPECT_EQ(run.status, 2) << run.out;
     EXPECT_TRUE(std::filesystem::is_empty(dataDir)) << "nothing written into the working folder";
+}
+
+// Two copies on one folder would each save over the other's progress: the second is refused
+// while the first plays, and plays once it has gone.
+TEST_F(GameBinary, ASecondCopyOnTheSameDataFolderIsRefused) {
+    // The first copy plays a whole day headless: it holds the folder until it is stopped.
+    FILE* first = popen(("exec " + std::string(STAIRRUN_BINARY) + " --headless --seconds 86400" + Data() + " >/dev/null 2>&1 & echo $!").c_str(), "r");
+    ASSERT_NE(first, nullptr);
+    int pid = 0;
+    ASSERT_EQ(fscanf(first, "%d", &pid), 1);
+    pclose(first);
+    // Until the first copy holds it, the lock file may not be there yet.
+    GameRun second;
+    for (int tries = 0; tries < 200; ++tries) {
+        second = RunGame("--headless --frames 1" + Data());
+        if (second.status != 0) break;
+        usleep(50 * 1000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(second.status, 1) << second.out;
+    EXPECT_THAT(second.out, HasSubstr("another copy of the game is playing on the data folder " + dataDir.string()));
+    EXPECT_EQ(RunGame("--headless --frames 1" + Data()).status, 0) << "the folder is free once the first copy has gone";
 }
 
 TEST_F(GameBinary, PrefsOfAFolderThatIsNotThereCreateNothing) {
