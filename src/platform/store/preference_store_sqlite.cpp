@@ -439,8 +439,9 @@ SqliteDatabase SessionOnly(const std::filesystem::path& file, const Attempt& fai
 // Statements are prepared once and kept: every Set is one step of a ready statement.
 class SqlitePreferences final : public PreferenceBackend {
 public:
-    SqlitePreferences(const std::filesystem::path& file, SqliteDatabase db, bool persistent)
-        : where_(file.string()), db_(std::move(db)), persistent_(persistent) {
+    // `stopped`: why the file takes no writes, when it does not.
+    SqlitePreferences(const std::filesystem::path& file, SqliteDatabase db, bool persistent, std::string stopped)
+        : where_(file.string()), db_(std::move(db)), persistent_(persistent), stopped_(std::move(stopped)) {
         PrepareAll();
         if (!persistent_) return;
         std::string error;
@@ -449,6 +450,7 @@ public:
 
     std::string Where() const override { return where_; }
     bool persistent() const override { return persistent_; }
+    std::string savingStopped() const override { return stopped_; }
 
     std::optional<Stored> Find(std::string_view key, std::string* error) const override {
         if (lookup_ == nullptr) return std::nullopt;
@@ -538,6 +540,7 @@ private:
 
     void GoSessionOnly(const std::string& what, const std::string& error) {
         persistent_ = false;
+        stopped_ = error;
         Log::Error(Concat("preferences: cannot ", what, " ", where_, " (", error,
                           "); changes will last only until the game closes"));
         FinalizeAll();
@@ -584,6 +587,7 @@ private:
     std::string where_;
     SqliteDatabase db_;
     bool persistent_;
+    std::string stopped_;
     // While the file takes writes: every value it holds, to go on from should it stop.
     std::map<std::string, Stored> saved_;
     SqliteStatement lookup_;
@@ -600,7 +604,8 @@ std::unique_ptr<PreferenceBackend> OpenPlatformPreferences(const std::filesystem
     if (attempt.verdict == Verdict::Damaged) attempt = ReplaceDamaged(file, std::move(attempt));
     bool persistent = attempt.verdict == Verdict::Usable;
     SqliteDatabase db = persistent ? std::move(attempt.db) : SessionOnly(file, attempt);
-    return std::make_unique<SqlitePreferences>(file, std::move(db), persistent);
+    std::string stopped = persistent ? std::string() : (attempt.reason.empty() ? "the file cannot be used" : attempt.reason);
+    return std::make_unique<SqlitePreferences>(file, std::move(db), persistent, std::move(stopped));
 }
 
 }  // namespace platform
