@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -92,6 +93,29 @@ TEST_F(GameBinary, ASecondCopyOnTheSameDataFolderIsRefused) {
     EXPECT_EQ(second.status, 1) << second.out;
     EXPECT_THAT(second.out, HasSubstr("another copy of the game is playing on the data folder " + dataDir.string()));
     EXPECT_EQ(RunGame("--headless --frames 1" + Data()).status, 0) << "the folder is free once the first copy has gone";
+}
+
+// When saving stops the player is told on screen, once, and plays on from the saved values.
+TEST_F(GameBinary, AStoreThatCannotBeSavedToIsNamedOnScreen) {
+    ASSERT_EQ(RunGame("--headless --frames 1 --level 3" + Data()).status, 0);
+    const std::filesystem::path layout = dataDir / "layout.json";
+    ASSERT_EQ(RunGame("--headless --frames 30 --ui-layout " + layout.string() + Data()).status, 0);
+    std::ifstream saving(layout);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saving), {}).find("SavingNotice"), std::string::npos)
+        << "no notice while saving works";
+    // The header's write version above 2: SQLite opens the store read-only.
+    std::fstream store(dataDir / "prefs.sqlite", std::ios::in | std::ios::out | std::ios::binary);
+    store.seekp(18);
+    store.put(3);
+    store.close();
+    const GameRun run = RunGame("--headless --frames 30 --ui-layout " + layout.string() + Data());
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("\"level\":3")) << "the saved level, not a fresh start";
+    std::ifstream in(layout);
+    const auto elements = nlohmann::json::parse(in)["elements"];
+    const auto notice = std::find_if(elements.begin(), elements.end(), [](const auto& e) { return e["path"] == "Canvas/SavingNotice"; });
+    ASSERT_NE(notice, elements.end()) << elements.dump();
+    EXPECT_GT((*notice)["rect"][2].get<double>(), 100) << "a line across the screen";
 }
 
 TEST_F(GameBinary, PrefsOfAFolderThatIsNotThereCreateNothing) {
