@@ -12,6 +12,7 @@
 #include "platform/app/run_report.h"
 #include "platform/core/clone.h"
 #include "platform/core/game_object.h"
+#include "platform/core/time.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/button.h"
@@ -25,8 +26,15 @@ constexpr float kLaneEdge = Player::kCorridorHalfWidth - 0.5f;  // [Units: world
 constexpr float kLanes[] = {-kLaneEdge, -kLaneEdge * 2 / 3, -kLaneEdge / 3, 0.0f, kLaneEdge / 3, kLaneEdge * 2 / 3, kLaneEdge};
 constexpr float kFingerStep = 0.12f;  // viewport units per steering move: a brisk, small swipe
 constexpr float kMaxYaw = Player::kMaxYaw - 5;  // [Units: degrees] a little inside the runner's own clamp
-constexpr float kFrameTime = 1.0f / 60;  // [Units: s] the bot's own frame (headless runs use it)
+constexpr float kFrameTime = 1.0f / 60;  // [Units: s] the frame its steps are tuned for (headless runs use it)
 constexpr float kBodyHalfWidth = 0.6f;  // [Units: world units] the runner's half width, with room to spare
+
+// This frame's length, so that the bot sees and steers as fast per second at any frame rate,
+// as a player's finger does; a paused frame (no time) counts as the tuned one.
+float FrameTime() {
+    const float frame = platform::Time::deltaTime();
+    return frame > 0 ? frame : kFrameTime;
+}
 
 float YawOf(const platform::Transform* runner) {
     const glm::vec3 forward = runner->forward();
@@ -87,7 +95,7 @@ void Autoplay::ObserveObstacles(const glm::vec3& runner) {
         Extent& seen = entry->second;
         seen.low = glm::min(seen.low, box.min());
         seen.high = glm::max(seen.high, box.max());
-        seen.velocity = (box.center - seen.centre) / kFrameTime;
+        seen.velocity = (box.center - seen.centre) / FrameTime();
         seen.centre = box.center;
     }
 }
@@ -211,7 +219,7 @@ void Autoplay::Steer(glm::vec2 screenSize, platform::InputState& into) {
     if (std::abs(wanted - YawOf(runner->transform())) < 3.0f) return;  // a still finger keeps the heading
     // A move towards the wanted heading turns the runner towards it: right for a yaw to the right.
     const float radians = wanted * platform::kDeg2Rad;
-    finger_ += glm::vec2(std::sin(radians), std::cos(radians)) * kFingerStep;
+    finger_ += glm::vec2(std::sin(radians), std::cos(radians)) * (kFingerStep * (FrameTime() / kFrameTime));
     into.Push(platform::InputEvent::PointerMove(finger_ * screenSize));
 }
 

@@ -9,6 +9,7 @@
 #include "platform/core/registry.h"
 #include "player/Player.h"
 #include "ui/CounterPulse.h"
+#include "ui/SavingNotice.h"
 #include "util/A.h"
 #include "util/SaturatingInt.h"
 
@@ -39,7 +40,11 @@ void CanvasController::Fields(platform::FieldVisitor& f) {
     f("diamonAmount", diamonAmount, platform::kNeeded);
 }
 
-void CanvasController::Start() { GC = GameController::Ins(); }
+void CanvasController::Start() {
+    GC = GameController::Ins();
+    // The canvas also says, once, when progress stops being saved.
+    if (!GetComponent<SavingNotice>()) gameObject()->AddComponent<SavingNotice>();
+}
 
 void CanvasController::PanelControl() {
     Show(PanelMenu, GameController::IsStarting());

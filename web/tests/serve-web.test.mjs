@@ -165,3 +165,65 @@ describe('tools/serve-web', () => {
         assert.deepEqual(linked.body, script);
     });
 });
+
+// A connection that sends what it writes, then waits for the server to answer or close it.
+function heldConnection(port, sending = '') {
+    const socket = net.connect(port, '127.0.0.1');
+    const chunks = [];
+    const closed = new Promise((resolve) => {
+        socket.on('data', (chunk) => chunks.push(chunk));
+        socket.on('error', () => {});
+        socket.on('close', () => resolve(Buffer.concat(chunks).toString('latin1')));
+    });
+    if (sending) socket.write(sending);
+    return { socket, closed };
+}
+
+describe('tools/serve-web under slow and idle clients', () => {
+    let folder;
+    let server;
+    let port;
+    const connections = 4;
+
+    before(async () => {
+        folder = mkdtempSync(path.join(os.tmpdir(), 'stairrun-serve-slow-'));
+        writeFileSync(path.join(folder, 'index.html'), '<!doctype html><title>page</title>\n');
+        server = spawn(serveWeb, [folder, '--port', '0', '--timeout', '1', '--connections', String(connections)],
+            { env: { ...process.env, STAIRRUN_SERVE_QUIET: '1' }, stdio: ['ignore', 'pipe', 'pipe'] });
+        port = await new Promise((resolve, reject) => {
+            let text = '';
+            server.stdout.on('data', (chunk) => {
+                text += chunk;
+                const match = /127\.0\.0\.1:(\d+)/.exec(text);
+                if (match) resolve(Number(match[1]));
+            });
+            server.on('exit', (code) => reject(new Error(`serve-web exited with ${code}`)));
+        });
+    });
+
+    after(() => {
+        server?.kill();
+        rmSync(folder, { recursive: true, force: true });
+    });
+
+    test('closes a connection that sends nothing, or too slowly, and answers a versionless request at once', async () => {
+        const idle = heldConnection(port);
+        const versionless = heldConnection(port, 'GET /\r\n');
+        // A byte every 200 ms never finishes a request head within the second it has.
+        const trickle = heldConnection(port, 'G');
+        const timer = setInterval(() => trickle.socket.write('E'), 200);
+        assert.equal(await idle.closed, '', 'an idle connection is closed without an answer');
+        assert.match(await versionless.closed, /^HTTP\/1\.0 400 /, '"GET /" with no version gets a 400');
+        await trickle.closed;
+        clearInterval(timer);
+    });
+
+    test('serves at most its connections at once, tells one more so, and serves again once they go', async () => {
+        const held = Array.from({ length: connections }, () => heldConnection(port));
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        const refused = await rawRequest(port, '/');
+        assert.equal(refused.status, 503, 'one more than it serves is refused, not queued behind the idle ones');
+        await Promise.all(held.map((h) => h.closed));
+        assert.equal((await rawRequest(port, '/')).status, 200);
+    });
+});

@@ -209,7 +209,9 @@ float AnimationClip::ClipTime(float normalizedTime) const {
 
 AnimationClip::Segment AnimationClip::Locate(const std::vector<float>& times, float clipTime) const {
     Segment at;
-    if (clipTime <= times.front()) return at;
+    // Written so that NaN takes the first key: every comparison with it is false, and the
+    // search below would step past the last one.
+    if (!(clipTime > times.front())) return at;
     if (clipTime >= times.back()) {
         at.index = times.size() - 1;
         return at;

@@ -8,6 +8,7 @@
 
 #include "platform/app/command_line.h"
 #include "platform/app/crash_report.h"
+#include "platform/app/frame_clock.h"
 #include "platform/app/prepared_game.h"
 #include "platform/app/replay_io.h"
 #include "platform/app/run_result.h"
@@ -20,7 +21,7 @@
 namespace platform {
 namespace {
 
-constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
+constexpr float kHeadlessFrameTime = kFixedFrameTime;
 constexpr int kDefaultHeadlessFrames = 600;  // ten seconds, when nothing says how long
 constexpr int kDefaultOffscreenFrames = 120;  // long enough for the scene to settle into its first look
 // The bot told to play a number of levels plays until it has: bounded, as an input script is,

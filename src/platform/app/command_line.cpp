@@ -3,12 +3,18 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <limits>
 
 #include "platform/core/bounded_read.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
 
 namespace platform {
 namespace {
+
+// As long as the longest run there is, a day. [Units: s]
+constexpr int kLongestRunSeconds = kLongestRunFrames / 60;
 
 bool ParseInteger(const std::string& text, long long min, long long max, long long& out) {
     if (text.empty()) return false;
@@ -34,7 +40,7 @@ bool ParsePositiveSeconds(const std::string& text, double& out) {
     if (text.empty()) return false;
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(value) || value <= 0 || value > 86400) return false;
+    if (*end != '\0' || !std::isfinite(value) || value <= 0 || value > kLongestRunSeconds) return false;
     out = value;
     return true;
 }
@@ -56,116 +62,145 @@ std::string ReplayConflict(const CommandLine& o) {
     return "";
 }
 
+// What a flag does with its value: empty when it took it, else what is wrong with it.
+using ApplyFlag = std::string (*)(CommandLine& o, const std::string& value);
+
+// One row a flag: what --help says of it and what the parser does with it.
+struct Flag {
+    const char* name;
+    const char* value;  // the value's name in the usage; nullptr for a flag without one
+    const char* help;  // one line, or several separated by '\n'
+    ApplyFlag apply;
+};
+
+// A path flag takes any name but the empty one, which would mean the working folder.
+template <std::optional<std::filesystem::path> CommandLine::*field>
+std::string SetPath(CommandLine& o, const std::string& value) {
+    if (value.empty()) return "needs a file or folder name, got ''";
+    o.*field = value;
+    return "";
+}
+
+const Flag kFlags[] = {
+    {"--headless", nullptr, "run without a window (scripted input, fixed 1/60 s frames)",
+     [](CommandLine& o, const std::string&) { return (o.headless = true, std::string()); }},
+    {"--frames", "N", "stop after N frames",
+     [](CommandLine& o, const std::string& v) {
+         long long n = 0;
+         if (!ParseInteger(v, 1, std::numeric_limits<int>::max(), n)) return "needs a whole number of frames, 1 or more, got '" + ClippedText(v) + "'";
+         o.frames = static_cast<int>(n);
+         return std::string();
+     }},
+    {"--seconds", "S", "stop after S seconds of game time (at most a day, 86400)",
+     [](CommandLine& o, const std::string& v) {
+         double seconds = 0;
+         if (!ParsePositiveSeconds(v, seconds)) {
+             return Concat("needs a number of seconds above 0 and at most ", kLongestRunSeconds, " (a day), got '", ClippedText(v), "'");
+         }
+         o.seconds = seconds;
+         return std::string();
+     }},
+    {"--input", "FILE", "scripted pointer and keys (lines: FRAME down X Y | move X Y | up | key R)",
+     SetPath<&CommandLine::inputScript>},
+    {"--autoplay", nullptr, "a bot taps to start, then holds and steers, level after level",
+     [](CommandLine& o, const std::string&) { return (o.autoplay = true, std::string()); }},
+    {"--levels", "N", "with --autoplay: the bot stops after completing N levels",
+     [](CommandLine& o, const std::string& v) {
+         long long levels = 0;
+         if (!ParseInteger(v, 1, 1000000, levels)) return "needs a number of levels from 1 to 1000000, got '" + ClippedText(v) + "'";
+         o.autoplayLevels = static_cast<int>(levels);
+         return std::string();
+     }},
+    {"--seed", "N", "seed the shared random source (default: from the clock)",
+     [](CommandLine& o, const std::string& v) {
+         uint64_t seed = 0;
+         if (!ParseUnsigned(v, seed)) return "needs a non-negative whole number, got '" + ClippedText(v) + "'";
+         o.seed = seed;
+         return std::string();
+     }},
+    {"--level", "N", "set the saved level before the first scene loads",
+     [](CommandLine& o, const std::string& v) {
+         long long level = 0;
+         if (!ParseInteger(v, 1, 1000000, level)) return "needs a level number from 1 to 1000000, got '" + ClippedText(v) + "'";
+         o.level = static_cast<int>(level);
+         return std::string();
+     }},
+    {"--size", "WxH", "window size (default 540x960, portrait)",
+     [](CommandLine& o, const std::string& v) {
+         if (!ParseSize(v, o.width, o.height)) return "needs WIDTHxHEIGHT in pixels (16 to 16384), got '" + ClippedText(v) + "'";
+         return std::string();
+     }},
+    {"--screenshot", "FILE", "write a PNG of the last frame, then exit (with --frames or --seconds;\nwith no display the game runs offscreen)",
+     SetPath<&CommandLine::screenshot>},
+    {"--ui-layout", "FILE", "write the visible UI elements' screen rectangles as JSON when the run ends",
+     SetPath<&CommandLine::uiLayout>},
+    {"--data-dir", "DIR", "where saved data lives (default $XDG_DATA_HOME/stairrun)", SetPath<&CommandLine::dataDir>},
+    {"--content", "DIR", "the content folder to load", SetPath<&CommandLine::contentDir>},
+    {"--record", "FILE", "save the run as a replay when it ends", SetPath<&CommandLine::recordFile>},
+    {"--replay", "FILE", "play a replay back (headless, or in a window at its pace) and\nsay whether it ends as the recorded run did",
+     SetPath<&CommandLine::replayFile>},
+    {"--replay-anyway", nullptr, "play a replay of another game version or content",
+     [](CommandLine& o, const std::string&) { return (o.replayAnyway = true, std::string()); }},
+    {"--replay-dump", "FILE", "print a replay as text and exit", SetPath<&CommandLine::dumpReplayFile>},
+    {"--prefs", nullptr, "print the saved values, one Key=value a line, and exit",
+     [](CommandLine& o, const std::string&) { return (o.printPrefs = true, std::string()); }},
+    {"--verbose", nullptr, "also log debug lines (a desktop shows its haptics as these)",
+     [](CommandLine& o, const std::string&) { return (o.verbose = true, std::string()); }},
+    {"--reduced-motion", nullptr, "no shakes or kicks of the view",
+     [](CommandLine& o, const std::string&) { return (o.reducedMotion = true, std::string()); }},
+    {"--help", nullptr, "this text", [](CommandLine& o, const std::string&) { return (o.help = true, std::string()); }},
+};
+
+const Flag* FindFlag(const std::string& name) {
+    const std::string& wanted = name == "-h" ? std::string("--help") : name;
+    for (const Flag& flag : kFlags) {
+        if (wanted == flag.name) return &flag;
+    }
+    return nullptr;
+}
+
+std::string UsageText() {
+    constexpr size_t kHelpColumn = 22;
+    std::string text = "usage: stairrun [options]\n";
+    for (const Flag& flag : kFlags) {
+        std::string left = std::string("  ") + flag.name + (flag.value ? std::string(" ") + flag.value : "");
+        left.resize(std::max(left.size() + 2, kHelpColumn), ' ');
+        text += left;
+        for (const char* c = flag.help; *c; ++c) text += *c == '\n' ? "\n" + std::string(kHelpColumn, ' ') : std::string(1, *c);
+        text += "\n";
+    }
+    return text;
+}
+
+// Playing a recording while saving over it would lose the recording.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    if (std::filesystem::absolute(a, ec).lexically_normal() == std::filesystem::absolute(b, ec).lexically_normal()) return true;
+    return std::filesystem::equivalent(a, b, ec);
+}
+
 }  // namespace
 
 const char* Usage() {
-    return "usage: stairrun [options]\n"
-           "  --headless          run without a window (scripted input, fixed 1/60 s frames)\n"
-           "  --frames N          stop after N frames\n"
-           "  --seconds S         stop after S seconds of game time\n"
-           "  --input FILE        scripted pointer and keys (lines: FRAME down X Y | move X Y | up | key R)\n"
-           "  --autoplay          a bot taps to start, then holds and steers, level after level\n"
-           "  --levels N          with --autoplay: the bot stops after completing N levels\n"
-           "  --seed N            seed the shared random source (default: from the clock)\n"
-           "  --level N           set the saved level before the first scene loads\n"
-           "  --size WxH          window size (default 540x960, portrait)\n"
-           "  --screenshot FILE   write a PNG of the last frame, then exit (with --frames or --seconds;\n"
-           "                      with no display the game runs offscreen)\n"
-           "  --ui-layout FILE    write the visible UI elements' screen rectangles as JSON when the run ends\n"
-           "  --data-dir DIR      where saved data lives (default $XDG_DATA_HOME/stairrun)\n"
-           "  --content DIR       the content folder to load\n"
-           "  --record FILE       save the run as a replay when it ends\n"
-           "  --replay FILE       play a replay back (headless, or in a window at its pace) and\n"
-           "                      say whether it ends as the recorded run did\n"
-           "  --replay-anyway     play a replay of another game version or content\n"
-           "  --replay-dump FILE  print a replay as text and exit\n"
-           "  --prefs             print the saved values, one Key=value a line, and exit\n"
-           "  --verbose           also log debug lines (a desktop shows its haptics as these)\n"
-           "  --reduced-motion    no shakes or kicks of the view\n"
-           "  --help              this text\n";
+    static const std::string text = UsageText();
+    return text.c_str();
 }
 
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     CommandLineResult result;
     CommandLine& o = result.options;
     for (size_t i = 0; i < args.size() && result.ok(); ++i) {
-        const std::string& flag = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                result.error = flag + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string text;
-        if (flag == "--help" || flag == "-h") {
-            o.help = true;
-        } else if (flag == "--headless") {
-            o.headless = true;
-        } else if (flag == "--autoplay") {
-            o.autoplay = true;
-        } else if (flag == "--levels") {
-            long long levels = 0;
-            if (value(text) && !ParseInteger(text, 1, 1000000, levels)) {
-                result.error = "--levels needs a number of levels from 1 to 1000000, got '" + ClippedText(text) + "'";
-            }
-            o.autoplayLevels = static_cast<int>(levels);
-        } else if (flag == "--prefs") {
-            o.printPrefs = true;
-        } else if (flag == "--verbose") {
-            o.verbose = true;
-        } else if (flag == "--reduced-motion") {
-            o.reducedMotion = true;
-        } else if (flag == "--frames") {
-            long long n = 0;
-            if (value(text) && !ParseInteger(text, 1, std::numeric_limits<int>::max(), n)) {
-                result.error = "--frames needs a whole number of frames, 1 or more, got '" + ClippedText(text) + "'";
-            }
-            o.frames = static_cast<int>(n);
-        } else if (flag == "--seconds") {
-            double s = 0;
-            if (value(text) && !ParsePositiveSeconds(text, s)) {
-                result.error = "--seconds needs a number of seconds above 0, got '" + ClippedText(text) + "'";
-            }
-            o.seconds = s;
-        } else if (flag == "--input") {
-            if (value(text)) o.inputScript = text;
-        } else if (flag == "--seed") {
-            uint64_t seed = 0;
-            if (value(text) && !ParseUnsigned(text, seed)) {
-                result.error = "--seed needs a non-negative whole number, got '" + ClippedText(text) + "'";
-            }
-            o.seed = seed;
-        } else if (flag == "--level") {
-            long long level = 0;
-            if (value(text) && !ParseInteger(text, 1, 1000000, level)) {
-                result.error = "--level needs a level number from 1 to 1000000, got '" + ClippedText(text) + "'";
-            }
-            o.level = static_cast<int>(level);
-        } else if (flag == "--size") {
-            if (value(text) && !ParseSize(text, o.width, o.height)) {
-                result.error = "--size needs WIDTHxHEIGHT in pixels (16 to 16384), got '" + ClippedText(text) + "'";
-            }
-        } else if (flag == "--data-dir") {
-            if (value(text)) o.dataDir = text;
-        } else if (flag == "--content") {
-            if (value(text)) o.contentDir = text;
-        } else if (flag == "--screenshot") {
-            if (value(text)) o.screenshot = text;
-        } else if (flag == "--ui-layout") {
-            if (value(text)) o.uiLayout = text;
-        } else if (flag == "--record") {
-            if (value(text)) o.recordFile = text;
-        } else if (flag == "--replay") {
-            if (value(text)) o.replayFile = text;
-        } else if (flag == "--replay-anyway") {
-            o.replayAnyway = true;
-        } else if (flag == "--replay-dump") {
-            if (value(text)) o.dumpReplayFile = text;
-        } else {
-            result.error = "unknown option '" + ClippedText(flag) + "'";
+        const Flag* flag = FindFlag(args[i]);
+        if (!flag) {
+            result.error = "unknown option '" + ClippedText(args[i]) + "'";
+            break;
         }
+        if (flag->value && i + 1 >= args.size()) {
+            result.error = std::string(flag->name) + " needs a value";
+            break;
+        }
+        const std::string problem = flag->apply(o, flag->value ? args[++i] : std::string());
+        if (!problem.empty()) result.error = std::string(flag->name) + " " + problem;
     }
     if (result.ok() && o.frames && o.seconds) result.error = "give --frames or --seconds, not both";
     if (result.ok() && o.autoplay && o.inputScript) result.error = "give --autoplay or --input, not both";
@@ -173,6 +208,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     if (result.ok() && o.headless && o.screenshot) result.error = "--screenshot needs a picture: drop --headless";
     if (result.ok() && o.replayFile) result.error = ReplayConflict(o);
     if (result.ok() && o.replayAnyway && !o.replayFile) result.error = "--replay-anyway is for --replay";
+    if (result.ok() && o.replayFile && o.recordFile && SameFile(*o.replayFile, *o.recordFile)) {
+        result.error = "--record would save over the replay being played: give it another file";
+    }
     // The message quotes what was given, which may be megabytes long.
     if (!result.ok()) result.error = ClippedText(result.error, 300);
     return result;

@@ -7,7 +7,10 @@ constexpr int kFallbackRate = 60;
 
 float GameFrameTime(double measuredSeconds, int targetFrameRate) {
     if (!(measuredSeconds > 0)) return 0;
-    if (measuredSeconds > kStallSeconds) return 1.0f / static_cast<float>(targetFrameRate > 0 ? targetFrameRate : kFallbackRate);
+    if (measuredSeconds > kStallSeconds) {
+        const float oneFrame = 1.0f / static_cast<float>(targetFrameRate > 0 ? targetFrameRate : kFallbackRate);
+        return oneFrame < kStallSeconds ? oneFrame : static_cast<float>(kStallSeconds);
+    }
     return static_cast<float>(measuredSeconds);
 }
 

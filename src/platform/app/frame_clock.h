@@ -5,6 +5,10 @@
 
 namespace platform {
 
+// The frame time of every run that does not measure its frames (headless, offscreen, a replay
+// played past its end). Replays and the golden runs depend on it being this one value. [Units: s]
+inline constexpr float kFixedFrameTime = 1.0f / 60.0f;
+
 // A frame longer than this is a stall (a dragged or hidden window, a breakpoint), not play.
 inline constexpr double kStallSeconds = 0.25;
 

@@ -26,6 +26,11 @@ std::unique_ptr<PreferenceStore> OpenPreferences(const std::filesystem::path& fo
     return PreferenceStore::Open(folder / kPreferenceFileName);
 }
 
+bool HasSavedValues(const std::filesystem::path& folder) {
+    std::error_code ec;
+    return std::filesystem::exists(folder / kPreferenceFileName, ec);
+}
+
 // A replay's saved values live in memory, over a store in the replay's own folder.
 std::unique_ptr<PreferenceStore> OpenReplayPreferences(const std::filesystem::path& folder,
                                                        const std::vector<StoredEntry>& entries) {
@@ -95,12 +100,16 @@ std::optional<int> PreparedGame::PrepareBeforeContent() {
     std::string hashError;
     contentHash_ = ContentHash(contentDir, &hashError).value_or("unreadable");
     if (options_.replayFile && !LoadPlayback()) return 1;
+    // Listing the saved values of a folder that holds none makes neither the folder nor a store.
+    if (options_.printPrefs && !HasSavedValues(dataFolder_)) return ReportedOutput("the saved values");
     // A replay never writes into the player's data folder: what the run would write there (the
     // analytics log, the data store) goes into a folder of the replay's own, removed after it.
     if (replay_.playback()) {
         replayFolder_ = MakeReplayFolder();
         if (replayFolder_.empty()) return 1;
     }
+    // A replay's values live in memory, and a listing only reads: neither needs the folder to itself.
+    if (!replay_.playback() && !options_.printPrefs && !LockDataFolder()) return 1;
     const std::filesystem::path& writeFolder = replay_.playback() ? replayFolder_ : dataFolder_;
     prefs_ = replay_.playback() ? OpenReplayPreferences(writeFolder, replay_.playback()->header.preferences)
                                 : OpenPreferences(dataFolder_);
@@ -136,6 +145,14 @@ std::optional<int> PreparedGame::PrepareBeforeContent() {
     StartRecording();
     if (!ChooseInputSource()) return 1;
     return std::nullopt;
+}
+
+bool PreparedGame::LockDataFolder() {
+    std::string error;
+    if (!EnsureFolder(dataFolder_, &error)) return true;  // nothing can be saved there: nothing to guard
+    folderLock_ = DataFolderLock::Take(dataFolder_, &error);
+    if (!folderLock_) std::cerr << "stairrun: " << error << "\n";
+    return folderLock_ != nullptr;
 }
 
 void PreparedGame::StartReadingContent(const std::filesystem::path& contentDir) {

@@ -15,6 +15,7 @@
 #include "platform/app/replay_session.h"
 #include "platform/core/engine.h"
 #include "platform/input/scripted_input.h"
+#include "platform/store/data_folder.h"
 #include "platform/store/preference_store.h"
 
 namespace platform {
@@ -34,7 +35,8 @@ public:
 
     // None when the engine is ready for its first frame; otherwise the status the run ends
     // with: 0 after --prefs printed the saved values, 1 with a message on standard error when
-    // the input script or the content does not load or there is no bot for --autoplay.
+    // the input script or the content does not load, there is no bot for --autoplay, or
+    // another copy of the game plays on the same data folder.
     std::optional<int> Prepare();
     // Prepare() in its two halves, for a driver that lets the browser breathe between them:
     // everything but the content, then the content (read, built and put in the scene).
@@ -58,6 +60,7 @@ public:
     const InputSource* bot() const { return bot_.get(); }
 
 private:
+    bool LockDataFolder();
     bool LoadScript();
     bool LoadPlayback();
     void StartRecording();
@@ -77,6 +80,8 @@ private:
     DeviceInstaller installDevices_;
     std::filesystem::path dataFolder_;
     std::filesystem::path replayFolder_;  // a replay's own files; removed with the game
+    // Held while the game plays on the folder; declared first, so it goes last.
+    std::unique_ptr<DataFolderLock> folderLock_;
     std::unique_ptr<PreferenceStore> prefs_;
     bool installed_ = false;
     uint64_t seed_ = 0;

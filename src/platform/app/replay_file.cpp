@@ -1,14 +1,24 @@
 #include "platform/app/replay_file.h"
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
 
+#include "platform/app/frame_clock.h"
+#include "platform/core/bounded_read.h"
 #include "platform/core/log.h"
+#include "platform/core/time.h"
 
 namespace platform {
 namespace {
+
+std::string FormatNumber(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
 
 constexpr std::string_view kMagic = "stairrun-replay\n";
 constexpr uint8_t kNewFrameTime = 0x01;
@@ -20,6 +30,12 @@ constexpr uint8_t kEndTag = 0x80;
 // Far above anything a run holds: a damaged length must not ask for gigabytes.
 constexpr uint64_t kMaxText = 1 << 20;
 constexpr uint64_t kMaxCount = 1 << 16;
+// The numbers a replay may hold, each as far as a driver ever gives it: a longer frame than a
+// stall is never handed to the game, a screen is at most what --size takes, and a finger
+// dragged off the window is still on some screen.
+constexpr float kLongestFrameTime = static_cast<float>(kStallSeconds);  // [Units: s]
+constexpr float kLargestScreenSide = 16384;  // [Units: pixels]
+constexpr float kFarthestPointer = 1e6f;  // [Units: pixels] from the window's corner
 
 enum class EventCode : uint8_t { Down = 0, Move = 1, Up = 2, KeyDown = 3, KeyUp = 4, FocusLost = 5, FocusGained = 6 };
 enum class ValueCode : uint8_t { Int = 0, Real = 1, Text = 2 };
@@ -116,6 +132,10 @@ public:
         if (error_.empty()) error_ = Concat("byte ", at_, context_, ": ", what);
         return false;
     }
+    bool FailAt(size_t offset, std::string_view what) {
+        at_ = offset;
+        return Fail(what);
+    }
     // Said after the byte offset in every message from now on, e.g. " (frame 12)".
     void SetContext(std::string context) { context_ = std::move(context); }
 
@@ -153,6 +173,15 @@ public:
         if (!Fixed(bits, what)) return false;
         std::memcpy(&out, &bits, sizeof out);
         return true;
+    }
+
+    // A float that must be finite and within [low, high]; the message names the byte it starts at.
+    bool FloatIn(float& out, float low, float high, std::string_view what) {
+        const size_t start = at_;
+        if (!Float(out, what)) return false;
+        if (std::isfinite(out) && out >= low && out <= high) return true;
+        at_ = start;
+        return Fail(Concat(what, " is ", FormatNumber(out), ", not a number from ", FormatNumber(low), " to ", FormatNumber(high)));
     }
 
     bool Double(double& out, std::string_view what) {
@@ -200,7 +229,9 @@ bool ReadPreference(Reader& in, StoredEntry& entry) {
         }
         case ValueCode::Real: {
             double real = 0;
+            const size_t start = in.offset();
             if (!in.Double(real, "a saved real")) return false;
+            if (!std::isfinite(real)) return in.FailAt(start, Concat("saved value '", ClippedText(entry.key), "' is not a finite number"));
             entry.value = real;
             return true;
         }
@@ -211,7 +242,7 @@ bool ReadPreference(Reader& in, StoredEntry& entry) {
             return true;
         }
     }
-    return in.Fail(Concat("saved value '", entry.key, "' has an unknown type ", int(code)));
+    return in.Fail(Concat("saved value '", ClippedText(entry.key), "' has an unknown type ", int(code)));
 }
 
 bool ReadHeader(Reader& in, ReplayHeader& header) {
@@ -224,8 +255,9 @@ bool ReadHeader(Reader& in, ReplayHeader& header) {
     header.formatVersion = static_cast<uint32_t>(format);
     uint64_t count = 0;
     if (!in.Text(header.gameVersion, "the game version") || !in.Text(header.contentHash, "the content hash") ||
-        !in.Fixed(header.seed, "the seed") || !in.Float(header.screenSize.x, "the screen width") ||
-        !in.Float(header.screenSize.y, "the screen height") || !in.Varint(count, "the number of saved values")) {
+        !in.Fixed(header.seed, "the seed") || !in.FloatIn(header.screenSize.x, 1, kLargestScreenSide, "the screen width") ||
+        !in.FloatIn(header.screenSize.y, 1, kLargestScreenSide, "the screen height") ||
+        !in.Varint(count, "the number of saved values")) {
         return false;
     }
     if (count > kMaxCount) return in.Fail(Concat(count, " saved values are more than a replay holds"));
@@ -249,7 +281,10 @@ bool ReadEvent(Reader& in, InputEvent& event) {
     }
     Vector2 position;
     if (code > static_cast<uint8_t>(EventCode::Up)) return in.Fail(Concat("unknown event type ", int(code)));
-    if (!in.Float(position.x, "a pointer event") || !in.Float(position.y, "a pointer event")) return false;
+    if (!in.FloatIn(position.x, -kFarthestPointer, kFarthestPointer, "a pointer event's x") ||
+        !in.FloatIn(position.y, -kFarthestPointer, kFarthestPointer, "a pointer event's y")) {
+        return false;
+    }
     if (type == EventCode::Down) event = InputEvent::PointerDown(position);
     if (type == EventCode::Move) event = InputEvent::PointerMove(position);
     if (type == EventCode::Up) event = InputEvent::PointerUp(position);
@@ -257,8 +292,9 @@ bool ReadEvent(Reader& in, InputEvent& event) {
 }
 
 bool ReadFrame(Reader& in, uint8_t tag, ReplayFrame& frame) {
-    if ((tag & kNewFrameTime) && !in.Float(frame.frameTime, "a frame time")) return false;
-    if ((tag & kNewScreenSize) && (!in.Float(frame.screenSize.x, "a screen size") || !in.Float(frame.screenSize.y, "a screen size"))) {
+    if ((tag & kNewFrameTime) && !in.FloatIn(frame.frameTime, 0, kLongestFrameTime, "the frame time")) return false;
+    if ((tag & kNewScreenSize) && (!in.FloatIn(frame.screenSize.x, 0, kLargestScreenSide, "the screen width") ||
+                                   !in.FloatIn(frame.screenSize.y, 0, kLargestScreenSide, "the screen height"))) {
         return false;
     }
     uint64_t count = (tag >> kCountShift) & kCountMask;
@@ -295,6 +331,9 @@ bool ReadFrames(Reader& in, Replay& replay) {
             return true;
         }
         in.SetContext(Concat(" (frame ", replay.frames.size(), ")"));
+        if (replay.frames.size() >= static_cast<size_t>(kLongestRunFrames)) {
+            return in.Fail(Concat("a replay holds at most ", kLongestRunFrames, " frames (a day at 60 a second)"));
+        }
         if (tag & 0x80) return in.Fail(Concat("unknown record tag ", int(tag)));
         if (replay.frames.empty() && !(tag & kNewFrameTime)) return in.Fail("the first frame has no frame time");
         current.events.clear();
@@ -304,17 +343,11 @@ bool ReadFrames(Reader& in, Replay& replay) {
     return true;
 }
 
-std::string FormatFloat(double value) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.9g", value);
-    return text;
-}
-
-std::string FormatPosition(Vector2 position) { return FormatFloat(position.x) + " " + FormatFloat(position.y); }
+std::string FormatPosition(Vector2 position) { return FormatNumber(position.x) + " " + FormatNumber(position.y); }
 
 std::string FormatPreference(const StoredEntry& entry) {
     if (const auto* number = std::get_if<int64_t>(&entry.value)) return Concat(*number, " (int)");
-    if (const auto* real = std::get_if<double>(&entry.value)) return FormatFloat(*real) + " (real)";
+    if (const auto* real = std::get_if<double>(&entry.value)) return FormatNumber(*real) + " (real)";
     return "\"" + std::get<std::string>(entry.value) + "\" (text)";
 }
 
@@ -372,6 +405,9 @@ void ReplayFrameEncoder::AppendEnd(std::string_view resultJson) {
 }
 
 ReplayParse ParseReplay(std::string_view bytes) {
+    if (bytes.size() > kMaxReplayBytes) {
+        return {std::nullopt, Concat(bytes.size(), " bytes are more than a replay can be (", kMaxReplayBytes, ")")};
+    }
     Replay replay;
     Reader in(bytes);
     if (!ReadHeader(in, replay.header) || !ReadFrames(in, replay)) return {std::nullopt, in.error()};
@@ -388,7 +424,7 @@ std::string DumpReplay(const Replay& replay) {
     bool focused = true;
     for (size_t i = 0; i < replay.frames.size(); ++i) {
         const ReplayFrame& frame = replay.frames[i];
-        if (!SameBits(frame.frameTime, frameTime)) out += Concat(i, " frame-time ", FormatFloat(frame.frameTime), "\n");
+        if (!SameBits(frame.frameTime, frameTime)) out += Concat(i, " frame-time ", FormatNumber(frame.frameTime), "\n");
         if (frame.screenSize != size) out += Concat(i, " size ", FormatPosition(frame.screenSize), "\n");
         if (frame.focused != focused) out += Concat(i, frame.focused ? " focus gained\n" : " focus lost\n");
         for (const InputEvent& event : frame.events) out += Concat(i, " ", DumpEvent(event), "\n");

@@ -29,12 +29,18 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/store/preference_backend.h"
 
 namespace platform {
 
 inline constexpr uint32_t kReplayFormatVersion = 1;
+
+// The largest replay there is: the longest run (kLongestRunFrames), every frame with a new
+// frame time and a finger move (14 bytes), and a megabyte for the header and the result.
+// A bigger file is not a replay, and reading it must not take the memory it asks for.
+inline constexpr uint64_t kMaxReplayBytes = static_cast<uint64_t>(kLongestRunFrames) * 16 + (1u << 20);  // [Units: bytes]
 
 struct ReplayHeader {
     uint32_t formatVersion = kReplayFormatVersion;
@@ -80,7 +86,9 @@ private:
     int frames_ = 0;
 };
 
-// Either the replay or a message that says what is wrong and at which byte.
+// Either the replay or a message that says what is wrong and at which byte. Every number is
+// checked as it is read: a frame time from 0 to a stall's length, screen sides up to 16384
+// pixels, pointers finite, saved reals finite, at most kLongestRunFrames frames.
 struct ReplayParse {
     std::optional<Replay> replay;
     std::string error;

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "platform/app/frame_clock.h"
 #include "platform/core/atomic_write.h"
 #include "platform/core/log.h"
 
@@ -72,7 +73,7 @@ int FinishReplay(PreparedGame& game, const nlohmann::json& result) {
 
 std::function<double(int frame)> RecordedPace(const Replay& replay) {
     return [&replay](int frame) -> double {
-        if (frame < 0 || frame >= static_cast<int>(replay.frames.size())) return 1.0 / 60;
+        if (frame < 0 || frame >= static_cast<int>(replay.frames.size())) return kFixedFrameTime;
         return replay.frames[frame].frameTime;
     };
 }

@@ -6,6 +6,7 @@
 #include "platform/app/game_version.h"
 #include "platform/audio/audio.h"
 #include "platform/device/device.h"
+#include "platform/core/bounded_read.h"
 #include "platform/core/log.h"
 #include "platform/input/input_module.h"
 #include "platform/store/preference_store.h"
@@ -13,8 +14,6 @@
 namespace platform {
 namespace {
 
-// A replay of a whole session in a window is a few megabytes at most; a bigger file is not one.
-constexpr std::uintmax_t kMaxReplayBytes = 256u << 20;
 // Room for about ten minutes of play before the buffer first moves.
 constexpr size_t kInitialFrameBytes = 64u << 10;
 
@@ -72,7 +71,7 @@ std::optional<Replay> ReplaySession::Load(const std::filesystem::path& file, std
         return std::nullopt;
     }
     if (size > kMaxReplayBytes) {
-        error = Concat(file.string(), ": ", size, " bytes is more than a replay can be");
+        error = Concat(file.string(), ": ", size, " bytes is more than a replay can be (", kMaxReplayBytes, ")");
         return std::nullopt;
     }
     std::ifstream in(file, std::ios::binary);
@@ -92,11 +91,11 @@ std::optional<Replay> ReplaySession::Load(const std::filesystem::path& file, std
 std::string ReplaySession::Mismatch(const ReplayHeader& header, const std::string& contentHash) {
     std::string why;
     if (header.gameVersion != GameVersion()) {
-        why = "it was recorded by game version " + header.gameVersion + ", this is " + GameVersion();
+        why = "it was recorded by game version " + ClippedText(header.gameVersion) + ", this is " + GameVersion();
     }
     if (header.contentHash != contentHash) {
         if (!why.empty()) why += "; ";
-        why += "it was recorded with content " + header.contentHash + ", this content is " + contentHash;
+        why += "it was recorded with content " + ClippedText(header.contentHash) + ", this content is " + contentHash;
     }
     return why;
 }

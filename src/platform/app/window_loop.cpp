@@ -24,7 +24,7 @@
 namespace platform {
 namespace {
 
-constexpr float kOffscreenFrameTime = 1.0f / 60.0f;
+constexpr float kOffscreenFrameTime = kFixedFrameTime;
 
 using Clock = std::chrono::steady_clock;
 

@@ -1,6 +1,7 @@
 #include "platform/core/time.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/engine.h"
 
@@ -24,9 +25,15 @@ FixedStepPlan PlanFixedSteps(double accumulator, float scaledDelta, const TimeSe
     return plan;
 }
 
+float GameStep(float measured, float maximum) {
+    // Written so that NaN fails the first test: std::clamp would pass it through.
+    if (!(measured > 0) || !std::isfinite(measured)) return 0;
+    return measured < maximum ? measured : maximum;
+}
+
 int TimeState::BeginFrame(float unscaledDelta) {
     ++frameCount_;
-    unscaledDelta = std::clamp(unscaledDelta, 0.0f, settings.maximumDeltaTime);
+    unscaledDelta = GameStep(unscaledDelta, settings.maximumDeltaTime);
     unscaledDelta_ = unscaledDelta;
     deltaTime_ = unscaledDelta * timeScale_;
     unscaledTime_ += unscaledDelta;

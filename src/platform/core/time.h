@@ -13,16 +13,29 @@ struct FixedStepPlan {
 
 struct TimeSettings {
     float fixedDeltaTime = 0.02f;  // [Units: s] [Limits: > 0]
-    // A longer frame (a stall, a dragged window) counts as this long. [Units: s]
-    float maximumDeltaTime = 0.1f;
+    // A longer frame (a stall, a dragged window, a phone below 15 frames a second) counts as
+    // this long: game code moves kinematic bodies once a frame, and a longer move carries a
+    // body past a thin trigger between two physics steps (the runner, at 20 m/s, crosses a
+    // 1 m exit trigger with his 0.6 m capsule in 0.08 s). Below 15 frames a second the game
+    // runs slower rather than through its course. [Units: s]
+    float maximumDeltaTime = 1.0f / 15;
     // Upper bound on fixed steps in one frame, so a slow frame cannot spiral.
     int maxFixedStepsPerFrame = 5;
 };
+
+// The longest run the game plays: a day at 60 frames a second. Input scripts and replays are
+// refused beyond it. [Units: frames]
+inline constexpr int kLongestRunFrames = 24 * 60 * 60 * 60;
+
+// The step a frame interval gives the clock: 0 for a negative, NaN or infinite interval (a
+// clock fault, not a long frame), at most `maximum`. [Units: s]
+float GameStep(float measured, float maximum);
 
 FixedStepPlan PlanFixedSteps(double accumulator, float scaledDelta, const TimeSettings& settings);
 
 class TimeState {
 public:
+    static constexpr float kLargestTimeScale = 100;  // [Units: game seconds per real second]
     TimeSettings settings;
 
     // Starts frame `frameCount` with the measured frame interval; returns the steps to run.
@@ -35,7 +48,8 @@ public:
     float unscaledDeltaTime() const { return unscaledDelta_; }
     float fixedDeltaTime() const { return settings.fixedDeltaTime; }
     float timeScale() const { return timeScale_; }
-    void SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
+    // A negative, NaN or infinite scale stops time rather than poisoning every clock after it.
+    void SetTimeScale(float scale) { timeScale_ = scale >= 0 && scale <= kLargestTimeScale ? scale : (scale > 0 ? kLargestTimeScale : 0); }
     double time() const { return time_; }
     double unscaledTime() const { return unscaledTime_; }
     int64_t frameCount() const { return frameCount_; }

@@ -8,6 +8,7 @@
 
 #include "platform/core/bounded_read.h"
 #include "platform/core/log.h"
+#include "platform/core/time.h"
 #include "platform/input/ascii.h"
 
 namespace platform {
@@ -15,9 +16,8 @@ namespace {
 
 using input_detail::EqualsIgnoreCase;
 
-// The longest run there is: 24 hours of frames at 60 a second, as long as --seconds allows.
-// A frame beyond it would keep a headless run going for ever, waiting for its event.
-constexpr int kMaxFrame = 24 * 60 * 60 * 60;
+// A frame beyond the longest run would keep a headless run going for ever, waiting for its event.
+constexpr int kMaxFrame = kLongestRunFrames;
 // A script is a few lines of text; a bigger file is not one.
 constexpr std::size_t kMaxScriptBytes = 16u << 20;
 

@@ -1,7 +1,11 @@
 #include "platform/store/data_folder.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <system_error>
@@ -12,6 +16,7 @@ namespace platform {
 namespace {
 
 constexpr const char* kGameFolder = "stairrun";
+constexpr const char* kLockFile = "stairrun.lock";
 
 // An unset variable and an empty one mean the same to every desktop tool, so they do here.
 std::optional<std::filesystem::path> FromEnvironment(const char* name) {
@@ -55,6 +60,31 @@ bool EnsureFolder(const std::filesystem::path& folder, std::string* error) {
     // libc++ reports success when a plain file already sits at the path.
     if (!std::filesystem::is_directory(folder, code)) return Fail(error, folder, "a file of that name is in the way");
     return true;
+}
+
+std::unique_ptr<DataFolderLock> DataFolderLock::Take(const std::filesystem::path& folder, std::string* error) {
+#if defined(__EMSCRIPTEN__)
+    (void)folder;
+    (void)error;
+    return std::unique_ptr<DataFolderLock>(new DataFolderLock(-1));  // a page's storage is its own
+#else
+    const std::filesystem::path file = folder / kLockFile;
+    const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return std::unique_ptr<DataFolderLock>(new DataFolderLock(-1));
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        close(fd);
+        if (!held) return std::unique_ptr<DataFolderLock>(new DataFolderLock(-1));
+        *error = Concat("another copy of the game is playing on the data folder ", folder.string(),
+                        ": close it first, or give this one another folder (--data-dir)");
+        return nullptr;
+    }
+    return std::unique_ptr<DataFolderLock>(new DataFolderLock(fd));
+#endif
+}
+
+DataFolderLock::~DataFolderLock() {
+    if (fd_ >= 0) close(fd_);
 }
 
 }  // namespace platform

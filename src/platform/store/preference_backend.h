@@ -31,6 +31,9 @@ public:
     virtual std::string Where() const = 0;
     // False while the values last only until the game closes.
     virtual bool persistent() const = 0;
+    // Why changes stopped reaching the place of the values, empty while they do; empty too for
+    // a backend in memory by design (a replay's, a test's).
+    virtual std::string savingStopped() const { return {}; }
 
     // The value under key, if any. When the read itself fails: nothing, and *error says why.
     virtual std::optional<StoredPreference> Find(std::string_view key, std::string* error) const = 0;

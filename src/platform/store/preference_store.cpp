@@ -83,6 +83,13 @@ PreferenceStore::~PreferenceStore() = default;
 
 bool PreferenceStore::persistent() const { return backend_->persistent(); }
 
+std::string PreferenceStore::TakeSavingStopped() {
+    if (savingStoppedTold_) return {};
+    std::string why = backend_->savingStopped();
+    savingStoppedTold_ = !why.empty();
+    return why;
+}
+
 int PreferenceStore::GetInt(std::string_view key, int fallback) const {
     std::optional<StoredPreference> stored = Lookup(key, std::to_string(fallback));
     if (!stored) return fallback;

@@ -62,6 +62,10 @@ public:
 
     bool persistent() const;
     const std::filesystem::path& file() const { return file_; }
+    // Why the player's changes stopped reaching the saved values (at open or during play),
+    // given once: the first call after saving stopped has it, every later one is empty, so the
+    // game tells the player once. Never for a store that is in memory by design (a replay's).
+    std::string TakeSavingStopped();
 
     // The stored value when the key holds one of that type, else the fallback: no conversion
     // between types, so a text "3" never reads as the number 3. A value of another type, or an
@@ -97,6 +101,7 @@ private:
     std::filesystem::path file_;
     std::unique_ptr<PreferenceBackend> backend_;
     mutable std::set<std::string> warned_;
+    bool savingStoppedTold_ = false;
 };
 
 // One "key=value" line per key, sorted; floats with enough digits to read back the same

@@ -1,6 +1,7 @@
 // The desktop's preference backend: an SQLite file in the data folder.
 #include <sqlite3.h>
 
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -38,17 +39,25 @@ constexpr const char* kWriteProbe = "PRAGMA user_version = 1";
 // With the rollback journal, FULL syncs the journal and the file on every commit, so a value
 // survives a killed app and a power cut. Writes are rare, so the cost does not matter.
 constexpr const char* kDurability = "PRAGMA synchronous = FULL";
-// Another copy of the game starting up may hold the file for a moment.
-constexpr int kBusyTimeoutMs = 2000;
+// Another program (a copy of the game starting up, a backup tool) may hold the file for a
+// moment: each open waits this long for it, and is tried this many times, before the session
+// goes on from a copy of the file's values in memory.
+constexpr int kBusyTimeoutMs = 500;
+constexpr int kOpenAttempts = 3;
+// A store is a few kilobytes; a copy of its bytes to read it past a lock is bounded all the same.
+constexpr std::uintmax_t kMaxCopiedStoreBytes = 64u << 20;
 constexpr int kMaxAsideNames = 1000;
 
 using Stored = StoredPreference;
 
-enum class Verdict { Usable, Damaged, Unwritable };
+// Newer: a store of a later version of the game, which an older build (or an old cached page)
+// must leave as it is, and may only read.
+enum class Verdict { Usable, Damaged, Newer, Unwritable };
 
 struct Problem {
     Verdict verdict;
     std::string reason;
+    bool busy = false;
 };
 
 struct Attempt {
@@ -56,6 +65,8 @@ struct Attempt {
     Verdict verdict = Verdict::Unwritable;
     // The contents passed every check, so they are worth carrying into a session-only store.
     bool readable = false;
+    // Another connection held the file (SQLITE_BUSY): worth trying again.
+    bool busy = false;
     std::string reason;
 };
 
@@ -63,7 +74,7 @@ std::optional<Problem> FromCode(sqlite3* db, int code) {
     if (code == SQLITE_OK) return std::nullopt;
     int primary = code & 0xff;
     Verdict verdict = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? Verdict::Damaged : Verdict::Unwritable;
-    return Problem{verdict, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code)};
+    return Problem{verdict, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code), primary == SQLITE_BUSY};
 }
 
 // Runs a fixed statement and gives the first column of its first row as text ("" for none).
@@ -103,7 +114,12 @@ std::optional<Problem> CheckOurs(sqlite3* db) {
     if (code == SQLITE_OK) code = QueryText(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", &table);
     if (auto problem = FromCode(db, code)) return problem;
     if (applicationId != kApplicationId || table != kTableSql) return Problem{Verdict::Damaged, "not a stairrun preferences database"};
-    if (version != kFormatVersion) return Problem{Verdict::Damaged, "unknown preferences format " + version};
+    if (version != kFormatVersion) {
+        const bool newer = !version.empty() && version.find_first_not_of("0123456789") == std::string::npos &&
+                           version.size() <= 9 && std::stoi(version) > std::stoi(kFormatVersion);
+        if (newer) return Problem{Verdict::Newer, "written by a newer version of the game (format " + version + ")"};
+        return Problem{Verdict::Damaged, "unknown preferences format " + version};
+    }
     return std::nullopt;
 }
 
@@ -132,7 +148,20 @@ Attempt TryOpen(const std::filesystem::path& file) {
         problem = Execute(raw, kWriteProbe);
     }
     attempt.verdict = problem ? problem->verdict : Verdict::Usable;
-    if (problem) attempt.reason = std::move(problem->reason);
+    if (problem) {
+        attempt.busy = problem->busy;
+        attempt.reason = std::move(problem->reason);
+    }
+    return attempt;
+}
+
+// Tries again while another program holds the file, a bounded number of times.
+Attempt TryOpenPatiently(const std::filesystem::path& file) {
+    Attempt attempt = TryOpen(file);
+    for (int tried = 1; attempt.busy && tried < kOpenAttempts; ++tried) {
+        attempt.db.reset();
+        attempt = TryOpen(file);
+    }
     return attempt;
 }
 
@@ -186,16 +215,6 @@ SqliteDatabase OpenMemory() {
     return db;
 }
 
-SqliteDatabase CopyIntoMemory(sqlite3* from) {
-    SqliteDatabase db = OpenMemory();
-    if (db == nullptr) return nullptr;
-    sqlite3_backup* backup = sqlite3_backup_init(db.get(), "main", from, "main");
-    if (backup == nullptr) return nullptr;
-    int code = sqlite3_backup_step(backup, -1);
-    sqlite3_backup_finish(backup);
-    return code == SQLITE_DONE ? std::move(db) : nullptr;
-}
-
 SqliteDatabase EmptyInMemory() {
     SqliteDatabase db = OpenMemory();
     if (db == nullptr) return nullptr;
@@ -204,14 +223,6 @@ SqliteDatabase EmptyInMemory() {
         return nullptr;
     }
     return db;
-}
-
-SqliteDatabase SessionOnly(const std::filesystem::path& file, const Attempt& failed) {
-    Log::Error(Concat("preferences: cannot save to ", file.string(), " (", failed.reason,
-                      "); changes will last only until the game closes"));
-    SqliteDatabase db;
-    if (failed.readable && failed.db != nullptr) db = CopyIntoMemory(failed.db.get());
-    return db != nullptr ? std::move(db) : EmptyInMemory();
 }
 
 // Leaves a cached statement ready for its next use whichever way the caller returns.
@@ -290,11 +301,13 @@ sqlite3_stmt* PrepareRaw(sqlite3* db, const char* sql) {
     return nullptr;
 }
 
-// Nothing from a file that is not our store (another program's, a newer format): its rows
-// may mean something else.
-Salvage SalvageRows(sqlite3* db) {
+// Nothing from a file that is not our store (another program's, an unknown format): its rows
+// may mean something else. A newer format's rows are read when `newer` allows it: its table is
+// checked the same, so keys and values still mean what they meant.
+Salvage SalvageRows(sqlite3* db, bool newer = false) {
     Salvage salvage;
-    if (db == nullptr || CheckOurs(db)) return salvage;
+    if (db == nullptr) return salvage;
+    if (const std::optional<Problem> problem = CheckOurs(db); problem && !(newer && problem->verdict == Verdict::Newer)) return salvage;
     std::vector<std::string> keys;
     SqliteStatement list(PrepareRaw(db, "SELECT key FROM prefs"));
     if (list == nullptr) return salvage;
@@ -375,11 +388,60 @@ Attempt ReplaceDamaged(const std::filesystem::path& file, Attempt damaged) {
     return fresh;
 }
 
+// The file's bytes as a database of their own, read-only in memory: a lock another program
+// holds on the file stops SQLite from reading it, not a plain read of its bytes.
+SqliteDatabase CopyOfFileBytes(const std::filesystem::path& file) {
+    std::string bytes;
+    std::string error;
+    if (!ReadBoundedFile(file, kMaxCopiedStoreBytes, &bytes, &error) || bytes.empty()) return nullptr;
+    SqliteDatabase db = OpenMemory();
+    if (db == nullptr) return nullptr;
+    auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size()));
+    if (buffer == nullptr) return nullptr;
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    const int code = sqlite3_deserialize(db.get(), "main", buffer, static_cast<sqlite3_int64>(bytes.size()),
+                                         static_cast<sqlite3_int64>(bytes.size()),
+                                         SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
+    if (code != SQLITE_OK || CheckIntegrity(db.get())) return nullptr;
+    return db;
+}
+
+// The values a session-only store starts from: the file's rows when they read, through the
+// open handle or, past a lock, from a copy of its bytes. A newer format's rows are read when its
+// table is still the one this game knows; else it starts empty.
+std::vector<StoredEntry> ValuesToGoOnFrom(const std::filesystem::path& file, const Attempt& failed) {
+    const bool ours = failed.readable || failed.verdict == Verdict::Newer;
+    if (ours && failed.db != nullptr) {
+        std::vector<StoredEntry> rows = SalvageRows(failed.db.get(), failed.verdict == Verdict::Newer).intact;
+        if (!rows.empty()) return rows;
+    }
+    if (!failed.busy && failed.verdict != Verdict::Newer) return {};
+    SqliteDatabase copy = CopyOfFileBytes(file);
+    return copy != nullptr ? SalvageRows(copy.get(), failed.verdict == Verdict::Newer).intact : std::vector<StoredEntry>{};
+}
+
+// A writable store in memory that starts from the file's values: the session plays on from
+// what the player had, and nothing it changes reaches the file.
+SqliteDatabase SessionOnly(const std::filesystem::path& file, const Attempt& failed) {
+    const char* why = failed.verdict == Verdict::Newer ? "is left as it is" : "cannot be saved to";
+    Log::Error(Concat("preferences: ", file.string(), " ", why, " (", failed.reason,
+                      "); the game goes on from its values, and changes will last only until the game closes"));
+    const std::vector<StoredEntry> values = ValuesToGoOnFrom(file, failed);
+    SqliteDatabase db = EmptyInMemory();
+    if (db != nullptr && !values.empty()) {
+        if (auto problem = CarryInto(db.get(), values)) {
+            Log::Error(Concat("preferences: cannot keep the saved values in memory (", *problem, "); the session goes on from empty preferences"));
+        }
+    }
+    return db;
+}
+
 // Statements are prepared once and kept: every Set is one step of a ready statement.
 class SqlitePreferences final : public PreferenceBackend {
 public:
-    SqlitePreferences(const std::filesystem::path& file, SqliteDatabase db, bool persistent)
-        : where_(file.string()), db_(std::move(db)), persistent_(persistent) {
+    // `stopped`: why the file takes no writes, when it does not.
+    SqlitePreferences(const std::filesystem::path& file, SqliteDatabase db, bool persistent, std::string stopped)
+        : where_(file.string()), db_(std::move(db)), persistent_(persistent), stopped_(std::move(stopped)) {
         PrepareAll();
         if (!persistent_) return;
         std::string error;
@@ -388,6 +450,7 @@ public:
 
     std::string Where() const override { return where_; }
     bool persistent() const override { return persistent_; }
+    std::string savingStopped() const override { return stopped_; }
 
     std::optional<Stored> Find(std::string_view key, std::string* error) const override {
         if (lookup_ == nullptr) return std::nullopt;
@@ -477,6 +540,7 @@ private:
 
     void GoSessionOnly(const std::string& what, const std::string& error) {
         persistent_ = false;
+        stopped_ = error;
         Log::Error(Concat("preferences: cannot ", what, " ", where_, " (", error,
                           "); changes will last only until the game closes"));
         FinalizeAll();
@@ -523,6 +587,7 @@ private:
     std::string where_;
     SqliteDatabase db_;
     bool persistent_;
+    std::string stopped_;
     // While the file takes writes: every value it holds, to go on from should it stop.
     std::map<std::string, Stored> saved_;
     SqliteStatement lookup_;
@@ -535,11 +600,12 @@ private:
 }  // namespace
 
 std::unique_ptr<PreferenceBackend> OpenPlatformPreferences(const std::filesystem::path& file) {
-    Attempt attempt = TryOpen(file);
+    Attempt attempt = TryOpenPatiently(file);
     if (attempt.verdict == Verdict::Damaged) attempt = ReplaceDamaged(file, std::move(attempt));
     bool persistent = attempt.verdict == Verdict::Usable;
     SqliteDatabase db = persistent ? std::move(attempt.db) : SessionOnly(file, attempt);
-    return std::make_unique<SqlitePreferences>(file, std::move(db), persistent);
+    std::string stopped = persistent ? std::string() : (attempt.reason.empty() ? "the file cannot be used" : attempt.reason);
+    return std::make_unique<SqlitePreferences>(file, std::move(db), persistent, std::move(stopped));
 }
 
 }  // namespace platform

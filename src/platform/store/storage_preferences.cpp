@@ -14,6 +14,9 @@ namespace {
 // writes at all. No key written by EncodeStorageText has a backslash followed by 'p', so it
 // never stands for a preference.
 constexpr const char* kProbeName = "\\probe";
+// Values saved together (a level and its diamonds) go first into this one item, then to their
+// own keys, then it goes: whatever fails on the way, the item alone tells what they all are.
+constexpr const char* kJournalName = "\\journal";
 // Damaged values are quoted in messages only this far.
 constexpr size_t kQuotedBytes = 60;
 
@@ -34,6 +37,7 @@ public:
 
     std::string Where() const override { return where_; }
     bool persistent() const override { return persistent_; }
+    std::string savingStopped() const override { return stopped_; }
 
     std::optional<StoredPreference> Find(std::string_view key, std::string* /*error*/) const override {
         auto found = values_.find(std::string(key));
@@ -50,10 +54,21 @@ public:
         return std::nullopt;
     }
 
-    // Local storage has no transaction across keys: the entries go one after another within
-    // this call, so only a page closed in the middle of the call could keep some of them.
+    // Local storage has no transaction across keys, so values saved together are written as
+    // one journal item first: if that fails, nothing changed; if a key after it fails, the
+    // journal stays and the next open applies it whole, so they are never half saved.
     std::optional<std::string> SaveAll(const std::vector<StoredEntry>& entries) override {
-        for (const StoredEntry& entry : entries) Save(entry.key, entry.value);
+        if (entries.size() < 2 || !persistent_) {
+            for (const StoredEntry& entry : entries) Save(entry.key, entry.value);
+            return std::nullopt;
+        }
+        std::string error;
+        if (!storage_->Set(JournalKey(), EncodeJournal(entries), &error)) {
+            GoSessionOnly("save to", error);
+            for (const StoredEntry& entry : entries) values_[entry.key] = entry.value;
+            return std::nullopt;
+        }
+        Apply(entries);
         return std::nullopt;
     }
 
@@ -89,6 +104,74 @@ public:
 private:
     std::string StorageKey(std::string_view key) const { return prefix_ + EncodeStorageText(key); }
     std::string ProbeKey() const { return prefix_ + kProbeName; }
+    std::string JournalKey() const { return prefix_ + kJournalName; }
+
+    // Each entry as "<length>:<key><length>:<value>", key and value as they go into storage.
+    static std::string EncodeJournal(const std::vector<StoredEntry>& entries) {
+        std::string text;
+        for (const StoredEntry& entry : entries) {
+            const std::string key = EncodeStorageText(entry.key), value = EncodePreference(entry.value);
+            text += Concat(key.size(), ":", key, value.size(), ":", value);
+        }
+        return text;
+    }
+
+    // The entries back; nothing for a journal that is not one this game writes.
+    static std::optional<std::vector<StoredEntry>> DecodeJournal(std::string_view text) {
+        std::vector<StoredEntry> entries;
+        auto part = [&text](std::string& out) {
+            const size_t colon = text.find(':');
+            if (colon == std::string_view::npos || colon == 0 || colon > 9) return false;
+            size_t length = 0;
+            for (char c : text.substr(0, colon)) {
+                if (c < '0' || c > '9') return false;
+                length = length * 10 + static_cast<size_t>(c - '0');
+            }
+            if (text.size() - colon - 1 < length) return false;
+            out.assign(text.substr(colon + 1, length));
+            text.remove_prefix(colon + 1 + length);
+            return true;
+        };
+        while (!text.empty()) {
+            std::string key, value, why;
+            if (!part(key) || !part(value)) return std::nullopt;
+            std::optional<std::string> decodedKey = DecodeStorageText(key);
+            std::optional<StoredPreference> decoded = DecodePreference(value, &why);
+            if (!decodedKey || !decoded) return std::nullopt;
+            entries.push_back({std::move(*decodedKey), std::move(*decoded)});
+        }
+        return entries;
+    }
+
+    // Writes each entry to its own key, then drops the journal that holds them all.
+    void Apply(const std::vector<StoredEntry>& entries) {
+        for (const StoredEntry& entry : entries) values_[entry.key] = entry.value;
+        std::string error;
+        for (const StoredEntry& entry : entries) {
+            if (!storage_->Set(StorageKey(entry.key), EncodePreference(entry.value), &error)) {
+                return GoSessionOnly(Concat("save '", entry.key, "' to"), error);
+            }
+        }
+        if (!storage_->Remove(JournalKey(), &error)) GoSessionOnly("finish saving to", error);
+    }
+
+    // A journal left by a save that was cut short: its values are the last ones saved.
+    void ApplyLeftJournal() {
+        std::optional<std::string> text;
+        std::string error;
+        if (!storage_->Get(JournalKey(), &text, &error) || !text) return;
+        std::optional<std::vector<StoredEntry>> entries = DecodeJournal(*text);
+        if (!entries) {
+            Log::Error(Concat("preferences: ignoring a damaged journal in ", where_, ": ", Quoted(*text)));
+            if (persistent_) storage_->Remove(JournalKey(), &error);
+            return;
+        }
+        if (persistent_) {
+            Apply(*entries);
+        } else {
+            for (const StoredEntry& entry : *entries) values_[entry.key] = entry.value;
+        }
+    }
 
     // Mirrors the native store: a place that takes no writes is found at open, not at the
     // player's first Set.
@@ -113,7 +196,10 @@ private:
         }
         // Sorted, so that the errors about damaged entries come in the same order every time.
         std::sort(keys.begin(), keys.end());
-        for (const std::string& storageKey : keys) LoadOne(storageKey);
+        for (const std::string& storageKey : keys) {
+            if (storageKey != JournalKey() && storageKey != ProbeKey()) LoadOne(storageKey);
+        }
+        ApplyLeftJournal();
     }
 
     void LoadOne(const std::string& storageKey) {
@@ -145,6 +231,7 @@ private:
     void GoSessionOnly(const std::string& what, const std::string& error) {
         if (!persistent_) return;
         persistent_ = false;
+        stopped_ = error;
         Log::Error(Concat("preferences: cannot ", what, " ", where_, " (", error,
                           "); changes will last only until the game closes"));
     }
@@ -153,6 +240,7 @@ private:
     std::string prefix_;
     std::string where_;
     bool persistent_ = true;
+    std::string stopped_;
     std::map<std::string, StoredPreference> values_;
 };
 

@@ -1,7 +1,11 @@
 // The game binary's command line and headless runs, run as a child process.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -55,8 +59,72 @@ INSTANTIATE_TEST_SUITE_P(Flags, BadCommandLine,
                                            BadFlag{"--levels 2", "--levels is for --autoplay"},
                                            BadFlag{"--autoplay --levels 0", "--levels needs a number of levels"},
                                            BadFlag{"--level 0", "--level needs a level number from 1 to 1000000"},
-                                           BadFlag{"--level 1000001", "from 1 to 1000000, got '1000001'"}),
+                                           BadFlag{"--level 1000001", "from 1 to 1000000, got '1000001'"},
+                                           BadFlag{"--seconds 86401", "at most 86400 (a day), got '86401'"},
+                                           BadFlag{"--data-dir ''", "--data-dir needs a file or folder name, got ''"},
+                                           BadFlag{"--input ''", "--input needs a file or folder name"},
+                                           BadFlag{"--replay x.replay --record x.replay", "--record would save over the replay"},
+                                           BadFlag{"--replay x.replay --record ./x.replay", "--record would save over the replay"}),
                          test::CaseNames<&BadFlag::arguments>{});
+
+// A refused command line leaves nothing behind: not the store, not the analytics log.
+TEST_F(GameBinary, AnEmptyDataFolderIsRefusedBeforeAnythingIsWritten) {
+    const GameRun run = RunGame("--headless --frames 1 --data-dir ''", "cd " + dataDir.string() + " &&");
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_TRUE(std::filesystem::is_empty(dataDir)) << "nothing written into the working folder";
+}
+
+// Two copies on one folder would each save over the other's progress: the second is refused
+// while the first plays, and plays once it has gone.
+TEST_F(GameBinary, ASecondCopyOnTheSameDataFolderIsRefused) {
+    // The first copy plays a whole day headless: it holds the folder until it is stopped.
+    FILE* first = popen(("exec " + std::string(STAIRRUN_BINARY) + " --headless --seconds 86400" + Data() + " >/dev/null 2>&1 & echo $!").c_str(), "r");
+    ASSERT_NE(first, nullptr);
+    int pid = 0;
+    ASSERT_EQ(fscanf(first, "%d", &pid), 1);
+    pclose(first);
+    // Until the first copy holds it, the lock file may not be there yet.
+    GameRun second;
+    for (int tries = 0; tries < 200; ++tries) {
+        second = RunGame("--headless --frames 1" + Data());
+        if (second.status != 0) break;
+        usleep(50 * 1000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(second.status, 1) << second.out;
+    EXPECT_THAT(second.out, HasSubstr("another copy of the game is playing on the data folder " + dataDir.string()));
+    EXPECT_EQ(RunGame("--headless --frames 1" + Data()).status, 0) << "the folder is free once the first copy has gone";
+}
+
+// When saving stops the player is told on screen, once, and plays on from the saved values.
+TEST_F(GameBinary, AStoreThatCannotBeSavedToIsNamedOnScreen) {
+    ASSERT_EQ(RunGame("--headless --frames 1 --level 3" + Data()).status, 0);
+    const std::filesystem::path layout = dataDir / "layout.json";
+    ASSERT_EQ(RunGame("--headless --frames 30 --ui-layout " + layout.string() + Data()).status, 0);
+    std::ifstream saving(layout);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saving), {}).find("SavingNotice"), std::string::npos)
+        << "no notice while saving works";
+    // The header's write version above 2: SQLite opens the store read-only.
+    std::fstream store(dataDir / "prefs.sqlite", std::ios::in | std::ios::out | std::ios::binary);
+    store.seekp(18);
+    store.put(3);
+    store.close();
+    const GameRun run = RunGame("--headless --frames 30 --ui-layout " + layout.string() + Data());
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("\"level\":3")) << "the saved level, not a fresh start";
+    std::ifstream in(layout);
+    const auto elements = nlohmann::json::parse(in)["elements"];
+    const auto notice = std::find_if(elements.begin(), elements.end(), [](const auto& e) { return e["path"] == "Canvas/SavingNotice"; });
+    ASSERT_NE(notice, elements.end()) << elements.dump();
+    EXPECT_GT((*notice)["rect"][2].get<double>(), 100) << "a line across the screen";
+}
+
+TEST_F(GameBinary, PrefsOfAFolderThatIsNotThereCreateNothing) {
+    const GameRun run = RunGame("--prefs --data-dir " + (dataDir / "not" / "there").string());
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_FALSE(std::filesystem::exists(dataDir / "not")) << "no folder made to print nothing";
+}
 
 TEST_F(GameBinary, HeadlessRunEndsWithOneResultLine) {
     const GameRun run = RunGame("--headless --frames 90 --seed 5" + Data());

@@ -162,6 +162,93 @@ INSTANTIATE_TEST_SUITE_P(
                "more than a replay holds"}),
     test::CaseNames<&Damage::what>{});
 
+// Numbers that a driver never gives the game, each placed where a recording holds it. The
+// message names the number and the byte it starts at.
+struct BadNumber {
+    const char* what;
+    ReplayHeader header;
+    std::vector<ReplayFrame> frames;
+    const char* message;
+};
+
+ReplayHeader HeaderOfSize(float width, float height) {
+    ReplayHeader header = SampleHeader();
+    header.screenSize = {width, height};
+    return header;
+}
+
+ReplayHeader HeaderWithReal(double real) {
+    ReplayHeader header = SampleHeader();
+    header.preferences = {{"Volume", real}};
+    return header;
+}
+
+std::vector<ReplayFrame> FramesOf(float frameTime, Vector2 size = {540, 960}, std::vector<InputEvent> events = {}) {
+    return {{1.0f / 60, {540, 960}, true, {}}, {frameTime, size, true, std::move(events)}};
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+class BadNumberInReplay : public ::testing::TestWithParam<BadNumber> {};
+
+TEST_P(BadNumberInReplay, IsRefusedNamingTheNumberAndItsByte) {
+    const BadNumber& bad = GetParam();
+    const auto parsed = ParseReplay(Encode(bad.header, bad.frames, "{}"));
+    EXPECT_FALSE(parsed.replay);
+    EXPECT_THAT(parsed.error, HasSubstr(bad.message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, BadNumberInReplay,
+    ::testing::Values(
+        // The header: 16 bytes of magic, the format, two texts (13 and 17 bytes), the seed.
+        BadNumber{"NaN screen width", HeaderOfSize(kNaN, 960), FramesOf(0.02f), "byte 55: the screen width is nan, not a number from 1 to 16384"},
+        BadNumber{"infinite screen height", HeaderOfSize(540, kInf), FramesOf(0.02f), "byte 59: the screen height is inf"},
+        BadNumber{"huge screen width", HeaderOfSize(1e30f, 960), FramesOf(0.02f), "the screen width is 1.00000002e+30"},
+        BadNumber{"no screen at all", HeaderOfSize(0, 0), FramesOf(0.02f), "the screen width is 0, not a number from 1"},
+        BadNumber{"NaN saved real", HeaderWithReal(std::nan("")), FramesOf(0.02f), "saved value 'Volume' is not a finite number"},
+        BadNumber{"NaN frame time", SampleHeader(), FramesOf(kNaN), "(frame 1): the frame time is nan, not a number from 0 to 0.25"},
+        BadNumber{"infinite frame time", SampleHeader(), FramesOf(kInf), "(frame 1): the frame time is inf"},
+        BadNumber{"negative frame time", SampleHeader(), FramesOf(-0.02f), "(frame 1): the frame time is -0.0199999996"},
+        BadNumber{"frame time beyond a stall", SampleHeader(), FramesOf(0.3f), "(frame 1): the frame time is 0.300000012"},
+        BadNumber{"NaN screen size in a frame", SampleHeader(), FramesOf(0.02f, {kNaN, 960}), "(frame 1): the screen width is nan"},
+        BadNumber{"huge screen size in a frame", SampleHeader(), FramesOf(0.02f, {540, 1e9f}), "(frame 1): the screen height is 1e+09"},
+        BadNumber{"NaN finger", SampleHeader(), FramesOf(0.02f, {540, 960}, {InputEvent::PointerDown({kNaN, 1})}),
+                  "(frame 1): a pointer event's x is nan"},
+        BadNumber{"infinite finger", SampleHeader(), FramesOf(0.02f, {540, 960}, {InputEvent::PointerMove({1, -kInf})}),
+                  "(frame 1): a pointer event's y is -inf"}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+TEST(ReplayFile, TheFrameTimesAGameCanStepAreKept) {
+    for (const float frameTime : {0.0f, 1.0f / 60, 0.1f, 0.25f}) {
+        const auto parsed = ParseReplay(Encode(SampleHeader(), FramesOf(frameTime)));
+        ASSERT_TRUE(parsed.replay) << frameTime << ": " << parsed.error;
+        EXPECT_EQ(Bits(parsed.replay->frames[1].frameTime), Bits(frameTime));
+    }
+}
+
+// A day of frames at 60 a second is the longest run there is, as for an input script.
+TEST(ReplayFile, AFrameBeyondADayIsRefused) {
+    const ReplayHeader header = SampleHeader();
+    ReplayFrameEncoder encoder(header.screenSize);
+    for (int i = 0; i <= platform::kLongestRunFrames; ++i) encoder.Append(1.0f / 60, header.screenSize, {});
+    const auto parsed = ParseReplay(platform::EncodeReplayHeader(header) + encoder.bytes());
+    EXPECT_FALSE(parsed.replay);
+    EXPECT_THAT(parsed.error, HasSubstr("(frame 5184000): a replay holds at most 5184000 frames"));
+}
+
+TEST(ReplayFile, AFileBiggerThanTheLongestRunIsRefusedUnread) {
+    const std::string huge(platform::kMaxReplayBytes + 1, '\0');
+    const auto parsed = ParseReplay(huge);
+    EXPECT_FALSE(parsed.replay);
+    EXPECT_THAT(parsed.error, HasSubstr("bytes are more than a replay can be"));
+}
+
 struct ResultCase {
     const char* name;
     const char* recorded;

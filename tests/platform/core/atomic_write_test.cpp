@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -56,6 +57,51 @@ TEST(AtomicWrite, OnlyARegularFileIsReplaced) {
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
     EXPECT_FALSE(platform::WriteFileAtomically(folder.Path(), "x", &error));
     EXPECT_THAT(error, HasSubstr("it is a folder"));
+}
+
+// Someone who can write into the data folder plants a link where the temporary file goes
+// (the name it had was the process's id alone) or at the file itself; the write must never
+// go through it to the file it points at.
+struct PlantedLink {
+    const char* what;
+    std::string (*linkName)();  // beside the file to write
+};
+
+std::string OldTemporaryName() { return ".value.txt.tmp-" + std::to_string(getpid()); }
+
+class LinkPlanted : public ::testing::TestWithParam<PlantedLink> {};
+
+TEST_P(LinkPlanted, TheWriteNeverGoesThroughIt) {
+    test::store::TempFolder folder, outside;
+    const auto file = folder.Path() / "value.txt";
+    const auto target = outside.Path() / "precious.txt";
+    const std::string linkName = GetParam().linkName();
+    if (linkName != "value.txt") WriteBytes(file, "old");
+    WriteBytes(target, "precious");
+    std::filesystem::create_symlink(target, folder.Path() / linkName);
+    std::string error;
+    ASSERT_TRUE(platform::WriteFileAtomically(file, "new", &error)) << error;
+    EXPECT_EQ(ReadBytes(target), "precious");
+    EXPECT_EQ(ReadBytes(file), "new");
+    EXPECT_FALSE(std::filesystem::is_symlink(file)) << "the file is a file of its own now";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkPlanted,
+    ::testing::Values(PlantedLink{"AtTheProcesssTemporaryName", OldTemporaryName},
+                      PlantedLink{"AtTheFileItself", [] { return std::string("value.txt"); }}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(AtomicWrite, EachWriteTakesAFreshTemporaryName) {
+    test::store::TempFolder folder;
+    const auto file = folder.Path() / "value.txt";
+    // A dangling link at the old name: opening it with O_CREAT would make its target.
+    std::filesystem::create_symlink(folder.Path() / "made-through-the-link", folder.Path() / OldTemporaryName());
+    std::string error;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(platform::WriteFileAtomically(file, "v" + std::to_string(i), &error)) << error;
+    EXPECT_EQ(ReadBytes(file), "v2");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "made-through-the-link"));
+    EXPECT_EQ(Entries(folder.Path()), 2u) << "the file and the planted link, no temporary";
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 // How many fixed steps a frame runs, for a table of frame intervals.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "platform/core/time.h"
 #include "support/case_names.h"
 
 namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
 
 struct StepCase {
     const char* name;
@@ -35,12 +40,17 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"Steady144Hz", std::vector<float>(9, 1.0f / 144), 1, {0, 0, 1, 0, 0, 1, 0, 0, 1}},
         // Frames exactly one step long take exactly one step each, despite float rounding.
         StepCase{"Steady50Hz", std::vector<float>(5, 0.02f), 1, {1, 1, 1, 1, 1}},
-        // A 2 s stall counts as a 0.1 s frame: five steps, not a hundred.
-        StepCase{"StallIsCapped", {1.0f / 60, 2.0f, 1.0f / 60}, 1, {0, 5, 1}},
+        // A 2 s stall counts as a 1/15 s frame: four steps (with what the first frame left), not a hundred.
+        StepCase{"StallIsCapped", {1.0f / 60, 2.0f, 1.0f / 60}, 1, {0, 4, 1}},
         StepCase{"TimeScaleZeroStopsSteps", std::vector<float>(5, 1.0f / 60), 0, {0, 0, 0, 0, 0}},
         StepCase{"HalfSpeed", std::vector<float>(4, 0.02f), 0.5f, {0, 1, 0, 1}},
         // A clock that goes backwards gives no time, and no negative debt.
-        StepCase{"BackwardsClock", {-1.0f, 0.02f, -0.5f, 0.02f}, 1, {0, 1, 0, 1}}),
+        StepCase{"BackwardsClock", {-1.0f, 0.02f, -0.5f, 0.02f}, 1, {0, 1, 0, 1}},
+        // A clock fault gives no time: NaN would pass a clamp and poison every clock after it.
+        StepCase{"NaNInterval", {kNaN, 0.02f, kNaN, 0.02f}, 1, {0, 1, 0, 1}},
+        StepCase{"InfiniteInterval", {kInf, 0.02f, -kInf, 0.02f}, 1, {0, 1, 0, 1}},
+        StepCase{"NaNTimeScaleStopsTime", std::vector<float>(3, 0.02f), kNaN, {0, 0, 0}},
+        StepCase{"InfiniteTimeScaleIsBounded", std::vector<float>(2, 0.02f), kInf, {5, 5}}),
     test::CaseNames{});
 
 TEST(FixedStepsClock, ScaledAndUnscaledTimeAdvanceSeparately) {
@@ -54,6 +64,16 @@ TEST(FixedStepsClock, ScaledAndUnscaledTimeAdvanceSeparately) {
     EXPECT_FLOAT_EQ(time.deltaTime(), 0.0f);
     time.BeginFixedStep();
     EXPECT_FLOAT_EQ(time.deltaTime(), 0.02f) << "inside a fixed step, the step is the frame time";
+}
+
+TEST(FixedStepsClock, EveryClockStaysFiniteWhateverTheIntervals) {
+    platform::TimeState time;
+    for (float dt : {kNaN, kInf, -kInf, 1e30f, 0.02f}) {
+        time.BeginFrame(dt);
+        EXPECT_TRUE(std::isfinite(time.deltaTime())) << dt;
+        EXPECT_TRUE(std::isfinite(time.time())) << dt;
+        EXPECT_TRUE(std::isfinite(time.unscaledTime())) << dt;
+    }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ struct FakeBrowser {
     std::map<std::string, std::string> items;
     bool blocked = false;  // every call throws, like localStorage in a page with storage blocked
     bool full = false;     // setItem throws QuotaExceededError
+    std::string fullAt;    // setItem of this key alone throws QuotaExceededError
     int sets = 0;          // setItem calls that went through
 };
 
@@ -49,7 +50,7 @@ public:
 
     bool Set(std::string_view key, std::string_view value, std::string* error) override {
         if (Blocked(error) || !Representable(key, error) || !Representable(value, error)) return false;
-        if (browser_->full) {
+        if (browser_->full || (!browser_->fullAt.empty() && key == browser_->fullAt)) {
             *error = "QuotaExceededError: the quota has been exceeded";
             return false;
         }

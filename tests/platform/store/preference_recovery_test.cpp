@@ -127,10 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         DamageCase{"PrefsTableNotOurs", false,
                    [](const path& f) { RunSql(f, "CREATE TABLE prefs(key TEXT, value TEXT)"); }},
-        DamageCase{"NewerFormat", false,
+        DamageCase{"UnknownFormat", false,
                    [](const path& f) {
                        PreferenceStore::Open(f)->SetInt("best", 5);
-                       RunSql(f, "PRAGMA user_version = 99");
+                       RunSql(f, "PRAGMA user_version = 0");
                    }}),
     test::CaseNames{});
 
@@ -322,6 +322,75 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        true}),
     test::CaseNames{});
+
+// A store the game cannot write but whose values are the player's: the session must start
+// from them, in a store that takes the session's changes in memory, and leave the file as it
+// was (a newer version's store is never moved aside: an older build must not reset it).
+struct HeldStore {
+    const char* name;
+    // Makes the situation for the store at `file` holding best=321; what it returns keeps it
+    // so (a connection holding a lock) until the test ends.
+    std::function<std::shared_ptr<void>(const path& file)> make;
+    bool writableAfterwards;  // once the situation is over, the file takes writes again
+};
+
+void PrintTo(const HeldStore& c, std::ostream* out) { *out << c.name; }
+
+class PreferenceHeldStoreTest : public test::store::StoreTest, public ::testing::WithParamInterface<HeldStore> {};
+
+TEST_P(PreferenceHeldStoreTest, TheSessionGoesOnFromItsValuesInAWritableStoreInMemory) {
+    PreferenceStore::Open(File())->SetInt("best", 321);
+    {
+        std::shared_ptr<void> situation = GetParam().make(File());
+        const std::string before = test::store::ReadBytes(File());
+        test::LogCapture log;
+        auto store = Open();
+        EXPECT_TRUE(log.Contains(File().string(), LogLevel::Error)) << log.Text();
+        EXPECT_FALSE(store->persistent());
+        EXPECT_EQ(store->GetInt("best", -1), 321) << "the saved values, not an empty session";
+        store->SetInt("best", 400);
+        store->SetInt("Level", 7);
+        EXPECT_EQ(store->GetInt("best"), 400) << "the session's changes are kept in memory";
+        EXPECT_EQ(store->GetInt("Level"), 7);
+        EXPECT_TRUE(KeptAside(folder_.Path()).empty()) << "never moved aside";
+        EXPECT_TRUE(test::store::ReadBytes(File()) == before) << "the file is left as it was";
+    }
+    auto store = Open();
+    EXPECT_EQ(store->persistent(), GetParam().writableAfterwards);
+    EXPECT_EQ(store->GetInt("best", -1), 321);
+}
+
+// A connection of its own holding the file with `sql` until it is dropped.
+std::shared_ptr<void> Holding(const path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.string().c_str(), &db);
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    return std::shared_ptr<void>(db, [](void* held) { sqlite3_close(static_cast<sqlite3*>(held)); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Held, PreferenceHeldStoreTest,
+    ::testing::Values(
+        HeldStore{"LockedByAnotherProgram", [](const path& f) { return Holding(f, "BEGIN EXCLUSIVE"); }, true},
+        HeldStore{"WrittenByAnotherProgram",
+                  [](const path& f) { return Holding(f, "BEGIN IMMEDIATE; INSERT INTO prefs VALUES('other', 1)"); }, true},
+        HeldStore{"NewerFormat",
+                  [](const path& f) {
+                      RunSql(f, "PRAGMA user_version = 2");
+                      return std::shared_ptr<void>();
+                  },
+                  false},
+        // Byte 18 of the header, the write version, above 2: SQLite opens such a file read-only,
+        // and a copy of the database (header and all) would be read-only too.
+        HeldStore{"ReadOnlyHeader",
+                  [](const path& f) {
+                      std::string bytes = test::store::ReadBytes(f);
+                      bytes[18] = 3;
+                      test::store::WriteBytes(f, bytes);
+                      return std::shared_ptr<void>();
+                  },
+                  false}),
+    [](const ::testing::TestParamInfo<HeldStore>& info) { return std::string(info.param.name); });
 
 TEST(PreferenceUnwritableDamagedFile, StaysInPlaceWhenItCannotBeMovedAside) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes through permissions";

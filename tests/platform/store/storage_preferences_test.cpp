@@ -219,4 +219,53 @@ TEST_F(StoragePreferencesTest, NotANumberIsRefusedAndNeverStored) {
     EXPECT_EQ(browser_->items.at("stairrun:prefs:volume"), "f:0.75");
 }
 
+// A level completed: the level and the diamonds earned in it are saved together. Storage that
+// throws on one key of the save, whichever it is, must leave both as they were or both new,
+// in the session and after a reload; never the level without its diamonds.
+struct ThrowingKey {
+    const char* name;
+    const char* key;  // the storage key whose setItem throws
+};
+
+class CompletionSaved : public StoragePreferencesTest, public ::testing::WithParamInterface<ThrowingKey> {};
+
+TEST_P(CompletionSaved, AsAWholeWhicheverKeyThrows) {
+    {
+        auto store = Open();
+        store->SetInt("Level", 1);
+        store->SetInt("Diamond", 3);
+    }
+    browser_->fullAt = GetParam().key;
+    {
+        test::LogCapture log;
+        auto store = Open();
+        platform::PreferenceChanges completion;
+        completion.SetInt("Level", 2);
+        completion.SetInt("Diamond", 12);
+        store->Apply(completion);
+        EXPECT_EQ(store->GetInt("Level"), 2) << "the session plays on from the completion";
+        EXPECT_EQ(store->GetInt("Diamond"), 12);
+        EXPECT_TRUE(log.Contains("QuotaExceededError", LogLevel::Error)) << log.Text();
+    }
+    browser_->fullAt.clear();
+    auto reloaded = Open();
+    const int level = reloaded->GetInt("Level"), diamonds = reloaded->GetInt("Diamond");
+    EXPECT_TRUE((level == 1 && diamonds == 3) || (level == 2 && diamonds == 12)) << "Level " << level << ", Diamond " << diamonds;
+    EXPECT_FALSE(browser_->items.count(std::string(kPrefix) + "\\journal")) << "the journal is applied and gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, CompletionSaved,
+    ::testing::Values(ThrowingKey{"TheJournal", "stairrun:prefs:\\journal"}, ThrowingKey{"Level", "stairrun:prefs:Level"},
+                      ThrowingKey{"Diamond", "stairrun:prefs:Diamond"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoragePreferencesTest, ValuesSavedByAnOlderPageStillRead) {
+    browser_->items["stairrun:prefs:Level"] = "i:4";
+    browser_->items["stairrun:prefs:Diamond"] = "i:17";
+    auto store = Open();
+    EXPECT_EQ(store->GetInt("Level"), 4);
+    EXPECT_EQ(store->GetInt("Diamond"), 17);
+}
+
 }  // namespace
