@@ -140,7 +140,8 @@ public:
     bool ready() const { return engine_ != nullptr; }
 
     // One frame, timed; every 20th frame the chasers are put back out of reach first (untimed).
-    void Frame(benchmark::State* state) {
+    // Never inlined, so that a profiler can count these frames alone (callgrind's --toggle-collect).
+    [[gnu::noinline]] void Frame(benchmark::State* state) {
         if (++frame_ % 20 == 0) {
             if (state) state->PauseTiming();
             Chase();
