@@ -119,7 +119,7 @@ private:
     static uint64_t CellKey(int x, int z);
     static size_t CellHash(uint64_t key);
     void Unpark(Slot& slot, bool keepsStill);
-    void UnparkAll();
+    void UnparkBeforeFirstFree();
     void NoteStillAgents(const std::vector<float>& before);
     int agentCount() const { return static_cast<int>(slots_.size() - free_.size()); }
 
@@ -164,6 +164,8 @@ private:
     uint64_t cellsStamp_ = 0;
     std::vector<CellListing> cellListings_;
     std::vector<size_t> woken_;
+    // By entry of Detour's pool: the slot of the parked agent there, else -1.
+    std::vector<int> parkedSlots_;
     std::vector<float> positionsBefore_;
     bool parkStillAgents_;
     int capacity_ = kInitialCapacity;
@@ -204,6 +206,7 @@ void DetourBackend::Clear() {
     mesh_.reset();
     slots_.clear();
     free_.clear();
+    parkedSlots_.clear();
 }
 
 bool DetourBackend::MakeCrowd(int capacity, float maxRadius) {
@@ -236,6 +239,7 @@ bool DetourBackend::GrowCrowd(int capacity, float maxRadius) {
         carried[i] = {ToVector(agent->npos), ToVector(agent->vel)};
     }
     if (!MakeCrowd(capacity, maxRadius)) return false;
+    parkedSlots_.clear();
     for (size_t i = 0; i < slots_.size(); ++i) {
         Slot& slot = slots_[i];
         if (!slot.used) continue;
@@ -318,7 +322,7 @@ NavBackend::AgentId DetourBackend::AddAgent(const Vector3& position, const Vecto
         if (!GrowCrowd(capacity, std::max(crowdRadius_, params.radius))) return kNoAgent;
     }
     // Detour hands a new agent the first inactive entry of its pool, which a parked agent is.
-    UnparkAll();
+    UnparkBeforeFirstFree();
     Slot slot;
     slot.used = true;
     slot.params = params;
@@ -520,12 +524,19 @@ void DetourBackend::Unpark(Slot& slot, bool keepsStill) {
     if (!keepsStill) slot.stillUpdates = 0;
     if (!slot.parked) return;
     slot.parked = false;
+    parkedSlots_[static_cast<size_t>(slot.crowdIndex)] = -1;
     crowd_->getEditableAgent(slot.crowdIndex)->active = true;
 }
 
-void DetourBackend::UnparkAll() {
-    for (Slot& slot : slots_) {
-        if (slot.used) Unpark(slot, true);
+// The parked agents in the pool before its first free entry come back in, so that the new agent
+// gets that entry, as with none parked. Those after it may stay parked: the next update parks
+// anew from the agents' stillness and places alone, whatever was parked before.
+void DetourBackend::UnparkBeforeFirstFree() {
+    for (int i = 0; i < crowd_->getAgentCount(); ++i) {
+        if (crowd_->getAgent(i)->active) continue;
+        const size_t at = static_cast<size_t>(i);
+        if (at >= parkedSlots_.size() || parkedSlots_[at] < 0) return;  // free
+        Unpark(slots_[static_cast<size_t>(parkedSlots_[at])], true);
     }
 }
 
@@ -560,6 +571,8 @@ void DetourBackend::ParkStillAgents() {
             Unpark(slot, true);
         } else if (!slot.parked) {
             slot.parked = true;
+            if (parkedSlots_.size() <= static_cast<size_t>(slot.crowdIndex)) parkedSlots_.resize(static_cast<size_t>(slot.crowdIndex) + 1, -1);
+            parkedSlots_[static_cast<size_t>(slot.crowdIndex)] = static_cast<int>(r.slot);
             crowd_->getEditableAgent(slot.crowdIndex)->active = false;
         }
     }
