@@ -2,10 +2,6 @@
 
 #include <iostream>
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
-
 #include "platform/app/bot_hook.h"
 #include "platform/app/content_hash.h"
 #include "platform/app/game_version.h"
@@ -35,26 +31,12 @@ std::unique_ptr<PreferenceStore> OpenReplayPreferences(const std::filesystem::pa
     return PreferenceStore::OpenOn(folder / "replay", ReplayPreferences(entries));
 }
 
-// Whether this process may run on one CPU only (pinned, or a one-core machine).
-bool OnOneCpu() {
-#if defined(__linux__)
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return CPU_COUNT(&allowed) <= 1;
-#endif
-    return false;
-}
-
-// Without threads (a page built without them) the content is read where it is needed. On a
-// single CPU a reading thread would only take turns with the set-up, and each hand-off between
-// the two waits for a time slice, which other processes on that CPU stretch: it is read in line.
-std::launch ContentReading() {
+// Without threads (a page built without them) the content is read where it is needed.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    return std::launch::deferred;
+constexpr std::launch kContentReading = std::launch::deferred;
 #else
-    return OnOneCpu() ? std::launch::deferred : std::launch::async;
+constexpr std::launch kContentReading = std::launch::async;
 #endif
-}
 
 }  // namespace
 
@@ -125,7 +107,7 @@ std::optional<int> PreparedGame::PrepareBeforeContent() {
 }
 
 void PreparedGame::StartReadingContent(const std::filesystem::path& contentDir) {
-    content_ = std::async(ContentReading(), [contentDir] {
+    content_ = std::async(kContentReading, [contentDir] {
         ReadContent read;
         read.ok = ReadContentDocuments(contentDir, read.documents, read.error);
         return read;
