@@ -217,6 +217,13 @@ void RunBusiestFrames(benchmark::State& state, size_t total, int chasing) {
 void BM_BusiestFrameOfPlay(benchmark::State& state) { RunBusiestFrames(state, 0, 60); }
 BENCHMARK(BM_BusiestFrameOfPlay)->Unit(benchmark::kMicrosecond);
 
+// The crowd's scaling curve, two in five chasing: 150, 300, 600 and 1,200 enemies.
+void BM_BusiestFrameWith150Enemies(benchmark::State& state) { RunBusiestFrames(state, 150, 60); }
+BENCHMARK(BM_BusiestFrameWith150Enemies)->Unit(benchmark::kMicrosecond);
+
+void BM_BusiestFrameWith300Enemies(benchmark::State& state) { RunBusiestFrames(state, 300, 120); }
+BENCHMARK(BM_BusiestFrameWith300Enemies)->Unit(benchmark::kMicrosecond);
+
 // Crowded to 600 enemies, 240 of them chasing.
 void BM_BusiestFrameWith600Enemies(benchmark::State& state) { RunBusiestFrames(state, 600, 240); }
 BENCHMARK(BM_BusiestFrameWith600Enemies)->Unit(benchmark::kMicrosecond);
