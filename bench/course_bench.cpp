@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -206,6 +207,14 @@ private:
     std::vector<double> frameSeconds_;
 };
 
+// STAIRRUN_BENCH_FRAMES=N runs each busiest-frame benchmark for exactly N frames: the dead
+// enemies' bodies and the chasers go through the same frames whatever the speed, so that two
+// builds under a profiler that counts instructions (callgrind) do the same work.
+void FixedFrames(benchmark::internal::Benchmark* benchmark) {
+    const char* frames = std::getenv("STAIRRUN_BENCH_FRAMES");
+    if (frames && std::atoi(frames) > 0) benchmark->Iterations(std::atoi(frames));
+}
+
 void RunBusiestFrames(benchmark::State& state, size_t total, int chasing) {
     BusiestFrames frames(state, total, chasing);
     if (!frames.ready()) return;
@@ -215,22 +224,22 @@ void RunBusiestFrames(benchmark::State& state, size_t total, int chasing) {
 
 // The course as built: 60 chasers.
 void BM_BusiestFrameOfPlay(benchmark::State& state) { RunBusiestFrames(state, 0, 60); }
-BENCHMARK(BM_BusiestFrameOfPlay)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusiestFrameOfPlay)->Unit(benchmark::kMicrosecond)->Apply(FixedFrames);
 
 // The crowd's scaling curve, two in five chasing: 150, 300, 600 and 1,200 enemies.
 void BM_BusiestFrameWith150Enemies(benchmark::State& state) { RunBusiestFrames(state, 150, 60); }
-BENCHMARK(BM_BusiestFrameWith150Enemies)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusiestFrameWith150Enemies)->Unit(benchmark::kMicrosecond)->Apply(FixedFrames);
 
 void BM_BusiestFrameWith300Enemies(benchmark::State& state) { RunBusiestFrames(state, 300, 120); }
-BENCHMARK(BM_BusiestFrameWith300Enemies)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusiestFrameWith300Enemies)->Unit(benchmark::kMicrosecond)->Apply(FixedFrames);
 
 // Crowded to 600 enemies, 240 of them chasing.
 void BM_BusiestFrameWith600Enemies(benchmark::State& state) { RunBusiestFrames(state, 600, 240); }
-BENCHMARK(BM_BusiestFrameWith600Enemies)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusiestFrameWith600Enemies)->Unit(benchmark::kMicrosecond)->Apply(FixedFrames);
 
 // Twice that crowd, twice the chasers: the cost should grow no faster than the crowd.
 void BM_BusiestFrameWith1200Enemies(benchmark::State& state) { RunBusiestFrames(state, 1200, 480); }
-BENCHMARK(BM_BusiestFrameWith1200Enemies)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusiestFrameWith1200Enemies)->Unit(benchmark::kMicrosecond)->Apply(FixedFrames);
 
 // What an enemy standing idle far down the course, out of sight, costs a frame: the busiest
 // frame on a course of 16 segments against the same on one of 2, whose difference is the
@@ -256,7 +265,7 @@ void BM_IdleUnseenEnemiesTwoAndSixteenSegments(benchmark::State& state) {
     state.counters["short_enemies"] = static_cast<double>(shortEnemies);
     if (more > 0) state.counters["idle_enemy_us"] = (longCourse.MedianFrameSeconds() - shortMedian) * 1e6 / more;
 }
-BENCHMARK(BM_IdleUnseenEnemiesTwoAndSixteenSegments)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdleUnseenEnemiesTwoAndSixteenSegments)->Unit(benchmark::kMicrosecond)->Apply(FixedFrames);
 
 // Level 2 from the menu to the complete panel, played by the bot: the wall time of a whole level.
 void BM_AutoplayedLevel2(benchmark::State& state) {
