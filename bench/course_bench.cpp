@@ -36,8 +36,10 @@ void BM_LevelBuildFourSegments(benchmark::State& state) {
             return;
         }
         // Seeded for every build, so each iteration builds the same course with the same
-        // obstacles and the repetitions measure one piece of work.
+        // obstacles (which the builder draws from a clock seed) and the repetitions measure one
+        // piece of work.
         platform::Random::InitState(7);
+        platform::Random::MakeClockSeedsRepeatable(7);
         state.ResumeTiming();
         engine->RunFrame(1.0f / 60);  // the level builder's start builds the whole course
         state.PauseTiming();
@@ -51,7 +53,9 @@ BENCHMARK(BM_LevelBuildFourSegments)->Unit(benchmark::kMillisecond);
 // middle of the screen: play has begun.
 std::unique_ptr<platform::Engine> CourseInPlay(benchmark::State& state, platform::Vector2& finger, int segments = 0) {
     platform::Log::SetMinimumLevel(platform::LogLevel::Warning);
+    // The same course, obstacles included, every run: two builds play the same frames.
     platform::Random::InitState(7);
+    platform::Random::MakeClockSeedsRepeatable(7);
     auto engine = LoadedCourse(3);
     if (!engine) {
         state.SkipWithError("content does not load");
