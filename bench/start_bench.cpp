@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,6 +120,63 @@ void BM_HeadlessStartToFirstFrame(benchmark::State& state) {
     std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_HeadlessStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A process that keeps one CPU busy until it is killed: the rest of a loaded machine, where
+// the game gets its CPU in time slices.
+class BusyNeighbour {
+public:
+    BusyNeighbour() {
+        pid_ = fork();
+        if (pid_ == 0) {
+            volatile unsigned long spin = 0;
+            for (;;) spin = spin + 1;
+        }
+    }
+    ~BusyNeighbour() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    bool running() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// The headless start on one CPU shared with a CPU-bound process: the game, and everything it
+// starts, may use only the first CPU this benchmark may run on, and the load runs there too.
+void BM_HeadlessStartToFirstFrameBesideLoad(benchmark::State& state) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+        state.SkipWithError("the CPUs this process may use are unknown");
+        return;
+    }
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &allowed)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    sched_setaffinity(0, sizeof one, &one);  // inherited by the load and the game
+    const std::filesystem::path data = ScratchFolder();
+    const std::vector<std::string> arguments{"--headless", "--frames", "1", "--seed", "1", "--data-dir", data.string()};
+    Launch launch;
+    if (!LaunchOnce(arguments, {}, launch)) state.SkipWithError("the game did not run");
+    {
+        BusyNeighbour load;
+        if (!load.running()) state.SkipWithError("no load process");
+        for (auto _ : state) {
+            if (!LaunchOnce(arguments, {}, launch)) {
+                state.SkipWithError("the game did not run");
+                break;
+            }
+            state.SetIterationTime(launch.toResultSeconds);
+        }
+    }
+    sched_setaffinity(0, sizeof allowed, &allowed);
+    std::filesystem::remove_all(data);
+}
+BENCHMARK(BM_HeadlessStartToFirstFrameBesideLoad)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A window of 540x960 with SDL's offscreen driver and one frame. The time is the run's own
 // first_frame_seconds (from the start of the process to the first picture, before the

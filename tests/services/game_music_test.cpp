@@ -8,6 +8,7 @@
 #include <string>
 
 #include "flow/GameController.h"
+#include "platform/input/input_module.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/music.h"
 #include "platform/audio/recording_audio.h"
@@ -39,9 +40,9 @@ public:
     }
     void Frames(int count) { test::RunFrames(*engine, count); }
     void Tap(platform::Vector2 at) {
-        engine->input().Push(platform::InputEvent::PointerDown(at));
+        platform::InputOf(*engine).Push(platform::InputEvent::PointerDown(at));
         Frames(1);
-        engine->input().Push(platform::InputEvent::PointerUp(at));
+        platform::InputOf(*engine).Push(platform::InputEvent::PointerUp(at));
         Frames(1);
     }
     platform::Vector2 ButtonCentre(const std::string& path) {
@@ -77,7 +78,7 @@ TEST_F(GameMusicTest, MenuRunAndARestAfterTheLevelEndsBeforeTheMenusMusicComesBa
     EXPECT_GT(Scheduled(), 0);
     EXPECT_THAT(audio.counts(), IsEmpty()) << "the music counts as no effect";
 
-    engine->input().Push(platform::InputEvent::PointerDown(engine->screenSize() * platform::Vector2(0.5f, 0.4f)));
+    platform::InputOf(*engine).Push(platform::InputEvent::PointerDown(engine->screenSize() * platform::Vector2(0.5f, 0.4f)));
     Frames(2);
     ASSERT_TRUE(GameController::IsPlaying());
     EXPECT_EQ(platform::Music::playing(), music->playPattern);

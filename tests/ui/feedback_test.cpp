@@ -335,12 +335,12 @@ TEST_F(Feedback, TheSteeringHintShowsOnLevelOneBeforeTheFirstSteerAndNeverAfter)
         // The finger slides right: the runner turns.
         const platform::Vector2 screen = engine->screenSize();
         for (int k = 1; k <= 6 && !reminder->steered(); ++k) {
-            engine->input().Push(platform::InputEvent::PointerMove(screen * platform::Vector2(0.5f + 0.03f * k, 0.5f)));
+            platform::InputOf(*engine).Push(platform::InputEvent::PointerMove(screen * platform::Vector2(0.5f + 0.03f * k, 0.5f)));
             Frames(1);
         }
         ASSERT_TRUE(reminder->steered());
         for (int i = 0; i < 300; ++i) {
-            if (i == 10) engine->input().Push(platform::InputEvent::PointerMove(screen * platform::Vector2(0.5f, 0.5f)));
+            if (i == 10) platform::InputOf(*engine).Push(platform::InputEvent::PointerMove(screen * platform::Vector2(0.5f, 0.5f)));
             Frames(1);
             ASSERT_FALSE(hint->activeInHierarchy()) << "frame " << i << " after the first steer";
         }

@@ -31,6 +31,9 @@ constexpr unsigned char kMovingFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTI
 // Agents that stand neither steer nor sample avoidance velocities; movers still steer around
 // them and overlaps are still pushed apart.
 constexpr unsigned char kStandingFlags = 0;
+// An agent's neighbour query spans two or three of the proximity grid's cells each way; more
+// than this only where a place has gone wild.
+constexpr int64_t kMostSpannedCells = 8;
 const float kZeroVelocity[3] = {0, 0, 0};
 
 struct NavMeshDeleter {
@@ -111,9 +114,12 @@ private:
     const Slot* Find(AgentId agent) const;
     void ParkStillAgents();
     void ListReach();
-    void SortReach();
+    void WakeByCells();
+    void WakeByPairs();
+    static uint64_t CellKey(int x, int z);
+    static size_t CellHash(uint64_t key);
     void Unpark(Slot& slot, bool keepsStill);
-    void UnparkAll();
+    void UnparkBeforeFirstFree();
     void NoteStillAgents(const std::vector<float>& before);
     int agentCount() const { return static_cast<int>(slots_.size() - free_.size()); }
 
@@ -136,14 +142,30 @@ private:
     // Where an agent stands and how far its neighbour query looks, in the proximity grid's cells.
     struct Reach {
         size_t slot = 0;
-        float z = 0;
         std::array<int, 4> cells{};  // first x, first z, last x, last z
         bool awake = true;
     };
-    std::vector<Reach> reach_;  // scratch of the parking, kept for its capacity
-    std::vector<size_t> reachOrder_;  // the slots in the order of the last parking's sort by z
-    std::vector<char> listed_;
+    // A cell of the proximity grid that still agents' neighbour queries reach, in a table by
+    // cell that one parking fills (its stamp); `first` starts the list of those agents.
+    static constexpr uint32_t kNoListing = ~uint32_t{0};
+    struct CellEntry {
+        uint64_t key = 0;
+        uint64_t stamp = 0;
+        uint32_t first = kNoListing;
+        bool woken = false;  // its agents are awake
+    };
+    struct CellListing {
+        uint32_t reach = 0;  // index into reach_
+        uint32_t next = kNoListing;
+    };
+    // Scratch of the parking, kept for its capacity.
+    std::vector<Reach> reach_;
+    std::vector<CellEntry> cells_;
+    uint64_t cellsStamp_ = 0;
+    std::vector<CellListing> cellListings_;
     std::vector<size_t> woken_;
+    // By entry of Detour's pool: the slot of the parked agent there, else -1.
+    std::vector<int> parkedSlots_;
     std::vector<float> positionsBefore_;
     bool parkStillAgents_;
     int capacity_ = kInitialCapacity;
@@ -184,6 +206,7 @@ void DetourBackend::Clear() {
     mesh_.reset();
     slots_.clear();
     free_.clear();
+    parkedSlots_.clear();
 }
 
 bool DetourBackend::MakeCrowd(int capacity, float maxRadius) {
@@ -216,6 +239,7 @@ bool DetourBackend::GrowCrowd(int capacity, float maxRadius) {
         carried[i] = {ToVector(agent->npos), ToVector(agent->vel)};
     }
     if (!MakeCrowd(capacity, maxRadius)) return false;
+    parkedSlots_.clear();
     for (size_t i = 0; i < slots_.size(); ++i) {
         Slot& slot = slots_[i];
         if (!slot.used) continue;
@@ -298,7 +322,7 @@ NavBackend::AgentId DetourBackend::AddAgent(const Vector3& position, const Vecto
         if (!GrowCrowd(capacity, std::max(crowdRadius_, params.radius))) return kNoAgent;
     }
     // Detour hands a new agent the first inactive entry of its pool, which a parked agent is.
-    UnparkAll();
+    UnparkBeforeFirstFree();
     Slot slot;
     slot.used = true;
     slot.params = params;
@@ -500,12 +524,19 @@ void DetourBackend::Unpark(Slot& slot, bool keepsStill) {
     if (!keepsStill) slot.stillUpdates = 0;
     if (!slot.parked) return;
     slot.parked = false;
+    parkedSlots_[static_cast<size_t>(slot.crowdIndex)] = -1;
     crowd_->getEditableAgent(slot.crowdIndex)->active = true;
 }
 
-void DetourBackend::UnparkAll() {
-    for (Slot& slot : slots_) {
-        if (slot.used) Unpark(slot, true);
+// The parked agents in the pool before its first free entry come back in, so that the new agent
+// gets that entry, as with none parked. Those after it may stay parked: the next update parks
+// anew from the agents' stillness and places alone, whatever was parked before.
+void DetourBackend::UnparkBeforeFirstFree() {
+    for (int i = 0; i < crowd_->getAgentCount(); ++i) {
+        if (crowd_->getAgent(i)->active) continue;
+        const size_t at = static_cast<size_t>(i);
+        if (at >= parkedSlots_.size() || parkedSlots_[at] < 0) return;  // free
+        Unpark(slots_[static_cast<size_t>(parkedSlots_[at])], true);
     }
 }
 
@@ -518,38 +549,21 @@ void DetourBackend::ParkStillAgents() {
     const bool anyStill = std::any_of(slots_.begin(), slots_.end(), [](const Slot& slot) { return slot.used && slot.stillUpdates >= 2; });
     if (!anyStill) return;
     ListReach();
-    float widestRange = 0;
     for (Reach& r : reach_) {
         const Slot& slot = slots_[r.slot];
         const dtCrowdAgent* agent = crowd_->getAgent(slot.crowdIndex);
         const float* p = agent->npos;
         const float range = agent->params.collisionQueryRange;
-        r.z = p[2];
         r.cells = {cell(p[0] - range), cell(p[2] - range), cell(p[0] + range), cell(p[2] + range)};
         r.awake = slot.stillUpdates < 2;
-        widestRange = std::max(widestRange, range);
     }
-    SortReach();
-    const auto from = [this](float z) {
-        return std::lower_bound(reach_.begin(), reach_.end(), z, [](const Reach& r, float value) { return r.z < value; });
-    };
-
-    // Every agent that is not still stays in, and so does whatever it could meet, one after another.
-    woken_.clear();
-    for (size_t i = 0; i < reach_.size(); ++i) {
-        if (reach_[i].awake) woken_.push_back(i);
-    }
-    const float window = 2 * widestRange + cellSize;
-    for (size_t next = 0; next < woken_.size(); ++next) {
-        const Reach a = reach_[woken_[next]];
-        for (auto it = from(a.z - window); it != reach_.end() && it->z <= a.z + window; ++it) {
-            if (it->awake) continue;
-            const bool meet = a.cells[0] <= it->cells[2] && it->cells[0] <= a.cells[2] && a.cells[1] <= it->cells[3] &&
-                              it->cells[1] <= a.cells[3];
-            if (!meet) continue;
-            it->awake = true;
-            woken_.push_back(static_cast<size_t>(it - reach_.begin()));
-        }
+    const bool spanned = std::all_of(reach_.begin(), reach_.end(), [](const Reach& r) {
+        return int64_t{r.cells[2]} - r.cells[0] <= kMostSpannedCells && int64_t{r.cells[3]} - r.cells[1] <= kMostSpannedCells;
+    });
+    if (spanned) {
+        WakeByCells();
+    } else {
+        WakeByPairs();
     }
     for (const Reach& r : reach_) {
         Slot& slot = slots_[r.slot];
@@ -557,38 +571,106 @@ void DetourBackend::ParkStillAgents() {
             Unpark(slot, true);
         } else if (!slot.parked) {
             slot.parked = true;
+            if (parkedSlots_.size() <= static_cast<size_t>(slot.crowdIndex)) parkedSlots_.resize(static_cast<size_t>(slot.crowdIndex) + 1, -1);
+            parkedSlots_[static_cast<size_t>(slot.crowdIndex)] = static_cast<int>(r.slot);
             crowd_->getEditableAgent(slot.crowdIndex)->active = false;
         }
     }
 }
 
-// Every agent in, in the order of the last sort, then those added since.
+// Every agent that is not still stays in, and so does whatever it could meet, one after
+// another. Two agents could meet when the cells they reach overlap, that is when they share a
+// cell: a cell wakes every still agent that reaches it, so each is looked at once.
+void DetourBackend::WakeByCells() {
+    // The cells still agents reach, each with the list of those agents.
+    size_t listings = 0;
+    for (const Reach& r : reach_) {
+        if (!r.awake) listings += static_cast<size_t>(r.cells[2] - r.cells[0] + 1) * static_cast<size_t>(r.cells[3] - r.cells[1] + 1);
+    }
+    size_t size = 64;
+    while (size < 2 * listings) size *= 2;
+    if (cells_.size() < size) cells_.resize(size);
+    ++cellsStamp_;
+    const size_t mask = size - 1;
+    const auto find = [this, mask](uint64_t key) -> CellEntry* {
+        for (size_t i = CellHash(key) & mask;; i = (i + 1) & mask) {
+            CellEntry& entry = cells_[i];
+            if (entry.stamp != cellsStamp_ || entry.key == key) return &entry;
+        }
+    };
+    cellListings_.clear();
+    for (size_t i = 0; i < reach_.size(); ++i) {
+        const Reach& r = reach_[i];
+        if (r.awake) continue;
+        for (int x = r.cells[0]; x <= r.cells[2]; ++x) {
+            for (int z = r.cells[1]; z <= r.cells[3]; ++z) {
+                CellEntry& entry = *find(CellKey(x, z));
+                if (entry.stamp != cellsStamp_) entry = {CellKey(x, z), cellsStamp_, kNoListing, false};
+                cellListings_.push_back({static_cast<uint32_t>(i), entry.first});
+                entry.first = static_cast<uint32_t>(cellListings_.size() - 1);
+            }
+        }
+    }
+    woken_.clear();
+    for (size_t i = 0; i < reach_.size(); ++i) {
+        if (reach_[i].awake) woken_.push_back(i);
+    }
+    for (size_t next = 0; next < woken_.size(); ++next) {
+        const std::array<int, 4> cells = reach_[woken_[next]].cells;
+        for (int x = cells[0]; x <= cells[2]; ++x) {
+            for (int z = cells[1]; z <= cells[3]; ++z) {
+                CellEntry& entry = *find(CellKey(x, z));
+                if (entry.stamp != cellsStamp_ || entry.woken) continue;
+                entry.woken = true;
+                for (uint32_t at = entry.first; at != kNoListing; at = cellListings_[at].next) {
+                    Reach& still = reach_[cellListings_[at].reach];
+                    if (still.awake) continue;
+                    still.awake = true;
+                    woken_.push_back(cellListings_[at].reach);
+                }
+            }
+        }
+    }
+}
+
+// The same, agent against agent: for agents whose reach spans more cells than it is worth
+// listing (a place gone wild).
+void DetourBackend::WakeByPairs() {
+    woken_.clear();
+    for (size_t i = 0; i < reach_.size(); ++i) {
+        if (reach_[i].awake) woken_.push_back(i);
+    }
+    for (size_t next = 0; next < woken_.size(); ++next) {
+        const std::array<int, 4> a = reach_[woken_[next]].cells;
+        for (size_t i = 0; i < reach_.size(); ++i) {
+            Reach& b = reach_[i];
+            if (b.awake) continue;
+            const bool meet = a[0] <= b.cells[2] && b.cells[0] <= a[2] && a[1] <= b.cells[3] && b.cells[1] <= a[3];
+            if (!meet) continue;
+            b.awake = true;
+            woken_.push_back(i);
+        }
+    }
+}
+
+uint64_t DetourBackend::CellKey(int x, int z) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
+}
+
+size_t DetourBackend::CellHash(uint64_t key) {
+    const uint64_t h = key * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h ^ (h >> 32));
+}
+
+// Every agent in; which agents stay awake does not depend on the order.
 void DetourBackend::ListReach() {
     reach_.clear();
-    listed_.assign(slots_.size(), 0);
-    const auto list = [this](size_t i) {
-        if (i >= slots_.size() || !slots_[i].used || listed_[i]) return;
-        listed_[i] = 1;
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        if (!slots_[i].used) continue;
         Reach r;
         r.slot = i;
         reach_.push_back(r);
-    };
-    for (const size_t i : reachOrder_) list(i);
-    for (size_t i = 0; i < slots_.size(); ++i) list(i);
-}
-
-// Agents move little between two updates and most stand, so the last order is all but sorted
-// again: an insertion sort puts it right in about one pass. Which agents stay awake does not
-// depend on the order of agents with the same z.
-void DetourBackend::SortReach() {
-    for (size_t i = 1; i < reach_.size(); ++i) {
-        const Reach r = reach_[i];
-        size_t j = i;
-        for (; j > 0 && r.z < reach_[j - 1].z; --j) reach_[j] = reach_[j - 1];
-        reach_[j] = r;
     }
-    reachOrder_.clear();
-    for (const Reach& r : reach_) reachOrder_.push_back(r.slot);
 }
 
 DetourBackend::Slot* DetourBackend::Find(AgentId agent) {

@@ -34,8 +34,11 @@ constexpr const char* kCreateSchema =
     "PRAGMA user_version = 1;"
     "COMMIT;";
 // Rewriting the version we just checked is the cheapest real write: it fails at open, not at
-// the player's first Set, when the folder or the file turns out to be read-only.
-constexpr const char* kWriteProbe = "PRAGMA user_version = 1";
+// the player's first Set, when the folder or the file turns out to be read-only (or full). It
+// writes the journal and the file as any commit does, but without waiting for the disk: it
+// changes no value, so there is nothing to keep through a power cut, and the syncs (four of
+// them, each a wait for the disk) would hold up every start.
+constexpr const char* kWriteProbe = "PRAGMA synchronous = OFF; PRAGMA user_version = 1";
 // With the rollback journal, FULL syncs the journal and the file on every commit, so a value
 // survives a killed app and a power cut. Writes are rare, so the cost does not matter.
 constexpr const char* kDurability = "PRAGMA synchronous = FULL";
@@ -146,6 +149,9 @@ Attempt TryOpen(const std::filesystem::path& file) {
     if (!problem) {
         attempt.readable = true;
         problem = Execute(raw, kWriteProbe);
+        // Every later commit waits for the disk again, whether or not the probe got through.
+        std::optional<Problem> durability = Execute(raw, kDurability);
+        if (!problem) problem = std::move(durability);
     }
     attempt.verdict = problem ? problem->verdict : Verdict::Usable;
     if (problem) {
