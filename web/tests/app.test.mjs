@@ -163,7 +163,7 @@ describe('the page as a phone app', { skip }, () => {
                 }
                 return out;
             });
-            for (const file of pageFiles(pageDir).filter((f) => !f.endsWith('LICENSE') && f !== 'sw.js' && f !== 'nav/package.json')) {
+            for (const file of pageFiles(pageDir).filter((f) => !f.endsWith('LICENSE') && f !== 'sw.js')) {
                 assert.equal(cached[file], sha256(readFileSync(path.join(pageDir, file))), `${file} is cached as built`);
             }
         });
