@@ -91,6 +91,14 @@ public:
         FitCanvas();
     }
 
+    // The frame interval and engine work the render scale is told of for every frame from now
+    // on, in place of the measured ones (an interval of 0 or less: measured again), so a test
+    // of its verdicts does not depend on the machine's pace.
+    void InjectFrameTimes(double intervalMs, double workMs) {
+        injectedIntervalMs_ = intervalMs > 0 ? intervalMs : 0;
+        injectedWorkMs_ = std::max(workMs, 0.0);
+    }
+
 private:
     bool CreateContext() {
         EmscriptenWebGLContextAttributes attributes;
@@ -233,7 +241,10 @@ private:
         times_.Add(endMs, endMs - startMs - renderMs, renderMs);
         // The scale leaves out stalls (a page back from hidden): they are no measure of the device.
         scale_.SetTargetFrameRate(targetRate);
-        if (scale_.OnFrame(elapsed * 1000.0, endMs - startMs)) FitCanvas();
+        const bool injected = injectedIntervalMs_ > 0;
+        if (scale_.OnFrame(injected ? injectedIntervalMs_ : elapsed * 1000.0, injected ? injectedWorkMs_ : endMs - startMs)) {
+            FitCanvas();
+        }
         ++frames_;
     }
 
@@ -369,6 +380,7 @@ private:
     AdaptiveRenderScale scale_;
     double deviceRatio_ = 0;
     double pinnedScale_ = 0;  // a scale held by the test hook, or 0
+    double injectedIntervalMs_ = 0, injectedWorkMs_ = 0;  // frame times given by the test hook, or 0
     bool fixedFrames_ = false;
     RenderPhaseClock* renderClock_ = nullptr;
     PageFrameTimes times_;
@@ -418,6 +430,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void stairrun_set_fixed_frames(int fixed) {
 // window.stairrun.pinRenderScale(s): holds the render scale at s (0 lets it adapt again).
 extern "C" EMSCRIPTEN_KEEPALIVE void stairrun_pin_render_scale(double scale) {
     if (platform::thePage) platform::thePage->PinRenderScale(scale);
+}
+
+// window.stairrun.injectFrameTimes(interval, work): what the render scale is told each frame took
+// (interval 0: the measured times again).
+extern "C" EMSCRIPTEN_KEEPALIVE void stairrun_inject_frame_times(double intervalMs, double workMs) {
+    if (platform::thePage) platform::thePage->InjectFrameTimes(intervalMs, workMs);
 }
 
 // window.stairrun.state() reads this: the page's state as a JSON object ("null" before the
