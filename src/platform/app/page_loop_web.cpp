@@ -22,6 +22,7 @@
 #include "platform/device/device.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/render_system.h"
+#include "platform/ui/ui_layout.h"
 
 namespace platform {
 namespace {
@@ -222,7 +223,12 @@ private:
             firstDrawn_ = true;
             stairrun_page_first_frame();
         }
-        if (!menuShown_ && ShowsMenu()) {
+        const std::string state = PageStateNow();
+        if (state != shownState_) {
+            shownState_ = state;
+            stairrun_page_state_changed(state.c_str());
+        }
+        if (!menuShown_ && state == "MENU") {
             menuShown_ = true;
             stairrun_page_menu_shown();
         }
@@ -248,13 +254,14 @@ private:
         ++frames_;
     }
 
-    static bool ShowsMenu() {
+    // The game's state as the test hook names it; empty before the game reports one.
+    static std::string PageStateNow() {
         for (const auto& [name, field] : RunReport::fields()) {
             if (name != "state") continue;
             const nlohmann::json state = field();
-            return state.is_string() && PageStateName(state.get<std::string>()) == "MENU";
+            return state.is_string() ? PageStateName(state.get<std::string>()) : std::string();
         }
-        return false;
+        return {};
     }
 
     // An exception out of a frame would end the page's loop silently; say so on the page instead.
@@ -391,6 +398,7 @@ private:
     bool hidden_ = false;
     bool contextLost_ = false;
     bool menuShown_ = false;
+    std::string shownState_;
     bool firstDrawn_ = false;
     bool loopStarted_ = false;
     bool failed_ = false;
@@ -436,6 +444,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void stairrun_pin_render_scale(double scale) {
 // (interval 0: the measured times again).
 extern "C" EMSCRIPTEN_KEEPALIVE void stairrun_inject_frame_times(double intervalMs, double workMs) {
     if (platform::thePage) platform::thePage->InjectFrameTimes(intervalMs, workMs);
+}
+
+// window.stairrun.uiLayout() reads this: where the drawn UI elements are (ui_layout.h). The
+// text stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* stairrun_ui_layout_json() {
+    static std::string text;
+    text = platform::DescribeUiLayout().dump();
+    return text.c_str();
 }
 
 // window.stairrun.state() reads this: the page's state as a JSON object ("null" before the
