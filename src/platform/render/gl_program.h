@@ -1,6 +1,7 @@
 #pragma once
-// Shader programs. Every shader is written once in the common subset of GLSL 3.30 and GLSL ES
-// 3.00; only the first line differs, so the same sources run on desktop GL and on WebGL2.
+// Building shader programs. Every shader is written once in the common subset of GLSL 3.30 and
+// GLSL ES 3.00; only the first line differs, so the same sources run on desktop GL and on WebGL2.
+// The renderer's sources are in gl_shaders.h.
 #include <string>
 #include <vector>
 
@@ -29,17 +30,5 @@ struct ProgramSource {
 // give for the first program that fails.
 bool BuildPrograms(GlslDialect dialect, const std::vector<ProgramSource>& sources, std::vector<GLuint>& programs,
                    std::string& error);
-
-// The shaders of the renderer.
-namespace shaders {
-extern const char* const kMeshVertex;
-extern const char* const kBatchVertex;
-extern const char* const kMeshFragment;
-extern const char* const kDepthFragment;
-extern const char* const kEffectVertex;
-extern const char* const kEffectFragment;
-extern const char* const kUiVertex;
-extern const char* const kUiFragment;
-}  // namespace shaders
 
 }  // namespace platform
