@@ -48,7 +48,7 @@ function(stairrun_add_page_finish target)
   add_custom_command(OUTPUT ${stamp}
     COMMAND node ${finisher} ${STAIRRUN_STAGE_DIR} ${STAIRRUN_PAGE_DIR}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS stairrun stairrun_nav_bridge $<TARGET_FILE:stairrun> ${finisher_sources}
+    DEPENDS stairrun $<TARGET_FILE:stairrun> ${finisher_sources}
     COMMENT "Finishing the page: minified scripts, manifest, icons, service worker, compressed copies"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${stamp})

@@ -1,6 +1,8 @@
 #pragma once
 // A finger hint tracing a figure of eight about where it was placed: the vertical swing runs
-// at twice the horizontal one. One step per frame.
+// at twice the horizontal one. One step per frame. The figure's centre is where the layout puts
+// the hint's rectangle, every frame, so it stays in its place when the screen's size in pixels
+// changes (a page's render scale, a turned phone).
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
@@ -21,5 +23,10 @@ public:
     int angleSpeed = 5;  // [Units: degrees/frame] of the horizontal swing
     int angleCos = 0;    // [Units: degrees] never wrapped
     int angleSin = 0;    // [Units: degrees] never wrapped
-    platform::Vector2 startPos{0, 0};  // the rectangle's screen x and y at start
+    // The rectangle's place at start in its parent's layout [Units: parent space]; without a
+    // rectangle, its screen x and y [Units: screen pixels].
+    platform::Vector2 startPos{0, 0};
+
+private:
+    platform::Vector2 Centre();
 };

@@ -127,6 +127,26 @@ TEST_F(Hint, FingerTracesAFigureOfEightAboutItsStartAndStaysOnTheCanvasPlane) {
     }
 }
 
+TEST_F(Hint, FingerStaysAboutItsPlaceInTheLayoutWhenTheScreenChangesSize) {
+    // A finger centred on a scaled canvas beside a still mark of the same rectangle: whatever
+    // the screen's pixels, it swings about the mark.
+    const Json rect = {{"anchorMin", {0.5, 0.5}}, {"anchorMax", {0.5, 0.5}}, {"sizeDelta", {60, 60}}, {"anchoredPosition", {40, -100}}};
+    test::LoadObjects(engine, Json::array({test::CanvasObject(
+                                  "Canvas",
+                                  Json::array({test::Element("Finger", rect, Json::array({{{"type", "FingerPath"}, {"fields", {{"xLength", 80}}}}})),
+                                               test::Element("Mark", rect)}),
+                                  {{"referenceResolution", {540, 960}}})}));
+    platform::RectTransform* finger = test::RectOf("Canvas/Finger");
+    platform::RectTransform* mark = test::RectOf("Canvas/Mark");
+    for (const platform::Vector2 screen : {platform::Vector2{540, 960}, platform::Vector2{270, 480}, platform::Vector2{1080, 1920}}) {
+        engine.SetScreenSize(screen);
+        Frames(19);  // the horizontal swing through the middle: straight on the mark
+        EXPECT_NEAR(finger->transform()->position().x, mark->transform()->position().x, 1e-3f) << screen.x;
+        EXPECT_NEAR(finger->transform()->position().y, mark->transform()->position().y, 1e-3f) << screen.x;
+        Frames(53);  // back at the right end of the figure, a whole cycle on
+    }
+}
+
 TEST_F(Hint, FingerPutsItsZBackToZeroEveryFrame) {
     platform::RectTransform* rect = LoadHint({{"type", "FingerPath"}, {"fields", {{"xLength", 10}}}});
     Frames(1);

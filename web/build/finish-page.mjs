@@ -1,8 +1,7 @@
 #!/usr/bin/env node
 // Finishes the page: node web/build/finish-page.mjs STAGE_DIR PAGE_DIR [--version-note TEXT]
 //
-// STAGE_DIR holds what the link and the navigation bridge wrote (stairrun.js, .wasm, .data,
-// nav/...). PAGE_DIR gets, from it and from web/:
+// STAGE_DIR holds what the link wrote (stairrun.js, .wasm, .data). PAGE_DIR gets, from it and from web/:
 //   - every script minified (terser), index.html with the build's version stamped in it;
 //   - manifest.webmanifest and the icons it lists, drawn here (icons.mjs);
 //   - sw.js: web/sw.js after the version and the list of files it precaches, each with its
@@ -24,10 +23,9 @@ import { iconColours, pageIcons } from './icons.mjs';
 
 const webDir = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 
-// In the page folder but never loaded by the page, so never precached: the licences, shipped
-// for their terms, and the bridge's package.json, which tells node (the navigation checks,
-// which load the page's nav/ folder) to read bridge.js as a module.
-const notLoaded = (file) => path.basename(file) === 'LICENSE' || file === 'nav/package.json';
+// What the link writes into the stage; anything else there (left by an older build) is not
+// the page's.
+const stageFiles = ['stairrun.js', 'stairrun.wasm', 'stairrun.data'];
 const isScript = (file) => /\.(m?js)$/.test(file);
 
 function parseArguments(argv) {
@@ -48,20 +46,9 @@ function parseArguments(argv) {
     return options;
 }
 
-async function listFiles(root, under = '') {
-    const entries = await fs.readdir(path.join(root, under), { withFileTypes: true });
-    const files = [];
-    for (const entry of entries) {
-        const relative = under ? `${under}/${entry.name}` : entry.name;
-        if (entry.isDirectory()) files.push(...await listFiles(root, relative));
-        else if (entry.isFile()) files.push(relative);
-    }
-    return files.sort();
-}
-
 async function minify(file, text) {
     const { minify: terser } = await import('terser');
-    const module = file.endsWith('.mjs') || file.startsWith('nav/');
+    const module = file.endsWith('.mjs');
     const result = await terser(text, {
         module,
         ecma: 2020,
@@ -109,8 +96,7 @@ async function serviceWorker(version, precache) {
 // The page's files as { file: bytes }, minified and generated, sw.js and compressed copies aside.
 async function pageFiles(stage) {
     const files = new Map();
-    for (const file of await listFiles(stage)) {
-        if (file.endsWith('.br') || file.endsWith('.gz')) continue;
+    for (const file of stageFiles) {
         const bytes = await fs.readFile(path.join(stage, file));
         files.set(file, isScript(file) ? Buffer.from(await minify(file, bytes.toString('utf8'))) : bytes);
     }
@@ -170,14 +156,14 @@ async function main() {
     const options = parseArguments(process.argv.slice(2));
     const stat = await fs.stat(options.stage).catch(() => null);
     if (!stat?.isDirectory()) throw new Error(`${options.stage}: no stage folder (build the web preset first)`);
-    for (const needed of ['stairrun.js', 'stairrun.wasm', 'stairrun.data']) {
+    for (const needed of stageFiles) {
         if (!await fs.stat(path.join(options.stage, needed)).catch(() => null)) throw new Error(`${options.stage}/${needed} is missing`);
     }
     const files = await pageFiles(options.stage);
     const version = versionOf(files, options.versionNote);
     files.set('index.html', Buffer.from(stampIndex(files.get('index.html').toString('utf8'), version)));
     const precache = {};
-    for (const [file, bytes] of files) if (!notLoaded(file)) precache[file] = sha256(bytes);
+    for (const [file, bytes] of files) precache[file] = sha256(bytes);
     files.set('sw.js', Buffer.from(await serviceWorker(version, precache)));
     await writePage(options.page, files);
     console.log(`finish-page: ${options.page} version ${version}, ${files.size} files`);

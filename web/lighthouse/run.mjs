@@ -48,7 +48,13 @@ try {
         const out = mkdtempSync(path.join(os.tmpdir(), 'stairrun-lighthouse-'));
         try {
             const report = path.join(out, 'report.json');
-            const flags = ['--headless=new', '--enable-unsafe-swiftshader', '--no-first-run', '--disable-background-networking'];
+            // ANGLE on SwiftShader: without it, headless Chromium on a machine with no GPU draws
+            // WebGL through a path whose every frame ends in a pixel read-back that waits for the
+            // GPU process to finish drawing in software, and most of the main thread's time went
+            // there (a trivial full-screen WebGL page scored 0.87 so, 0.95 with the flag). A
+            // phone's GPU draws asynchronously; this flag is the closest a GPU-less machine gets.
+            const flags = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
+                '--disable-background-networking'];
             if (process.getuid?.() === 0) flags.push('--no-sandbox');
             execFileSync(lighthouse, [`${url}index.html?seed=5`, '--quiet', '--output=json', `--output-path=${report}`,
                 `--chrome-flags=${flags.join(' ')}`, '--only-categories=performance,accessibility,best-practices'], {

@@ -2,7 +2,7 @@
 // game, it is installable (manifest, icons, service worker) and plays offline, a rebuilt page
 // served in place replaces the cached one on the next visit without ever mixing the two, its
 // compressed copies are the files, the JSON store survives a reload, and the render scale
-// adapts to a CPU throttled 4x and back. A folder that is not a finished page (the stand-in
+// goes down under slow frames and back up under quick ones. A folder that is not a finished page (the stand-in
 // fixture has no service worker) skips these, saying so.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -14,8 +14,8 @@ import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 
-import { Finger, gameState, launchPhone, loadGame, openPage, phone, waitForHook, waitForState } from './lib/browser.mjs';
-import { startStaticServer } from './lib/static-server.mjs';
+import { Finger, gameState, loadGame, phone, waitForHook, waitForState } from './lib/browser.mjs';
+import { openPhonePage } from './lib/phone-page.mjs';
 
 const pageDir = process.env.STAIRRUN_PAGE_DIR;
 const finished = Boolean(pageDir) && existsSync(path.join(pageDir, 'sw.js'));
@@ -70,23 +70,18 @@ describe('the page as a phone app', { skip }, () => {
     });
 
     describe('in a phone browser', () => {
+        let phonePage;
         let server;
         let browser;
         let page;
         let cdp;
-        let log;
 
         before(async () => {
-            server = await startStaticServer(pageDir);
-            browser = await launchPhone();
-            ({ page, cdp, log } = await openPage(browser.context));
+            phonePage = await openPhonePage({ dir: pageDir });
+            ({ server, browser, page, cdp } = phonePage);
         });
 
-        after(async () => {
-            if (log?.length) console.log(`the page's errors (last 20):\n  ${log.slice(-20).join('\n  ')}`);
-            await browser?.close();
-            await server?.close();
-        });
+        after(() => phonePage?.close());
 
         test('paints its shell, title and progress bar, before the game has downloaded', async () => {
             let release;
@@ -122,6 +117,18 @@ describe('the page as a phone app', { skip }, () => {
             }));
             assert.equal(after.hidden, true, 'the game replaces the shell');
             assert.ok(after.shellMs < after.gameMs, `the shell (${after.shellMs} ms) came before the game (${after.gameMs} ms)`);
+        });
+
+        test('loads one WebAssembly module, the game\'s own, and no navigation module beside it', async () => {
+            const servedBefore = server.served.length;
+            await loadGame(page, `${server.url}index.html?seed=5`);
+            await waitForState(page, (s) => s.state === 'MENU');
+            const asked = server.served.slice(servedBefore).map((file) => `/${file.path}`);
+            const fetched = await page.evaluate(() => performance.getEntriesByType('resource').map((entry) => new URL(entry.name).pathname));
+            const files = [...new Set([...asked, ...fetched])].filter((file) => file !== '/sw.js');
+            assert.deepEqual(files.filter((file) => file.endsWith('.wasm')), ['/stairrun.wasm'], files.join(', '));
+            assert.deepEqual(files.filter((file) => file.startsWith('/nav/') || /recast|detour/i.test(file)), [], files.join(', '));
+            assert.equal(await page.evaluate(() => typeof globalThis.stairrunNav), 'undefined');
         });
 
         test('has a valid manifest and a registered service worker, and is installable', async () => {
@@ -163,7 +170,7 @@ describe('the page as a phone app', { skip }, () => {
                 }
                 return out;
             });
-            for (const file of pageFiles(pageDir).filter((f) => !f.endsWith('LICENSE') && f !== 'sw.js' && f !== 'nav/package.json')) {
+            for (const file of pageFiles(pageDir).filter((f) => !f.endsWith('LICENSE') && f !== 'sw.js')) {
                 assert.equal(cached[file], sha256(readFileSync(path.join(pageDir, file))), `${file} is cached as built`);
             }
         });
@@ -214,11 +221,10 @@ describe('the page as a phone app', { skip }, () => {
         const work = mkdtempSync(path.join(os.tmpdir(), 'stairrun-rebuild-'));
         const served = path.join(work, 'page');
         cpSync(pageDir, served, { recursive: true });
-        const server = await startStaticServer(served);
-        const browser = await launchPhone();
+        const phonePage = await openPhonePage({ dir: served });
         try {
-            const { page } = await openPage(browser.context);
-            const url = `${server.url}index.html?seed=5`;
+            const { page } = phonePage;
+            const url = phonePage.url('seed=5');
             await loadGame(page, url);
             await waitForOfflineReady(page);
             await page.reload();
@@ -265,48 +271,43 @@ describe('the page as a phone app', { skip }, () => {
             });
             assert.deepEqual(left, [`stairrun-${newVersion}`], 'the old build\'s cache goes once no page uses it');
         } finally {
-            await browser.close();
-            await server.close();
+            await phonePage.close();
             rmSync(work, { recursive: true, force: true });
         }
     });
 
-    test('the render scale moves down with the CPU throttled 4x and back up without', async () => {
-        const server = await startStaticServer(pageDir);
-        const browser = await launchPhone({ deviceScaleFactor: 1 });
+    test('the render scale moves down under slow frames and back up under quick ones', async () => {
+        // The frame times reach the scale through the page's hook, so the verdict is the same
+        // on a fast machine and a loaded one; only the wait for enough frames differs.
+        const phonePage = await openPhonePage({ dir: pageDir });
         try {
-            const { page, cdp } = await openPage(browser.context);
-            await loadGame(page, `${server.url}index.html?seed=5`);
+            const { page } = phonePage;
+            await loadGame(page, phonePage.url('seed=5'));
             const scale = async () => (await gameState(page)).canvas.renderScale;
-            const waitForScale = async (predicate, timeoutMs, what) => {
+            const waitForScale = async (predicate, what) => {
                 const start = Date.now();
                 let last;
-                while (Date.now() - start < timeoutMs) {
+                while (Date.now() - start < 180000) {
                     last = await scale();
                     if (predicate(last)) return last;
-                    await page.waitForTimeout(250);
+                    await page.waitForTimeout(100);
                 }
-                throw new Error(`${what}: the render scale stayed at ${last} for ${timeoutMs} ms`);
+                throw new Error(`${what}: the render scale stayed at ${last} (frame ${(await gameState(page)).frame})`);
             };
-            // The game's own target, 60 frames a second: at one drawing-buffer pixel a CSS pixel
-            // this machine's software WebGL (SwiftShader) holds it unthrottled, and cannot with the
-            // CPU 4x slower. At 30 the page now keeps up even throttled, so nothing would move. A
-            // rate that does not divide the display's 60 would make every other frame look late.
             await page.evaluate(() => window.stairrun.setFrameRate(60));
-            const top = await waitForScale((s) => s === 1, 30000, 'unthrottled, it reaches the top');
-            await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
-            let lowest;
-            try {
-                lowest = await waitForScale((s) => s < top, 30000, 'throttled 4x, it goes down');
-                await page.waitForTimeout(3000);
-                lowest = Math.min(lowest, await scale());
-            } finally {
-                await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
-            }
-            await waitForScale((s) => s > lowest, 60000, 'unthrottled again, it goes back up');
+            const start = await scale();
+            const quick = { intervalMs: 1000 / 60, workMs: 2 };
+            const slow = { intervalMs: 50, workMs: 45 };
+            await page.evaluate((times) => window.stairrun.injectFrameTimes(times), quick);
+            const high = await waitForScale((s) => s > start, 'frames on time with room to spare raise it');
+            await page.evaluate((times) => window.stairrun.injectFrameTimes(times), slow);
+            const low = await waitForScale((s) => s < high, 'frames missing their time lower it');
+            await page.evaluate((times) => window.stairrun.injectFrameTimes(times), quick);
+            await waitForScale((s) => s > low, 'on time again, it goes back up');
+            await page.evaluate(() => window.stairrun.injectFrameTimes(null));
+            assert.deepEqual(phonePage.pageErrors(), []);
         } finally {
-            await browser.close();
-            await server.close();
+            await phonePage.close();
         }
     });
 });

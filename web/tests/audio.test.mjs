@@ -11,13 +11,9 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import {
-    Finger, hidePage, launchPhone, loadGame, openPage, phone, sampleFrames, showPage, waitForState,
-} from './lib/browser.mjs';
-import { startStaticServer } from './lib/static-server.mjs';
+import { Finger, hidePage, loadGame, phone, sampleFrames, showPage, waitForState } from './lib/browser.mjs';
+import { openPhonePage } from './lib/phone-page.mjs';
 
-const pageDir = process.env.STAIRRUN_PAGE_DIR;
-const pageQuery = ['seed=5', process.env.STAIRRUN_PAGE_QUERY].filter(Boolean).join('&');
 const centre = { x: phone.width / 2, y: phone.height * 0.6 };
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -44,25 +40,17 @@ async function waitForAudio(page, predicateSource, what, timeoutMs = 10000) {
 }
 
 describe('the game page sounds', () => {
-    let server;
-    let browser;
+    let phonePage;
     let page;
     let cdp;
-    let log;
 
     before(async () => {
-        assert.ok(pageDir, 'STAIRRUN_PAGE_DIR must name the page folder');
-        server = await startStaticServer(pageDir);
-        browser = await launchPhone();
-        ({ page, cdp, log } = await openPage(browser.context));
-        await loadGame(page, `${server.url}index.html?${pageQuery}`);
+        phonePage = await openPhonePage();
+        ({ page, cdp } = phonePage);
+        await loadGame(page, phonePage.url());
     });
 
-    after(async () => {
-        if (log?.length) console.log(`the page's errors (last 20):\n  ${log.slice(-20).join('\n  ')}`);
-        await browser?.close();
-        await server?.close();
-    });
+    after(() => phonePage?.close());
 
     test('waits for the first tap, then plays; a hidden page is suspended and comes back', async () => {
         assert.ok(await audio(page), 'the page has an audio output');
@@ -91,12 +79,12 @@ describe('the game page sounds', () => {
         await showPage(page);
         await waitForAudio(page, (a) => a.state === 'running', 'shown again, the output runs');
         await waitForAudio(page, `(a) => a.musicBlocks > ${hidden.musicBlocks}`, 'shown again, the music goes on');
-        assert.deepEqual(log.filter((line) => line.startsWith('page error:')), []);
+        assert.deepEqual(phonePage.pageErrors(), []);
     });
 
     test('with the sound switched off the game starts and plays, and nothing sounds', async () => {
         await page.evaluate(() => localStorage.setItem('stairrun:prefs:Sound', 'i:0'));
-        await loadGame(page, `${server.url}index.html?${pageQuery}`);
+        await loadGame(page, phonePage.url());
         const finger = new Finger(cdp);
         try {
             await finger.press(centre.x, centre.y);
@@ -108,6 +96,6 @@ describe('the game page sounds', () => {
             await finger.release();
             await page.evaluate(() => localStorage.removeItem('stairrun:prefs:Sound'));
         }
-        assert.deepEqual(log.filter((line) => line.startsWith('page error:')), []);
+        assert.deepEqual(phonePage.pageErrors(), []);
     });
 });

@@ -10,40 +10,31 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import {
-    Finger, canvasPicture, describePicture, gameState, hidePage, holdFrames, launchPhone, loadGame,
-    looksRendered, openPage, phone, sampleFrames, showPage, waitForHook, waitForState,
+    Finger, canvasPicture, describePicture, gameState, hidePage, holdFrames, loadGame,
+    looksRendered, phone, sampleFrames, showPage, waitForHook, waitForState,
 } from './lib/browser.mjs';
 import { decodePng, meanDifference } from './lib/png.mjs';
-import { startStaticServer } from './lib/static-server.mjs';
+import { openPhonePage } from './lib/phone-page.mjs';
 
-const pageDir = process.env.STAIRRUN_PAGE_DIR;
-const pageQuery = ['seed=5', process.env.STAIRRUN_PAGE_QUERY].filter(Boolean).join('&');
 const centre = { x: phone.width / 2, y: phone.height * 0.6 };
 const prefsPrefix = 'stairrun:prefs:';
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 describe('the game page on a phone', () => {
+    let phonePage;
     let server;
-    let browser;
     let page;
     let cdp;
-    let log;
     let url;
 
     before(async () => {
-        assert.ok(pageDir, 'STAIRRUN_PAGE_DIR must name the page folder');
-        server = await startStaticServer(pageDir);
-        url = `${server.url}index.html?${pageQuery}`;
-        browser = await launchPhone();
-        ({ page, cdp, log } = await openPage(browser.context));
+        phonePage = await openPhonePage();
+        ({ server, page, cdp } = phonePage);
+        url = phonePage.url();
     });
 
-    after(async () => {
-        if (log?.length) console.log(`the page's errors (last 20):\n  ${log.slice(-20).join('\n  ')}`);
-        await browser?.close();
-        await server?.close();
-    });
+    after(() => phonePage?.close());
 
     // Starts a fresh game with a finger held on the screen; the caller releases it.
     async function startPlaying() {
@@ -54,9 +45,7 @@ describe('the game page on a phone', () => {
         return finger;
     }
 
-    function pageErrors() {
-        return log.filter((line) => line.startsWith('page error:'));
-    }
+    const pageErrors = () => phonePage.pageErrors();
 
     test('loads, fills the phone screen and draws the menu', async () => {
         await loadGame(page, url);

@@ -50,7 +50,9 @@ export function compareResults(page, native) {
     };
 }
 
-async function playOnPage(browserContext, serverUrl, name) {
+// Plays the replay `name`, served at serverUrl, on a page of the context; resolves to the page's
+// replayResult() and its errors.
+export async function playOnPage(browserContext, serverUrl, name) {
     const { page, log } = await openPage(browserContext);
     try {
         await loadGame(page, `${serverUrl}index.html?replay=${encodeURIComponent(name)}&replay-anyway`, 120000);

@@ -82,7 +82,11 @@ int main() {
     auto* game = new platform::PreparedGame(options, STAIRRUN_SOURCE_CONTENT_DIR, InstallPageDeviceBackends);
     try {
         if (const std::optional<int> status = game->PrepareBeforeContent()) {
-            Fail("its input, replay or saved data did not load (the console says why).");
+            if (!game->replayRefusal().empty()) {
+                stairrun_page_failed(("This run is not played here: " + game->replayRefusal() + ".").c_str());
+            } else {
+                Fail("its input, replay or saved data did not load (the console says why).");
+            }
             return *status;
         }
     } catch (const std::exception& e) {

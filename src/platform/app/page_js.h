@@ -7,6 +7,8 @@ char* stairrun_page_query();
 void stairrun_page_first_frame();
 // The game shows its start menu for the first time.
 void stairrun_page_menu_shown();
+// The game's state as the test hook names it ("MENU", "PLAYING", "COMPLETE", "GAMEOVER") changed.
+void stairrun_page_state_changed(const char* state);
 // The WebGL context was lost (nonzero) or restored (zero): the page shows or hides its message.
 void stairrun_page_context_lost(int lost);
 // The phone's safe-area insets, left, top, right, bottom in CSS pixels, into out[0..3].

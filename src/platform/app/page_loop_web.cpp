@@ -23,6 +23,7 @@
 #include "platform/input/input_module.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/render_system.h"
+#include "platform/ui/ui_layout.h"
 
 namespace platform {
 namespace {
@@ -90,6 +91,14 @@ public:
     void PinRenderScale(double scale) {
         pinnedScale_ = scale > 0 ? std::min(scale, kMaxRenderScale) : 0;
         FitCanvas();
+    }
+
+    // The frame interval and engine work the render scale is told of for every frame from now
+    // on, in place of the measured ones (an interval of 0 or less: measured again), so a test
+    // of its verdicts does not depend on the machine's pace.
+    void InjectFrameTimes(double intervalMs, double workMs) {
+        injectedIntervalMs_ = intervalMs > 0 ? intervalMs : 0;
+        injectedWorkMs_ = std::max(workMs, 0.0);
     }
 
 private:
@@ -218,7 +227,12 @@ private:
             firstDrawn_ = true;
             stairrun_page_first_frame();
         }
-        if (!menuShown_ && ShowsMenu()) {
+        const std::string state = PageStateNow();
+        if (state != shownState_) {
+            shownState_ = state;
+            stairrun_page_state_changed(state.c_str());
+        }
+        if (!menuShown_ && state == "MENU") {
             menuShown_ = true;
             stairrun_page_menu_shown();
         }
@@ -237,17 +251,21 @@ private:
         times_.Add(endMs, endMs - startMs - renderMs, renderMs);
         // The scale leaves out stalls (a page back from hidden): they are no measure of the device.
         scale_.SetTargetFrameRate(targetRate);
-        if (scale_.OnFrame(elapsed * 1000.0, endMs - startMs)) FitCanvas();
+        const bool injected = injectedIntervalMs_ > 0;
+        if (scale_.OnFrame(injected ? injectedIntervalMs_ : elapsed * 1000.0, injected ? injectedWorkMs_ : endMs - startMs)) {
+            FitCanvas();
+        }
         ++frames_;
     }
 
-    static bool ShowsMenu() {
+    // The game's state as the test hook names it; empty before the game reports one.
+    static std::string PageStateNow() {
         for (const auto& [name, field] : RunReport::fields()) {
             if (name != "state") continue;
             const nlohmann::json state = field();
-            return state.is_string() && PageStateName(state.get<std::string>()) == "MENU";
+            return state.is_string() ? PageStateName(state.get<std::string>()) : std::string();
         }
-        return false;
+        return {};
     }
 
     // An exception out of a frame would end the page's loop silently; say so on the page instead.
@@ -373,6 +391,7 @@ private:
     AdaptiveRenderScale scale_;
     double deviceRatio_ = 0;
     double pinnedScale_ = 0;  // a scale held by the test hook, or 0
+    double injectedIntervalMs_ = 0, injectedWorkMs_ = 0;  // frame times given by the test hook, or 0
     bool fixedFrames_ = false;
     RenderPhaseClock* renderClock_ = nullptr;
     PageFrameTimes times_;
@@ -383,6 +402,7 @@ private:
     bool hidden_ = false;
     bool contextLost_ = false;
     bool menuShown_ = false;
+    std::string shownState_;
     bool firstDrawn_ = false;
     bool loopStarted_ = false;
     bool failed_ = false;
@@ -422,6 +442,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE void stairrun_set_fixed_frames(int fixed) {
 // window.stairrun.pinRenderScale(s): holds the render scale at s (0 lets it adapt again).
 extern "C" EMSCRIPTEN_KEEPALIVE void stairrun_pin_render_scale(double scale) {
     if (platform::thePage) platform::thePage->PinRenderScale(scale);
+}
+
+// window.stairrun.injectFrameTimes(interval, work): what the render scale is told each frame took
+// (interval 0: the measured times again).
+extern "C" EMSCRIPTEN_KEEPALIVE void stairrun_inject_frame_times(double intervalMs, double workMs) {
+    if (platform::thePage) platform::thePage->InjectFrameTimes(intervalMs, workMs);
+}
+
+// window.stairrun.uiLayout() reads this: where the drawn UI elements are (ui_layout.h). The
+// text stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* stairrun_ui_layout_json() {
+    static std::string text;
+    text = platform::DescribeUiLayout().dump();
+    return text.c_str();
 }
 
 // window.stairrun.state() reads this: the page's state as a JSON object ("null" before the

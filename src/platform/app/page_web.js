@@ -1,8 +1,11 @@
 // What the game's C++ side calls on the page (web/index.html installs globalThis.stairrunPage).
 // The page may be a bare one without it (a test harness), so every call checks.
 mergeInto(LibraryManager.library, {
+  // A run opened from a shared link comes as a replay the page has unpacked (web/index.html).
   stairrun_page_query: function () {
-    const text = typeof location === 'undefined' ? '' : location.search;
+    let text = typeof location === 'undefined' ? '' : location.search;
+    const shared = globalThis.stairrunPage && globalThis.stairrunPage.sharedReplay;
+    if (shared) text += (text ? '&' : '?') + 'replay=' + encodeURIComponent(shared);
     const size = lengthBytesUTF8(text) + 1;
     const copy = _malloc(size);
     stringToUTF8(text, copy, size);
@@ -16,6 +19,10 @@ mergeInto(LibraryManager.library, {
 
   stairrun_page_menu_shown: function () {
     if (globalThis.stairrunPage) globalThis.stairrunPage.menuShown();
+  },
+
+  stairrun_page_state_changed: function (state) {
+    if (globalThis.stairrunPage && globalThis.stairrunPage.stateChanged) globalThis.stairrunPage.stateChanged(UTF8ToString(state));
   },
 
   stairrun_page_context_lost: function (lost) {

@@ -190,6 +190,7 @@ bool PreparedGame::LoadPlayback() {
     const std::string mismatch = ReplaySession::Mismatch(replay->header, contentHash_);
     if (!mismatch.empty()) {
         if (!options_.replayAnyway) {
+            replayRefusal_ = mismatch;
             std::cerr << "stairrun: " << options_.replayFile->string() << " is not played: " << mismatch
                       << " (--replay-anyway plays it all the same)\n";
             return false;

@@ -58,6 +58,8 @@ public:
     const ScriptedInput* script() const { return script_ ? &*script_ : nullptr; }
     // The bot, when --autoplay asked for one.
     const InputSource* bot() const { return bot_.get(); }
+    // Why the replay was refused (another game version or content), when it was; else empty.
+    const std::string& replayRefusal() const { return replayRefusal_; }
 
 private:
     bool LockDataFolder();
@@ -86,6 +88,7 @@ private:
     bool installed_ = false;
     uint64_t seed_ = 0;
     std::string contentHash_;
+    std::string replayRefusal_;
     // Declared before the engine, which points at it.
     ReplaySession replay_;
     std::optional<ScriptedInput> script_;

@@ -1,8 +1,7 @@
 #pragma once
 // The navigation library behind the surface and agent components: baking a walkable surface
-// and moving a crowd of agents over it. Natively this is Recast/Detour; the browser build puts
-// the WebAssembly port of the same library behind this interface. Nothing outside platform/nav
-// includes this header, and no library type appears in it.
+// and moving a crowd of agents over it: Recast/Detour, in the native builds and on the page
+// alike. Nothing outside platform/nav includes this header, and no library type appears in it.
 #include <memory>
 #include <string>
 

@@ -13,12 +13,10 @@ struct NavBakeSettings {
     float minRegionArea = 2.0f;  // [Units: world units^2] [Limits: >= 0] smaller islands are dropped
 };
 
-// Empty when the settings can be baked with; otherwise the first bad one by its field name. Both
-// navigation backends refuse the same settings with the same words.
+// Empty when the settings can be baked with; otherwise the first bad one by its field name.
 std::string SettingsProblem(const NavBakeSettings& settings);
 
-// The bake's fixed choices, one set for both navigation backends so that they cut the same
-// polygons from the same course.
+// The bake's fixed choices.
 namespace bake_constants {
 // Spans keep this much of a voxel below a level surface, so a floor whose height is a whole
 // number of voxels comes out at its true height rather than one voxel above it.

@@ -1,10 +1,6 @@
 // The navigation backend on its own, below the components: grid stats, headroom, agents that
-// are placed, brake, are removed and re-used, and a crowd that grows. Natively this is the
-// Detour backend; web/nav/test/run builds this folder against the browser's backend and runs
-// it in node, so both backends answer the same cases.
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
+// are placed, brake, are removed and re-used, and a crowd that grows: the Detour backend, which
+// the native builds and the page both run.
 
 #include <gtest/gtest.h>
 
@@ -142,25 +138,6 @@ TEST_F(NavBackendTest, FailedBakeLeavesNoSurfaceAndNoAgent) {
         EXPECT_FALSE(State(agent).moving) << c.what;
     }
 }
-
-#ifdef __EMSCRIPTEN__
-TEST_F(NavBackendTest, PageWithoutTheBridgeGetsAClearError) {
-    // A page that starts the game before importing nav/bridge.js.
-    EM_ASM({
-        globalThis.stairrunNavAside = globalThis.stairrunNav;
-        delete globalThis.stairrunNav;
-    });
-    const bool baked = Bake(Floor());
-    EM_ASM({
-        globalThis.stairrunNav = globalThis.stairrunNavAside;
-        delete globalThis.stairrunNavAside;
-    });
-    EXPECT_FALSE(baked);
-    EXPECT_NE(error.find("the navigation bridge is missing"), std::string::npos) << error;
-    EXPECT_FALSE(backend->hasSurface());
-    EXPECT_TRUE(std::isnan(Nearest(Vector3(0)).x));
-}
-#endif
 
 // ---- agents --------------------------------------------------------------------------------
 

@@ -1,7 +1,5 @@
 #pragma once
-// Ground, obstacles and broken bakes that the navigation tests share; the same tests run
-// against the Detour backend natively and against the browser's backend in node
-// (web/nav/test/run).
+// Ground, obstacles and broken bakes that the navigation tests share.
 #include <cmath>
 #include <functional>
 #include <string>

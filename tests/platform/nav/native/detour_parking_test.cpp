@@ -2,7 +2,7 @@
 // must not change a single bit of any agent's motion: two backends, one parking and one not,
 // play the same scene (idle groups that settle, chasers that pass through and beside them and
 // re-aim at their points every frame, agents added, removed, retuned, sent off and stopped)
-// and must agree after every frame. Native only: the browser's backend has no parking.
+// and must agree after every frame.
 #include <gtest/gtest.h>
 
 #include <cstring>

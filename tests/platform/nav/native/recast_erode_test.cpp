@@ -1,6 +1,5 @@
 // The bake's own erosion by the agent radius against Recast's: the same spans must come out
 // unwalkable on grids with holes, steps, storeys, narrow strips and spans already unwalkable.
-// Native only: the browser's backend bakes with the library's own erosion.
 #include <gtest/gtest.h>
 
 #include <Recast.h>
