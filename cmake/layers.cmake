@@ -36,17 +36,18 @@ set(STAIRRUN_PLATFORM_USES_app core input store physics anim audio ui nav render
 # platform module. The game's components reach one another through the game controller
 # (flow/GameController: its LM, PC, CC, haptics...) and every one of them reaches it back, so
 # flow and most folders use each other: those edges are the game's own design, not a lapse.
-# What the table keeps out: camera and bot are used by no other folder, util (A, the list
-# extensions, the file store) uses flow only for the saved values' keys (flow/Data.h), services
-# know no characters, level no pickups, and nothing of the game sees bot.
+# What the table keeps out: camera is used only by the characters (player and enemies kick the
+# view on a landing or a hit), util (A, the list extensions, the file store) uses flow only for
+# the saved values' keys (flow/Data.h), services know no characters, level no pickups, and
+# nothing of the game sees bot.
 set(STAIRRUN_GAME_FOLDERS util flow services ui level player enemies pickups camera bot)
 set(STAIRRUN_GAME_USES_util flow)
 set(STAIRRUN_GAME_USES_flow util services ui level player)
 set(STAIRRUN_GAME_USES_services util flow)
-set(STAIRRUN_GAME_USES_ui util flow services player)
+set(STAIRRUN_GAME_USES_ui util flow services player level)
 set(STAIRRUN_GAME_USES_level util flow ui player enemies)
-set(STAIRRUN_GAME_USES_player util flow services ui level pickups)
-set(STAIRRUN_GAME_USES_enemies util flow services ui level player pickups)
+set(STAIRRUN_GAME_USES_player util flow services ui level pickups camera)
+set(STAIRRUN_GAME_USES_enemies util flow services ui level player pickups camera)
 set(STAIRRUN_GAME_USES_pickups util flow services ui player)
 set(STAIRRUN_GAME_USES_camera util flow)
 set(STAIRRUN_GAME_USES_bot util flow level player enemies pickups)

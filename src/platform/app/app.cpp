@@ -16,7 +16,7 @@
 #include "platform/app/window_loop.h"
 #include "platform/core/engine.h"
 #include "platform/device/device.h"
-#include "platform/ui/ui_layout.h"
+#include "platform/app/ui_layout.h"
 
 namespace platform {
 namespace {

@@ -23,7 +23,7 @@
 #include "platform/input/input_module.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/render_system.h"
-#include "platform/ui/ui_layout.h"
+#include "platform/app/ui_layout.h"
 
 namespace platform {
 namespace {

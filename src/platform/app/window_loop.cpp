@@ -19,7 +19,7 @@
 #include "platform/render/render_system.h"
 #include "platform/render/text_mesh.h"
 #include "platform/ui/text.h"
-#include "platform/ui/ui_layout.h"
+#include "platform/app/ui_layout.h"
 
 namespace platform {
 namespace {

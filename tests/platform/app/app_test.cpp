@@ -83,13 +83,25 @@ TEST_F(GameBinary, ASecondCopyOnTheSameDataFolderIsRefused) {
     int pid = 0;
     ASSERT_EQ(fscanf(first, "%d", &pid), 1);
     pclose(first);
-    // Until the first copy holds it, the lock file may not be there yet.
-    GameRun second;
-    for (int tries = 0; tries < 200; ++tries) {
-        second = RunGame("--headless --frames 1" + Data());
-        if (second.status != 0) break;
-        usleep(50 * 1000);
+    // The second copy is started only once the first holds the folder: started earlier, it
+    // could take the folder first and turn the first away. A loaded machine may take long to
+    // get there, so the wait is long; it ends at once if the first copy has gone.
+    // The kernel's list of locks tells without taking one, which could turn the first away.
+    auto holdsAFolderLock = [](int process) {
+        std::ifstream locks("/proc/locks");
+        std::string number, kind, mode, access, holder, rest;
+        while (locks >> number >> kind >> mode >> access >> holder && std::getline(locks, rest)) {
+            if (kind == "FLOCK" && holder == std::to_string(process)) return true;
+        }
+        return false;
+    };
+    bool held = false;
+    for (int waited = 0; waited < 1200 && !held && kill(pid, 0) == 0; ++waited) {
+        held = holdsAFolderLock(pid);
+        if (!held) usleep(100 * 1000);
     }
+    ASSERT_TRUE(held) << "the first copy never took the data folder";
+    const GameRun second = RunGame("--headless --frames 1" + Data());
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     EXPECT_EQ(second.status, 1) << second.out;

@@ -1,4 +1,4 @@
-#include "platform/ui/ui_layout.h"
+#include "platform/app/ui_layout.h"
 
 #include "platform/core/atomic_write.h"
 #include "platform/core/engine.h"
