@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "camera/CameraShake.h"
@@ -31,6 +32,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 #include "player/Player.h"
+#include "support/case_names.h"
 #include "support/game_fixture.h"
 #include "ui/EarnedCountUp.h"
 #include "player/HangPoint.h"
@@ -148,46 +150,62 @@ TEST_F(Feedback, TheMenuTakesATapOnItsSettingsFromItsFirstFrame) {
         << "the menu fades in without moving its buttons";
 }
 
-// From the panel's first frame to the end of its count, at every window shape: the line is
-// drawn on one line, reads 0 before it counts, and shows what was earned only when the count
-// lands there.
-TEST_F(Feedback, TheCompleteLineStaysOnOneLineAndCountsUpFromZero) {
-    struct Earning {
-        int collected, multiplier;
-    };
-    // Earnings 0, 9, 10, 99, 999 and 99,999 by different tiles, and the longest lines there are.
-    const Earning earnings[] = {{0, 1},  {0, 10},    {9, 1},     {3, 3},     {10, 1},   {5, 2},     {1, 10},
-                                {99, 1}, {11, 9},    {999, 1},   {111, 9},   {99999, 1}, {33333, 3}, {11111, 9},
-                                {9999, 10}, {19999, 5}};
+// A complete panel's earnings at a window shape: earnings 0, 9, 10, 99, 999 and 99,999 by
+// different tiles, and the longest lines there are, at a phone's, a tablet's and a desktop's
+// shape.
+struct CompleteLineCase {
+    std::string name;
+    int collected, multiplier;
+    platform::Vector2 shape;
+};
+
+std::vector<CompleteLineCase> CompleteLineCases() {
+    const std::pair<int, int> earnings[] = {{0, 1},    {0, 10},   {9, 1},     {3, 3},     {10, 1},   {5, 2},
+                                            {1, 10},   {99, 1},   {11, 9},    {999, 1},   {111, 9},  {99999, 1},
+                                            {33333, 3}, {11111, 9}, {9999, 10}, {19999, 5}};
     const platform::Vector2 shapes[] = {{390, 844}, {768, 1024}, {1280, 720}};
+    std::vector<CompleteLineCase> cases;
     for (const platform::Vector2 shape : shapes) {
-        for (const Earning& e : earnings) {
-            const int earned = e.collected * e.multiplier;
-            SCOPED_TRACE(::testing::Message() << e.collected << " x " << e.multiplier << " at " << shape.x << "x" << shape.y);
-            engine.reset();
-            engine = test::GameEngine();
-            engine->SetScreenSize(shape);
-            Frames(2);
-            StartPlaying();
-            CompleteOnTile(e.collected, e.multiplier);
-            platform::Text* label = Find("Canvas/PanelComplete/EarnedDiamond")->GetComponent<platform::Text>();
-            const std::string total = EarnedCountUp::Line(e.collected, e.multiplier, earned, earned);
-            std::vector<std::string> seen;
-            int mostLines = 0;
-            for (int i = 0; i < 200; ++i) {
-                Frames(1);
-                if (seen.empty() || seen.back() != label->text()) seen.push_back(label->text());
-                mostLines = std::max(mostLines, platform::LayOutShownText(*label).block.lines);
-            }
-            EXPECT_EQ(mostLines, 1) << "drawn on one line at every step";
-            ASSERT_FALSE(seen.empty());
-            EXPECT_EQ(seen.front(), EarnedCountUp::Line(e.collected, e.multiplier, earned, 0)) << "from the first frame";
-            EXPECT_EQ(seen.back(), total);
-            EXPECT_EQ(std::count(seen.begin(), seen.end(), total), 1)
-                << "the total only where the count ends: " << ::testing::PrintToString(seen);
+        for (const auto& [collected, multiplier] : earnings) {
+            const std::string name = std::to_string(collected) + "x" + std::to_string(multiplier) + "At" +
+                                     std::to_string(static_cast<int>(shape.x)) + "x" + std::to_string(static_cast<int>(shape.y));
+            cases.push_back({name, collected, multiplier, shape});
         }
     }
+    return cases;
 }
+
+class CompleteLine : public Feedback, public ::testing::WithParamInterface<CompleteLineCase> {};
+
+// From the panel's first frame to the end of its count: the line is drawn on one line, reads 0
+// before it counts, and shows what was earned only when the count lands there.
+TEST_P(CompleteLine, StaysOnOneLineAndCountsUpFromZero) {
+    const CompleteLineCase& c = GetParam();
+    const int earned = c.collected * c.multiplier;
+    engine.reset();
+    engine = test::GameEngine();
+    engine->SetScreenSize(c.shape);
+    Frames(2);
+    StartPlaying();
+    CompleteOnTile(c.collected, c.multiplier);
+    platform::Text* label = Find("Canvas/PanelComplete/EarnedDiamond")->GetComponent<platform::Text>();
+    const std::string total = EarnedCountUp::Line(c.collected, c.multiplier, earned, earned);
+    std::vector<std::string> seen;
+    int mostLines = 0;
+    for (int i = 0; i < 200; ++i) {
+        Frames(1);
+        if (seen.empty() || seen.back() != label->text()) seen.push_back(label->text());
+        mostLines = std::max(mostLines, platform::LayOutShownText(*label).block.lines);
+    }
+    EXPECT_EQ(mostLines, 1) << "drawn on one line at every step";
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), EarnedCountUp::Line(c.collected, c.multiplier, earned, 0)) << "from the first frame";
+    EXPECT_EQ(seen.back(), total);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), total), 1)
+        << "the total only where the count ends: " << ::testing::PrintToString(seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Earnings, CompleteLine, ::testing::ValuesIn(CompleteLineCases()), test::CaseNames{});
 
 TEST_F(Feedback, TheCountTicksUpAScaleOnceTheContentsShowAndLandsWithItsOwnSound) {
     StartPlaying();
