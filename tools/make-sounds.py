@@ -275,7 +275,7 @@ SOUNDS.update({f.__name__.replace("_", "-"): f for f in (music_bass, music_keys,
 KINDS = {
     "fanfare": -13.0,   # the level complete
     "sting": -18.0,     # the game over
-    "reward": -16.5,    # the count-up's last landing
+    "reward": -18.5,    # the count-up's last landing: a chime, under the fanfare it follows
     "impact": -19.0,    # hit, landing, knock-off
     "pickup": -19.0,    # a diamond
     "ui": -21.0,        # buttons, ticks, tiles

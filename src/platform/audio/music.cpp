@@ -34,6 +34,7 @@ struct MusicState {
     std::string missing;  // the unknown pattern last asked for, named once
     Sequencer sequencer;
     bool streaming = false;  // the output has music of ours queued
+    const AudioBackend* output = nullptr;  // the one the sequencer's times are on
     float fade = 1;
     float duckDb = 0;
     std::vector<float> clipLevels;  // by SoundId: the level of its loud part, as power
@@ -186,6 +187,12 @@ void Music::Update(float deltaSeconds) {
     // Before the page's first gesture nothing starts; without the focus the output and its
     // clock stand still, and so does the music.
     if (!Audio::unlocked() || !Audio::focused() || !s.hasSong) return;
+    if (&Audio::output() != s.output) {
+        // Another output has another clock: start over on it.
+        s.streaming = false;
+        s.sequencer.Stop();
+        s.output = &Audio::output();
+    }
     FollowWanted(s, deltaSeconds);
     if (!s.sequencer.playing()) return;
     AudioBackend& output = Audio::output();

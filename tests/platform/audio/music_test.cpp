@@ -366,6 +366,18 @@ TEST_F(MusicOnRecording, DucksUnderALoudEffectAndComesBackAfterIt) {
     EXPECT_LT(Music::duckGain(), 1.0f);
 }
 
+TEST_F(MusicOnRecording, AnotherOutputInstalledMeanwhileGetsTheMusicOnItsOwnClock) {
+    Music::Play("a");
+    Play(120);
+    RecordingAudio later;
+    Device::InstallAudio(&later);
+    Play(2);
+    ASSERT_FALSE(later.scheduled().empty()) << "at once, not when its clock reaches the old one's";
+    EXPECT_GE(later.scheduled().front().at, later.scheduled().front().clock);
+    EXPECT_FLOAT_EQ(later.scheduled().front().play.pitch, 1.0f) << "from the top";
+    Device::InstallAudio(&recording);
+}
+
 TEST_F(MusicOnRecording, AnUnknownPatternIsNamedOnceAndIsSilence) {
     test::LogCapture log;
     Music::Play("a");
