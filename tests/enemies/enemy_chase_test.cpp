@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "enemies/enemy_fixture.h"
@@ -156,6 +157,21 @@ TEST_F(EnemyStage, EnemyGlidesOntoThePointThenCountsTheLoad) {
     EXPECT_NEAR(Blend(), 0.05f, 1e-6f);
     EXPECT_EQ(haptics.played().size(), tapsBefore + 1);
     EXPECT_EQ(controller->GE->OnEnemyExplosion.size(), 1u);
+}
+
+// An enemy is handed the free point nearest to itself, not to the runner's centre.
+TEST_F(EnemyStage, EnemyRunsForTheFreePointNearestToItself) {
+    const platform::Vector3 at{5, 1, 12};
+    Enemy* enemy = MakeEnemy(at);
+    Frames(1);
+    ASSERT_TRUE(enemy->following());
+    HangPoint* nearest = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (HangPoint* point : points) {
+        const float d = glm::distance(point->transform()->position(), at);  // where it stood when it asked
+        if (d < best) best = d, nearest = point;
+    }
+    EXPECT_EQ(enemy->currentHangPoint(), nearest);
 }
 
 // The glide's turn: its rotation is the normalised blend from its own to the point's, by the
