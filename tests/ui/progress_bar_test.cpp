@@ -31,6 +31,27 @@ protected:
     platform::Image* fill = nullptr;
 };
 
+TEST_F(ProgressBarTest, FillsWithTheSquaredDistanceToTheFinish) {
+    const platform::Vector3 start{0, -30, 0}, end{0, -30, 100};
+    struct Step {
+        float along;  // the share of the straight line covered
+        float fill;
+    };
+    for (const Step step : {Step{0, 0}, Step{0.5f, 0.75f}, Step{1, 1}}) {
+        runner->SetPosition(start + (end - start) * step.along);
+        Frames(1);
+        EXPECT_NEAR(fill->fillAmount(), step.fill, 1e-4f) << "at " << step.along << " of the way";
+    }
+}
+
+TEST_F(ProgressBarTest, FarPastTheFinishTheBarKeepsItsLastFill) {
+    runner->SetPosition({0, -30, 50});
+    Frames(1);
+    runner->SetPosition({0, -30, 1050});
+    Frames(1);
+    EXPECT_NEAR(fill->fillAmount(), 0.75f, 1e-4f);
+}
+
 TEST_F(ProgressBarTest, JustPastTheFinishLineTheBarKeepsItsLastFill) {
     runner->SetPosition({0, -30, 99});
     Frames(1);
