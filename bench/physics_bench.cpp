@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "level/CourseLayout.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
@@ -18,10 +19,11 @@ using platform::GameObject;
 using platform::Vector3;
 
 constexpr float kStep = 0.02f;
-constexpr int kSegments = 4;
-constexpr float kSegmentLength = 113.7f;
-constexpr float kSegmentDrop = 10;
-constexpr float kRunSpeed = 20;  // [Units: m/s]
+// The course's segments as the level builder lays them, each slab as long as the step to the next.
+constexpr int kSegments = CourseLayout::kSegments;
+constexpr float kSegmentLength = CourseLayout::kSegmentStep;
+constexpr float kSegmentDrop = CourseLayout::kSegmentDrop;
+constexpr float kRunSpeed = 20;  // [Units: world units/s]
 constexpr int kLayerGround = 8, kLayerPlayer = 9, kLayerEnemy = 11;
 
 // Counts what the step delivers, so the benchmark pays for real dispatch.

@@ -109,7 +109,7 @@ void LevelManager::EnemyPlacerSpawn(Transform* ground) {
                 if (!group) continue;
                 group->transform()->SetPosition({x, origin.y, enemyPlacerZ});
                 EnemySpawn(group->transform());
-                if (Draw(L::kDiamondRoll) <= L::kDiamondRollHit) DiamonSpawn(group->transform());
+                if (RollGetsDiamonds(Draw(L::kDiamondRoll))) DiamonSpawn(group->transform());
                 enemyPlacerZ += Draw(L::kAfterGroup);
                 group->transform()->SetParent(transform(), true);
             }
@@ -123,6 +123,8 @@ void LevelManager::EnemyPlacerSpawn(Transform* ground) {
         }
     }
 }
+
+bool LevelManager::RollGetsDiamonds(int roll) { return roll <= L::kDiamondRollHit; }
 
 void LevelManager::EnemySpawn(Transform* group) {
     const int count = Draw(L::kGroupEnemies);

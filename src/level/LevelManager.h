@@ -66,6 +66,8 @@ public:
     void EnemyPlacerSpawn(platform::Transform* ground);
     void EnemySpawn(platform::Transform* group);
     void DiamonSpawn(platform::Transform* group);
+    // A group's diamond roll, a draw from kDiamondRoll: true for the one in ten that get a row.
+    static bool RollGetsDiamonds(int roll);
     void LevelEndEnemy();
     void SpawnBuildings();
     int GetBuildingIndex();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "enemies/enemy_fixture.h"
@@ -157,6 +158,52 @@ TEST_F(EnemyStage, EnemyGlidesOntoThePointThenCountsTheLoad) {
     EXPECT_NEAR(Blend(), 0.05f, 1e-6f);
     EXPECT_EQ(haptics.played().size(), tapsBefore + 1);
     EXPECT_EQ(controller->GE->OnEnemyExplosion.size(), 1u);
+}
+
+// An enemy is handed the free point nearest to itself, not to the runner's centre.
+TEST_F(EnemyStage, EnemyRunsForTheFreePointNearestToItself) {
+    const platform::Vector3 at{5, 1, 12};
+    Enemy* enemy = MakeEnemy(at);
+    Frames(1);
+    ASSERT_TRUE(enemy->following());
+    HangPoint* nearest = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (HangPoint* point : points) {
+        const float d = glm::distance(point->transform()->position(), at);  // where it stood when it asked
+        if (d < best) best = d, nearest = point;
+    }
+    EXPECT_EQ(enemy->currentHangPoint(), nearest);
+}
+
+// The glide's turn: its rotation is the normalised blend from its own to the point's, by the
+// fraction of the 0.3 s flown (the claim's frame flies none of it).
+TEST_F(EnemyStage, EnemyTurnsTowardThePointByTheFractionOfTheGlideFlown) {
+    Enemy* enemy = MakeEnemy({0, 0, 4});
+    const platform::Quaternion facing = platform::Euler(0, 120, 0);
+    enemy->transform()->SetRotation(facing);
+    Frames(1);
+    ASSERT_TRUE(enemy->hanging());
+    const platform::Quaternion point = enemy->currentHangPoint()->transform()->rotation();
+    Frames(9);
+    const float f = 9 * test::kFrame / 0.3f;  // nine frames of the glide after the claim
+    const platform::Quaternion to = glm::dot(facing, point) < 0 ? -point : point;
+    const platform::Quaternion expected = glm::normalize(facing * (1 - f) + to * f);
+    EXPECT_NEAR(std::abs(glm::dot(enemy->transform()->rotation(), expected)), 1.0f, 1e-5f);
+}
+
+// 0.3 s at 60 frames a second: attached 18 frames after the claim, give or take the rounding
+// of the summed frame times.
+TEST_F(EnemyStage, EnemyGlideLastsThreeTenthsOfASecond) {
+    Enemy* enemy = MakeEnemy({0, 0, 4});
+    Frames(1);
+    ASSERT_TRUE(enemy->hanging());
+    int frames = 0;
+    while (!enemy->transform()->parent() && frames < 60) {
+        Frames(1);
+        ++frames;
+    }
+    EXPECT_GE(frames, 17);
+    EXPECT_LE(frames, 19);
 }
 
 TEST_F(EnemyStage, EnemyGlideCountsGlidersStillOnTheirWay) {

@@ -54,6 +54,30 @@ TEST_F(EnemyStage, EnemyHangingIsKnockedOffAwayFromTheObstacle) {
     EXPECT_EQ(controller->GE->OnEnemyExplosion.size(), 0u);
 }
 
+TEST_F(EnemyStage, EnemyLimbOnAnObstacleFlingsTheBodyAwayFromWhereTheBodyIs) {
+    Enemy* enemy = MakeEnemy({0, 0, 3});
+    Frames(1);
+    Glide();
+    const Vector3 p = enemy->transform()->position();
+    platform::GameObject* limb = platform::GameObject::Create("Leg");
+    limb->transform()->SetParent(enemy->transform(), false);
+    limb->transform()->SetPosition(p + Vector3(0, 0, -3));
+    auto* part = limb->AddComponent<EnemyCollider>();
+    part->root = enemy;
+    // Beside the leg: its nearest point to the body is (1, 0, -2) off the body, to the leg (1, 0, 0).
+    platform::BoxCollider* obstacle = Thing("Obstacle", p + Vector3(2, 0, -3), 2);
+    part->OnTriggerEnter(*obstacle);
+    ASSERT_TRUE(enemy->isDead);
+    ExpectNear(enemy->GetComponent<platform::Rigidbody>()->velocity(), {-10, 0, 20});
+}
+
+TEST_F(EnemyStage, EnemyTouchingABrickTaggedBoxWithoutItsComponentStillDies) {
+    Enemy* enemy = MakeEnemy({0, 0, 40});
+    Frames(1);
+    enemy->OnTriggerEnter(*Thing("Brick", enemy->transform()->position() + Vector3(0, 3, 0)));
+    EXPECT_TRUE(enemy->isDead);
+}
+
 TEST_F(EnemyStage, EnemyKnockedOffOneOfThreeLightensByOneShare) {
     std::vector<Enemy*> riders{MakeEnemy({0, 0, 3}), MakeEnemy({3, 0, 0}), MakeEnemy({-3, 0, 0})};
     Frames(1);

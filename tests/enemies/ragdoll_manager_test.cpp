@@ -177,6 +177,18 @@ TEST_F(RagdollManagerTest, FaceDownGetsUpFromTheBellyUnderTheHipsOnTheFloor) {
     ExpectGetUp(false, "GetUp.GetUpFromBelly", {0, 0, 1});
 }
 
+// Face up the root turns half round to get up; the hips, below it, keep their world orientation.
+TEST_F(RagdollManagerTest, TheHipsKeepTheirWorldOrientationAsTheRootTurns) {
+    Floor(0.1f);
+    Build(true);
+    hips->SetRotation(platform::Euler(10, 30, 0));
+    const platform::Quaternion before = hips->rotation();
+    ragdoll->RagdollIn({0, 0, 0});
+    ASSERT_TRUE(UntilGetUp());
+    ASSERT_LT(glm::dot(root->transform()->forward(), Vector3(0, 0, 1)), 0) << "the root turned";
+    EXPECT_NEAR(std::abs(glm::dot(hips->rotation(), before)), 1.0f, 1e-4f);
+}
+
 TEST_F(RagdollManagerTest, WithNothingBelowButItsOwnCollidersTheRootGoesToTheHipsHeight) {
     Build(false);
     // A part of the body right under the hips, in the way of the ray down to the floor.

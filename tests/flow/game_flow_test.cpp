@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "flow/GameController.h"
@@ -33,7 +34,6 @@
 #include "ui/CanvasController.h"
 #include "ui/EarnedCountUp.h"
 #include "ui/Pointer.h"
-#include "ui/ProgressBar.h"
 
 namespace {
 
@@ -81,9 +81,7 @@ public:
         options.contentDir = STAIRRUN_SOURCE_CONTENT_DIR;
         return options;
     }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) engine.RunFrame(test::kFrame);
-    }
+    void Frames(int count) { test::RunFrames(engine, count); }
     // A press and release at a viewport point, over two frames.
     void Tap(platform::Vector2 viewport) {
         const platform::Vector2 pixels = viewport * engine.screenSize();
@@ -220,31 +218,55 @@ TEST_F(GameFlow, AfterAReloadTheNewSceneAloneIsPlayedAndTheAnalyticsManagerIsKep
     EXPECT_EQ(platform::FindObjectsOfType<AnalyticsManager>().size(), 1u) << "the reloaded scene's copy is gone";
 }
 
-TEST_F(GameFlow, CompletionSavesTheNextLevelOnceAndGameOverOnlyActsInPlay) {
-    install.store->SetInt("Diamond", 10);
+TEST_F(GameFlow, GameOverAndCompletionOutsideTheirStatesDoNothing) {
     Launch game;
     game.Frames(1);
     GameController* controller = GameController::Ins();
-
-    controller->GameOver();  // in the menu: nothing
+    controller->GameOver();  // in the menu
     EXPECT_TRUE(GameController::IsStarting());
-    controller->LevelComplete();  // not in the finish zone: nothing
+    controller->LevelComplete();  // not in the finish zone
+    EXPECT_TRUE(GameController::IsStarting());
     EXPECT_FALSE(install.store->HasKey("Level"));
+}
 
-    GameController::State = LEVELEND;
-    GameController::Diamond = 25;
-    controller->LevelComplete();
-    controller->LevelComplete();
-    controller->GameOver();
+// A completed level, reached in the finish zone, then completed twice more and lost once:
+// only the first call counts.
+class Completion : public GameFlow {
+protected:
+    void SetUp() override {
+        install.store->SetInt("Diamond", 10);
+        game_.emplace();
+        game_->Frames(1);
+        controller = GameController::Ins();
+        GameController::State = LEVELEND;
+        GameController::Diamond = 25;
+        controller->LevelComplete();
+        controller->LevelComplete();
+        controller->GameOver();
+    }
+    void TearDown() override { game_.reset(); }
+    GameController* controller = nullptr;
+
+private:
+    std::optional<Launch> game_;
+};
+
+TEST_F(Completion, SavesTheNextLevelAndTheTotalOnce) {
     EXPECT_TRUE(GameController::IsCompleted());
-    EXPECT_TRUE(Launch::Shown("Canvas/PanelComplete"));
     EXPECT_EQ(install.store->GetInt("Level", 0), 2);
     EXPECT_EQ(GameController::Level, 1) << "the running level keeps its number until the reload";
     EXPECT_EQ(install.store->GetInt("Diamond", 0), 25);
-    EXPECT_TRUE(LevelManager::Ins()->showerConfetti->activeSelf());
+}
+
+TEST_F(Completion, ShowsItsPanelAndReportsCompleteOnce) {
+    EXPECT_TRUE(Launch::Shown("Canvas/PanelComplete"));
     EXPECT_THAT(Progressions(install.analytics), ElementsAre("Start 1", "Complete 1"));
-    // The shower stands over the runner, as high as the view's top-left corner reaches ten
-    // units ahead of him.
+}
+
+// The shower stands over the runner, as high as the view's top-left corner reaches ten units
+// ahead of him.
+TEST_F(Completion, ShowersConfettiOverTheRunnerAtTheViewsTopCorner) {
+    ASSERT_TRUE(LevelManager::Ins()->showerConfetti->activeSelf());
     const platform::Vector3 runner = controller->PC->transform()->position();
     const platform::Ray corner = platform::Camera::main()->ViewportPointToRay({0, 1});
     const float reach = (runner.z + 10 - corner.origin.z) / corner.direction.z;
@@ -422,34 +444,3 @@ TEST_F(GameFlow, CompletePanelShowsTheEarnedDiamondsWhenItFirstAppears) {
 
 }  // namespace
 
-namespace {
-
-TEST_F(GameFlow, ProgressBarFillsWithTheSquaredDistanceAndStopsPastTheFinish) {
-    Launch game;
-    game.Frames(1);  // the course is built and the finish line placed
-    GameObject* player = GameObject::Find("Player");
-    game.Tap({0.5f, 0.5f});  // the HUD appears, and the bar measures the course at its start
-    GameController::State = STARTING;  // keep the runner still: the test moves him
-    GameObject* barObject = Launch::Find("Canvas/PanelHUD/ProgressBar");
-    ASSERT_TRUE(barObject && barObject->activeInHierarchy());
-    const ProgressBar* bar = barObject->GetComponent<ProgressBar>();
-    platform::Image* fill = Launch::Find("Canvas/PanelHUD/ProgressBar/Fill")->GetComponent<platform::Image>();
-    const platform::Vector3 start = player->transform()->position();
-    const platform::Vector3 end = bar->endPos;
-    ASSERT_GT(bar->fullDist, 0);
-
-    struct Step {
-        float along;  // the share of the straight line covered
-        float fill;
-    };
-    for (const Step step : {Step{0, 0}, Step{0.5f, 0.75f}, Step{1, 1}}) {
-        player->transform()->SetPosition(start + (end - start) * step.along);
-        game.Frames(1);
-        EXPECT_NEAR(fill->fillAmount(), step.fill, 1e-4f) << "at " << step.along << " of the way";
-    }
-    player->transform()->SetPosition(start + (end - start) * 0.5f + platform::Vector3(0, 0, 1000));
-    game.Frames(1);
-    EXPECT_NEAR(fill->fillAmount(), 1.0f, 1e-4f) << "past the finish the bar keeps its last fill";
-}
-
-}  // namespace

@@ -225,6 +225,122 @@ TEST_F(LevelBuilder, FinishRowsStartAtTheThirdChild) {
     }
 }
 
+struct RollCase {
+    int roll;  // a draw from 0 to 99
+    bool row;
+};
+
+class DiamondRoll : public ::testing::TestWithParam<RollCase> {};
+
+TEST_P(DiamondRoll, TheTenLowestDrawsGetARow) {
+    EXPECT_EQ(LevelManager::RollGetsDiamonds(GetParam().roll), GetParam().row);
+}
+
+INSTANTIATE_TEST_SUITE_P(Draws, DiamondRoll,
+                         ::testing::Values(RollCase{0, true}, RollCase{9, true}, RollCase{10, false}, RollCase{99, false}),
+                         [](const auto& info) { return "Roll" + std::to_string(info.param.roll); });
+
+// Each group moves the cursor on by 6 to 9, each obstacle by 8 to 10: the gaps between what
+// stands on a segment, in the order it was placed (along z).
+TEST_F(LevelBuilder, GroupsAndObstaclesSpreadAlongTheSegmentByTheirSpans) {
+    GameController::Level = 2;
+    Builder({1, 1})->gameObject()->SetActive(true);
+    Frames(1);
+    std::vector<GameObject*> placed = Named("Group");
+    for (GameObject* obstacle : Named("Obstacle")) placed.push_back(obstacle);
+    std::sort(placed.begin(), placed.end(), [](GameObject* a, GameObject* b) {
+        return a->transform()->position().z < b->transform()->position().z;
+    });
+    ASSERT_EQ(placed.size(), 4u * 8);
+    for (size_t segment = 0; segment < 4; ++segment) {
+        for (size_t i = 8 * segment; i + 1 < 8 * (segment + 1); ++i) {
+            const float gap = placed[i + 1]->transform()->position().z - placed[i]->transform()->position().z;
+            const bool group = placed[i]->name().rfind("Group", 0) == 0;
+            EXPECT_GE(gap, group ? 6.0f : 8.0f) << placed[i]->name() << " " << i;
+            EXPECT_LE(gap, group ? 9.0f : 10.0f) << placed[i]->name() << " " << i;
+        }
+    }
+}
+
+TEST_F(LevelBuilder, GroupsStandAtTheirSegmentsHeight) {
+    GameController::Level = 2;
+    Builder({1})->gameObject()->SetActive(true);
+    Frames(1);
+    const auto groups = Named("Group");
+    ASSERT_EQ(groups.size(), 4u * 6);
+    for (size_t i = 0; i < groups.size(); ++i) {
+        EXPECT_FLOAT_EQ(groups[i]->transform()->position().y, -10.0f * static_cast<float>(i / 6)) << "group " << i;
+    }
+}
+
+TEST_F(LevelBuilder, ObstaclesAreChildrenOfTheBuilder) {
+    GameController::Level = 1;
+    LevelManager* builder = Builder({1, 1});
+    builder->gameObject()->SetActive(true);
+    Frames(1);
+    const auto obstacles = Named("Obstacle");
+    ASSERT_EQ(obstacles.size(), 4u);
+    for (GameObject* obstacle : obstacles) EXPECT_EQ(obstacle->transform()->parent(), builder->transform());
+}
+
+// The finish line's rows moved 10 apart, so each waiting enemy's row is plain to see.
+class FinishRows : public LevelBuilder {
+protected:
+    LevelManager* RowsTenApart() {
+        LevelManager* builder = Builder({1}, 2, 5);
+        builder->enemyPlacerTemplate = nullptr;  // no groups: every enemy is a finish-line one
+        for (int i = 0; i < 5; ++i) builder->finishLine->GetChild(i)->SetLocalPosition({0, 1, 20.0f + 10 * i});
+        return builder;
+    }
+};
+
+TEST_F(FinishRows, EachWaitingEnemyStandsUpToThreeBehindItsRow) {
+    GameController::Level = 1;
+    LevelManager* builder = RowsTenApart();
+    builder->gameObject()->SetActive(true);
+    Frames(1);
+    const auto enemies = Named("Enemy");
+    ASSERT_GE(enemies.size(), 3u * 3);
+    for (GameObject* enemy : enemies) {
+        bool behindARow = false;
+        for (int k = 2; k < 5; ++k) {
+            const Vector3 row = builder->finishLine->GetChild(k)->position();
+            const Vector3 p = enemy->transform()->position();
+            behindARow = behindARow || (p.z <= row.z && p.z >= row.z - 3 && p.y == row.y);
+        }
+        EXPECT_TRUE(behindARow) << "enemy at z " << enemy->transform()->position().z;
+    }
+}
+
+// The shared random source's draws, in their order: per row the count, then per enemy its
+// distance, its side and its depth.
+TEST_F(FinishRows, DrawCountThenDistanceSideAndDepth) {
+    GameController::Level = 1;
+    LevelManager* builder = RowsTenApart();
+    builder->obstacles.clear();
+    builder->buildings.clear();
+    builder->groundTemplate = nullptr;  // the finish rows alone draw
+    platform::Random::InitState(77);
+    builder->LevelEndEnemy();
+    std::vector<Vector3> drawn;
+    for (GameObject* root : engine.scene().roots()) {
+        if (root->name() == "Enemy") drawn.push_back(root->transform()->position());
+    }
+    platform::Random::InitState(77);
+    std::vector<Vector3> expected;
+    for (int k = 2; k < 5; ++k) {
+        const Vector3 row = builder->finishLine->GetChild(k)->position();
+        const int count = platform::Random::Range(3, 7);
+        for (int e = 0; e < count; ++e) {
+            const float r = platform::Random::Range(1.7f, 5.0f);
+            const int side = platform::Random::Range(0, 2);
+            const float dz = platform::Random::Range(0.0f, 3.0f);
+            expected.push_back({side == 0 ? -r : r, row.y, row.z - dz});
+        }
+    }
+    EXPECT_EQ(drawn, expected);
+}
+
 struct WeightCase {
     const char* name;
     std::vector<float> chances;

@@ -99,9 +99,7 @@ protected:
         return Adopt(player);
     }
 
-    void Frames(int count, float dt = kFrame) {
-        for (int i = 0; i < count; ++i) engine.RunFrame(dt);
-    }
+    void Frames(int count, float dt = kFrame) { test::RunFrames(engine, count, dt); }
     platform::Vector2 Pixels(platform::Vector2 viewport) const { return viewport * engine.screenSize(); }
     void Press(platform::Vector2 viewport) { platform::InputOf(engine).Push(platform::InputEvent::PointerDown(Pixels(viewport))); }
     void MoveTo(platform::Vector2 viewport) { platform::InputOf(engine).Push(platform::InputEvent::PointerMove(Pixels(viewport))); }

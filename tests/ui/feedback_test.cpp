@@ -229,7 +229,8 @@ TEST_F(Feedback, TheCountTicksUpAScaleOnceTheContentsShowAndLandsWithItsOwnSound
     EXPECT_EQ(EarnedCountUp::TickPitch(1, 1), 1) << "a count of one step";
 }
 
-TEST_F(Feedback, ACountThatIsNotAProductOfThisLevelShowsJustTheNumber) {
+// The count's line alone: no scene needed.
+TEST(EarnedCountUpLine, ACountThatIsNotAProductOfThisLevelShowsJustTheNumber) {
     EXPECT_EQ(EarnedCountUp::Line(3, 4, 12, 5), "3 \u00d7 4 = 5");
     EXPECT_EQ(EarnedCountUp::Line(3, 4, 7, 7), "7") << "earnings set by other means than this tile";
     EXPECT_EQ(EarnedCountUp::Line(0, 0, 9, 2), "2") << "no tile remembered";

@@ -49,9 +49,7 @@ protected:
         return animator;
     }
 
-    void Frames(int count, float dt = kStep) {
-        for (int i = 0; i < count; ++i) engine.RunFrame(dt);
-    }
+    void Frames(int count, float dt = kStep) { test::RunFrames(engine, count, dt); }
     float BoneX() const { return bone->localPosition().x; }
 
     platform::Engine engine;
