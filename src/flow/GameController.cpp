@@ -43,7 +43,7 @@ void GameController::Fields(platform::FieldVisitor& f) {
     f("haptics", haptics);
     f("PC", PC);
     f("LM", LM);
-    f("jumpDownPS", jumpDownPS);
+    f.Cloned("jumpDownPS", jumpDownPS);
 }
 
 void GameController::Awake() {

@@ -38,15 +38,15 @@ LevelManager::LevelManager() : rand(Random::ClockSeed()) {}
 
 void LevelManager::Fields(platform::FieldVisitor& f) {
     f("navSurface", navSurface);
-    f("enemyTemplate", enemyTemplate);
-    f("enemyPlacerTemplate", enemyPlacerTemplate);
-    f("groundTemplate", groundTemplate);
+    f.Cloned("enemyTemplate", enemyTemplate);
+    f.Cloned("enemyPlacerTemplate", enemyPlacerTemplate);
+    f.Cloned("groundTemplate", groundTemplate);
     f("finishLine", finishLine);
     f("confetti", confetti);
     f("showerConfetti", showerConfetti);
-    f("diamonTemplate", diamonTemplate);
-    f("obstacles", obstacles);
-    f("buildings", buildings);
+    f.Cloned("diamonTemplate", diamonTemplate);
+    f.Cloned("obstacles", obstacles);
+    f.Cloned("buildings", buildings);
     f("levelColors", levelColors);
     f("simpleFogMat", simpleFogMat);
 }

@@ -9,7 +9,7 @@
 
 REGISTER_COMPONENT(HitFeedback);
 
-void HitFeedback::Fields(platform::FieldVisitor& f) { f("hitBurst", hitBurst); }
+void HitFeedback::Fields(platform::FieldVisitor& f) { f.Cloned("hitBurst", hitBurst); }
 
 void HitFeedback::Hit(platform::Vector3 point) {
     GameSound::Play("hit");
