@@ -73,6 +73,13 @@ struct Flag {
     ApplyFlag apply;
 };
 
+// A flag without a value switches its option on.
+template <bool CommandLine::*field>
+std::string SwitchOn(CommandLine& o, const std::string&) {
+    o.*field = true;
+    return "";
+}
+
 // A path flag takes any name but the empty one, which would mean the working folder.
 template <std::optional<std::filesystem::path> CommandLine::*field>
 std::string SetPath(CommandLine& o, const std::string& value) {
@@ -83,7 +90,7 @@ std::string SetPath(CommandLine& o, const std::string& value) {
 
 const Flag kFlags[] = {
     {"--headless", nullptr, "run without a window (scripted input, fixed 1/60 s frames)",
-     [](CommandLine& o, const std::string&) { return (o.headless = true, std::string()); }},
+     SwitchOn<&CommandLine::headless>},
     {"--frames", "N", "stop after N frames",
      [](CommandLine& o, const std::string& v) {
          long long n = 0;
@@ -103,7 +110,7 @@ const Flag kFlags[] = {
     {"--input", "FILE", "scripted pointer and keys (lines: FRAME down X Y | move X Y | up | key R)",
      SetPath<&CommandLine::inputScript>},
     {"--autoplay", nullptr, "a bot taps to start, then holds and steers, level after level",
-     [](CommandLine& o, const std::string&) { return (o.autoplay = true, std::string()); }},
+     SwitchOn<&CommandLine::autoplay>},
     {"--levels", "N", "with --autoplay: the bot stops after completing N levels",
      [](CommandLine& o, const std::string& v) {
          long long levels = 0;
@@ -140,13 +147,13 @@ const Flag kFlags[] = {
     {"--replay", "FILE", "play a replay back (headless, or in a window at its pace) and\nsay whether it ends as the recorded run did",
      SetPath<&CommandLine::replayFile>},
     {"--replay-anyway", nullptr, "play a replay of another game version or content",
-     [](CommandLine& o, const std::string&) { return (o.replayAnyway = true, std::string()); }},
+     SwitchOn<&CommandLine::replayAnyway>},
     {"--replay-dump", "FILE", "print a replay as text and exit", SetPath<&CommandLine::dumpReplayFile>},
     {"--prefs", nullptr, "print the saved values, one Key=value a line, and exit",
-     [](CommandLine& o, const std::string&) { return (o.printPrefs = true, std::string()); }},
+     SwitchOn<&CommandLine::printPrefs>},
     {"--verbose", nullptr, "also log debug lines (a desktop shows its haptics as these)",
-     [](CommandLine& o, const std::string&) { return (o.verbose = true, std::string()); }},
-    {"--help", nullptr, "this text", [](CommandLine& o, const std::string&) { return (o.help = true, std::string()); }},
+     SwitchOn<&CommandLine::verbose>},
+    {"--help", nullptr, "this text", SwitchOn<&CommandLine::help>},
 };
 
 const Flag* FindFlag(const std::string& name) {
