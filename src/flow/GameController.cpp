@@ -44,7 +44,7 @@ void GameController::Fields(platform::FieldVisitor& f) {
     f("haptics", haptics, platform::kNeeded);
     f("PC", PC, platform::kNeeded);
     f("LM", LM, platform::kNeeded);
-    f("jumpDownPS", jumpDownPS, platform::kNeeded);
+    f.Cloned("jumpDownPS", jumpDownPS, platform::kNeeded);
 }
 
 void GameController::Awake() {

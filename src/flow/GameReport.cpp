@@ -15,7 +15,8 @@ namespace {
 
 const platform::RunReportRegistration reportDiamonds("diamonds", [] {
     const GameController* controller = platform::FindObjectOfType<GameController>();
-    return platform::Json{{"level", controller ? controller->earnedDiamond : 0}, {"total", A::GetData<int>(Data::Diamond).value_or(GameController::Diamond)}};
+    const int saved = A::GetData<int>(Data::Diamond).value_or(GameController::Diamond);
+    return platform::Json{{"level", controller ? controller->earnedDiamond : 0}, {"total", saved}};
 });
 
 const platform::PageReportRegistration pageDiamonds("diamonds", [] {

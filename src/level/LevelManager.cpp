@@ -38,15 +38,15 @@ LevelManager::LevelManager() : rand(Random::ClockSeed()) {}
 
 void LevelManager::Fields(platform::FieldVisitor& f) {
     f("navSurface", navSurface, platform::kNeeded);
-    f("enemyTemplate", enemyTemplate, platform::kNeeded);
-    f("enemyPlacerTemplate", enemyPlacerTemplate, platform::kNeeded);
-    f("groundTemplate", groundTemplate, platform::kNeeded);
+    f.Cloned("enemyTemplate", enemyTemplate, platform::kNeeded);
+    f.Cloned("enemyPlacerTemplate", enemyPlacerTemplate, platform::kNeeded);
+    f.Cloned("groundTemplate", groundTemplate, platform::kNeeded);
     f("finishLine", finishLine, platform::kNeeded);
     f("confetti", confetti, platform::kNeeded);
     f("showerConfetti", showerConfetti, platform::kNeeded);
-    f("diamonTemplate", diamonTemplate, platform::kNeeded);
-    f("obstacles", obstacles);
-    f("buildings", buildings);
+    f.Cloned("diamonTemplate", diamonTemplate, platform::kNeeded);
+    f.Cloned("obstacles", obstacles);
+    f.Cloned("buildings", buildings);
     f("levelColors", levelColors);
     f("simpleFogMat", simpleFogMat);
 }

@@ -10,7 +10,7 @@
 
 REGISTER_COMPONENT(HitFeedback);
 
-void HitFeedback::Fields(platform::FieldVisitor& f) { f("hitBurst", hitBurst, platform::kNeeded); }
+void HitFeedback::Fields(platform::FieldVisitor& f) { f.Cloned("hitBurst", hitBurst, platform::kNeeded); }
 
 void HitFeedback::Hit(platform::Vector3 point) {
     GameSound::Play("hit");

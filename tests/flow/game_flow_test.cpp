@@ -11,6 +11,7 @@
 #include "flow/GameController.h"
 #include "flow/StaticState.h"
 #include "level/LevelManager.h"
+#include "platform/app/run_report.h"
 #include "platform/core/clone.h"
 #include "platform/device/analytics.h"
 #include "platform/device/device.h"
@@ -351,6 +352,24 @@ TEST_F(GameFlow, CollectedDiamondCountsOnTheCounterTheSaveAndTheLevel) {
     EXPECT_EQ(Launch::Find("Canvas/DiamondCounter/Amount")->GetComponent<platform::Text>()->text(), "42");
     EXPECT_EQ(install.store->GetInt("Diamond", 0), 42);
     EXPECT_EQ(GameController::Ins()->earnedDiamond, 1);
+}
+
+// The run's result line tells the diamond total the player keeps: after a game over that is
+// the saved one, every pick-up included, while the controller's own total waits for the next
+// scene to read it.
+TEST_F(GameFlow, AfterAGameOverTheReportedTotalIsTheSavedOne) {
+    install.store->SetInt("Diamond", 17);
+    Launch game;
+    game.Tap({0.5f, 0.5f});
+    CanvasController::Ins()->SetDiamondAmount();
+    CanvasController::Ins()->SetDiamondAmount();
+    GameController::Ins()->GameOver();
+    nlohmann::json diamonds;
+    for (const auto& [name, field] : platform::RunReport::fields()) {
+        if (name == "diamonds") diamonds = field();
+    }
+    EXPECT_EQ(install.store->GetInt("Diamond", 0), 19);
+    EXPECT_EQ(diamonds["total"], 19) << diamonds.dump();
 }
 
 // Passes every change on to the real store and notes the keys of each write to the file.

@@ -41,6 +41,22 @@ function rawRequest(port, target, { method = 'GET', headers = {} } = {}) {
     });
 }
 
+// Starts serve-web on the folder at a free port; resolves once it says where it listens.
+async function startServer(folder, options = []) {
+    const server = spawn(serveWeb, [folder, '--port', '0', ...options],
+        { env: { ...process.env, STAIRRUN_SERVE_QUIET: '1' }, stdio: ['ignore', 'pipe', 'pipe'] });
+    const port = await new Promise((resolve, reject) => {
+        let text = '';
+        server.stdout.on('data', (chunk) => {
+            text += chunk;
+            const match = /127\.0\.0\.1:(\d+)/.exec(text);
+            if (match) resolve(Number(match[1]));
+        });
+        server.on('exit', (code) => reject(new Error(`serve-web exited with ${code}`)));
+    });
+    return { server, port };
+}
+
 describe('tools/serve-web', () => {
     let folder;
     let outside;
@@ -68,16 +84,7 @@ describe('tools/serve-web', () => {
         writeFileSync(path.join(folder, 'other.js'), script);
         symlinkSync(path.join(outside, 'secret.txt'), path.join(folder, 'other.js.br'));
 
-        server = spawn(serveWeb, [folder, '--port', '0'], { env: { ...process.env, STAIRRUN_SERVE_QUIET: '1' }, stdio: ['ignore', 'pipe', 'pipe'] });
-        port = await new Promise((resolve, reject) => {
-            let text = '';
-            server.stdout.on('data', (chunk) => {
-                text += chunk;
-                const match = /127\.0\.0\.1:(\d+)/.exec(text);
-                if (match) resolve(Number(match[1]));
-            });
-            server.on('exit', (code) => reject(new Error(`serve-web exited with ${code}`)));
-        });
+        ({ server, port } = await startServer(folder));
     });
 
     after(() => {
@@ -188,17 +195,7 @@ describe('tools/serve-web under slow and idle clients', () => {
     before(async () => {
         folder = mkdtempSync(path.join(os.tmpdir(), 'stairrun-serve-slow-'));
         writeFileSync(path.join(folder, 'index.html'), '<!doctype html><title>page</title>\n');
-        server = spawn(serveWeb, [folder, '--port', '0', '--timeout', '1', '--connections', String(connections)],
-            { env: { ...process.env, STAIRRUN_SERVE_QUIET: '1' }, stdio: ['ignore', 'pipe', 'pipe'] });
-        port = await new Promise((resolve, reject) => {
-            let text = '';
-            server.stdout.on('data', (chunk) => {
-                text += chunk;
-                const match = /127\.0\.0\.1:(\d+)/.exec(text);
-                if (match) resolve(Number(match[1]));
-            });
-            server.on('exit', (code) => reject(new Error(`serve-web exited with ${code}`)));
-        });
+        ({ server, port } = await startServer(folder, ['--timeout', '1', '--connections', String(connections)]));
     });
 
     after(() => {

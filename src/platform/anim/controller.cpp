@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <unordered_map>
 
+#include "platform/core/content_limits.h"
 #include "platform/core/log.h"
 
 namespace platform {
@@ -58,6 +59,9 @@ public:
         const auto layers = json.find("layers");
         if (layers == json.end() || !layers->is_array() || layers->empty()) {
             return Fail("'layers' must be a list of at least one layer");
+        }
+        if (layers->size() > kMaxLayersPerController) {
+            return Fail(Concat("'layers' has ", layers->size(), " layers; a controller has at most ", kMaxLayersPerController));
         }
         for (size_t i = 0; i < layers->size(); ++i) {
             if (!ParseLayer((*layers)[i], i)) return false;

@@ -73,6 +73,13 @@ struct Flag {
     ApplyFlag apply;
 };
 
+// A flag without a value switches its option on.
+template <bool CommandLine::*field>
+std::string SwitchOn(CommandLine& o, const std::string&) {
+    o.*field = true;
+    return "";
+}
+
 // A path flag takes any name but the empty one, which would mean the working folder.
 template <std::optional<std::filesystem::path> CommandLine::*field>
 std::string SetPath(CommandLine& o, const std::string& value) {
@@ -83,11 +90,13 @@ std::string SetPath(CommandLine& o, const std::string& value) {
 
 const Flag kFlags[] = {
     {"--headless", nullptr, "run without a window (scripted input, fixed 1/60 s frames)",
-     [](CommandLine& o, const std::string&) { return (o.headless = true, std::string()); }},
+     SwitchOn<&CommandLine::headless>},
     {"--frames", "N", "stop after N frames",
      [](CommandLine& o, const std::string& v) {
          long long n = 0;
-         if (!ParseInteger(v, 1, std::numeric_limits<int>::max(), n)) return "needs a whole number of frames, 1 or more, got '" + ClippedText(v) + "'";
+         if (!ParseInteger(v, 1, std::numeric_limits<int>::max(), n)) {
+             return "needs a whole number of frames, 1 or more, got '" + ClippedText(v) + "'";
+         }
          o.frames = static_cast<int>(n);
          return std::string();
      }},
@@ -95,7 +104,8 @@ const Flag kFlags[] = {
      [](CommandLine& o, const std::string& v) {
          double seconds = 0;
          if (!ParsePositiveSeconds(v, seconds)) {
-             return Concat("needs a number of seconds above 0 and at most ", kLongestRunSeconds, " (a day), got '", ClippedText(v), "'");
+             return Concat("needs a number of seconds above 0 and at most ", kLongestRunSeconds, " (a day), got '",
+                           ClippedText(v), "'");
          }
          o.seconds = seconds;
          return std::string();
@@ -103,11 +113,13 @@ const Flag kFlags[] = {
     {"--input", "FILE", "scripted pointer and keys (lines: FRAME down X Y | move X Y | up | key R)",
      SetPath<&CommandLine::inputScript>},
     {"--autoplay", nullptr, "a bot taps to start, then holds and steers, level after level",
-     [](CommandLine& o, const std::string&) { return (o.autoplay = true, std::string()); }},
+     SwitchOn<&CommandLine::autoplay>},
     {"--levels", "N", "with --autoplay: the bot stops after completing N levels",
      [](CommandLine& o, const std::string& v) {
          long long levels = 0;
-         if (!ParseInteger(v, 1, 1000000, levels)) return "needs a number of levels from 1 to 1000000, got '" + ClippedText(v) + "'";
+         if (!ParseInteger(v, 1, 1000000, levels)) {
+             return "needs a number of levels from 1 to 1000000, got '" + ClippedText(v) + "'";
+         }
          o.autoplayLevels = static_cast<int>(levels);
          return std::string();
      }},
@@ -121,34 +133,39 @@ const Flag kFlags[] = {
     {"--level", "N", "set the saved level before the first scene loads",
      [](CommandLine& o, const std::string& v) {
          long long level = 0;
-         if (!ParseInteger(v, 1, 1000000, level)) return "needs a level number from 1 to 1000000, got '" + ClippedText(v) + "'";
+         if (!ParseInteger(v, 1, 1000000, level)) {
+             return "needs a level number from 1 to 1000000, got '" + ClippedText(v) + "'";
+         }
          o.level = static_cast<int>(level);
          return std::string();
      }},
     {"--size", "WxH", "window size (default 540x960, portrait)",
      [](CommandLine& o, const std::string& v) {
-         if (!ParseSize(v, o.width, o.height)) return "needs WIDTHxHEIGHT in pixels (16 to 16384), got '" + ClippedText(v) + "'";
+         if (!ParseSize(v, o.width, o.height)) {
+             return "needs WIDTHxHEIGHT in pixels (16 to 16384), got '" + ClippedText(v) + "'";
+         }
          return std::string();
      }},
-    {"--screenshot", "FILE", "write a PNG of the last frame, then exit (with --frames or --seconds;\nwith no display the game runs offscreen)",
+    {"--screenshot", "FILE",
+     "write a PNG of the last frame, then exit (with --frames or --seconds;\nwith no display the game runs offscreen)",
      SetPath<&CommandLine::screenshot>},
     {"--ui-layout", "FILE", "write the visible UI elements' screen rectangles as JSON when the run ends",
      SetPath<&CommandLine::uiLayout>},
     {"--data-dir", "DIR", "where saved data lives (default $XDG_DATA_HOME/stairrun)", SetPath<&CommandLine::dataDir>},
     {"--content", "DIR", "the content folder to load", SetPath<&CommandLine::contentDir>},
     {"--record", "FILE", "save the run as a replay when it ends", SetPath<&CommandLine::recordFile>},
-    {"--replay", "FILE", "play a replay back (headless, or in a window at its pace) and\nsay whether it ends as the recorded run did",
+    {"--replay", "FILE",
+     "play a replay back (headless, or in a window at its pace) and\nsay whether it ends as the recorded run did",
      SetPath<&CommandLine::replayFile>},
     {"--replay-anyway", nullptr, "play a replay of another game version or content",
-     [](CommandLine& o, const std::string&) { return (o.replayAnyway = true, std::string()); }},
+     SwitchOn<&CommandLine::replayAnyway>},
     {"--replay-dump", "FILE", "print a replay as text and exit", SetPath<&CommandLine::dumpReplayFile>},
     {"--prefs", nullptr, "print the saved values, one Key=value a line, and exit",
-     [](CommandLine& o, const std::string&) { return (o.printPrefs = true, std::string()); }},
+     SwitchOn<&CommandLine::printPrefs>},
     {"--verbose", nullptr, "also log debug lines (a desktop shows its haptics as these)",
-     [](CommandLine& o, const std::string&) { return (o.verbose = true, std::string()); }},
-    {"--reduced-motion", nullptr, "no shakes or kicks of the view",
-     [](CommandLine& o, const std::string&) { return (o.reducedMotion = true, std::string()); }},
-    {"--help", nullptr, "this text", [](CommandLine& o, const std::string&) { return (o.help = true, std::string()); }},
+     SwitchOn<&CommandLine::verbose>},
+    {"--reduced-motion", nullptr, "no shakes or kicks of the view", SwitchOn<&CommandLine::reducedMotion>},
+    {"--help", nullptr, "this text", SwitchOn<&CommandLine::help>},
 };
 
 const Flag* FindFlag(const std::string& name) {
@@ -166,7 +183,9 @@ std::string UsageText() {
         std::string left = std::string("  ") + flag.name + (flag.value ? std::string(" ") + flag.value : "");
         left.resize(std::max(left.size() + 2, kHelpColumn), ' ');
         text += left;
-        for (const char* c = flag.help; *c; ++c) text += *c == '\n' ? "\n" + std::string(kHelpColumn, ' ') : std::string(1, *c);
+        for (const char* c = flag.help; *c; ++c) {
+            text += *c == '\n' ? "\n" + std::string(kHelpColumn, ' ') : std::string(1, *c);
+        }
         text += "\n";
     }
     return text;
@@ -175,7 +194,8 @@ std::string UsageText() {
 // Playing a recording while saving over it would lose the recording.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code ec;
-    if (std::filesystem::absolute(a, ec).lexically_normal() == std::filesystem::absolute(b, ec).lexically_normal()) return true;
+    const auto normal = [&ec](const std::filesystem::path& p) { return std::filesystem::absolute(p, ec).lexically_normal(); };
+    if (normal(a) == normal(b)) return true;
     return std::filesystem::equivalent(a, b, ec);
 }
 

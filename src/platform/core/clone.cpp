@@ -3,6 +3,7 @@
 #include <cassert>
 #include <typeindex>
 
+#include "platform/core/content_limits.h"
 #include "platform/core/engine.h"
 #include "platform/core/fields.h"
 #include "platform/core/log.h"
@@ -148,8 +149,43 @@ Component* CounterpartIn(const GameObject& originalRoot, const Component& origin
 
 }  // namespace detail
 
+namespace {
+
+size_t ObjectsIn(const Transform& tree) {
+    size_t count = 1;
+    for (const Transform* child : tree.children()) count += ObjectsIn(*child);
+    return count;
+}
+
+// A frame's clones may make at most kMaxClonedObjectsPerFrame objects: content that clones
+// itself frame after frame (through a path no load check follows) stops there, with one
+// message a frame, instead of doubling until the memory runs out.
+bool WithinFramesCloneBudget(const GameObject& original) {
+    struct Budget {
+        const Engine* engine = nullptr;
+        int64_t frame = -2;
+        size_t objects = 0;
+        bool told = false;
+    };
+    static thread_local Budget budget;
+    Engine& engine = Engine::Current();
+    if (budget.engine != &engine || budget.frame != engine.time().frameCount()) {
+        budget = {&engine, engine.time().frameCount(), 0, false};
+    }
+    budget.objects += ObjectsIn(*original.transform());
+    if (budget.objects <= kMaxClonedObjectsPerFrame) return true;
+    if (!budget.told) {
+        Log::Error(Concat(original.Path(), ": not cloned: the clones of this frame would make more than ",
+                          kMaxClonedObjectsPerFrame, " objects (does something clone itself?)"));
+        budget.told = true;
+    }
+    return false;
+}
+
+}  // namespace
+
 GameObject* Instantiate(const GameObject* original, Transform* parent) {
-    if (!original) return nullptr;
+    if (!original || !WithinFramesCloneBudget(*original)) return nullptr;
     ObjectSet clone;
     GameObject* root = CloneTree(*original, clone);
     return Engine::Current().scene().Adopt(std::move(clone), root, parent);
@@ -157,7 +193,7 @@ GameObject* Instantiate(const GameObject* original, Transform* parent) {
 
 GameObject* Instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation,
                         Transform* parent) {
-    if (!original) return nullptr;
+    if (!original || !WithinFramesCloneBudget(*original)) return nullptr;
     ObjectSet clone;
     GameObject* root = CloneTree(*original, clone);
     // The pose is in place before the creation hooks run, so Awake already sees it. Under a

@@ -15,7 +15,8 @@ namespace platform {
 GameObject* CloneTree(const GameObject& original, ObjectSet& into);
 
 // Clones into the current scene and runs the creation hooks of the clone's active objects.
-// With a parent the clone keeps the original's local pose under it.
+// With a parent the clone keeps the original's local pose under it. Null, with an error
+// naming the original, past the frame's budget of cloned objects (content_limits.h).
 GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
 GameObject* Instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation,
                         Transform* parent = nullptr);

@@ -5,6 +5,7 @@
 
 #include "platform/core/bounded_read.h"
 #include "platform/core/component.h"
+#include "platform/core/content_limits.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 
@@ -17,10 +18,14 @@ struct FieldIndex final : FieldVisitor {
         std::string name;
         void* value;
         const FieldType* type;
+        bool cloned = false;  // the component clones what the field names
     };
     std::vector<Entry> fields;
     void Field(const char* name, void* value, const FieldType& type) override {
         fields.push_back({name, value, &type});
+    }
+    void ClonedField(const char* name, void* value, const FieldType& type) override {
+        fields.push_back({name, value, &type, true});
     }
     const Entry* Find(const std::string& name) const {
         for (const Entry& entry : fields) {
@@ -42,6 +47,11 @@ struct PendingReference {
     std::string where;  // "file: object 'a/b', component 'C', field 'f'"
     const std::vector<GameObject*>* scope;
     std::string owner;  // the template whose file holds the reference, empty for the scene
+    // For a field the component clones: the object that holds the component, and
+    // "Component.field" for messages. Null for a plain reference.
+    GameObject* cloner = nullptr;
+    std::string clonerField;
+    std::string file;
 };
 
 // How deep objects may nest in one file. The game's deepest trees (the rigs) are a handful
@@ -56,7 +66,11 @@ class Builder final : public FieldLoadContext {
 public:
     // owner: the template the file defines, empty for the scene.
     Builder(std::string file, std::vector<PendingReference>& pending, std::string owner = {})
-        : file_(std::move(file)), owner_(std::move(owner)), pending_(pending) {}
+        : file_(std::move(file)),
+          owner_(std::move(owner)),
+          pending_(pending),
+          maxObjects_(owner_.empty() ? kMaxObjectsInScene : kMaxObjectsPerTemplate),
+          maxComponents_(owner_.empty() ? kMaxComponentsInScene : kMaxComponentsPerTemplate) {}
 
     bool BuildRoot(const Json& json, ObjectSet& into, GameObject*& root) {
         root = BuildObject(json, "", nullptr, into, 1);
@@ -66,7 +80,7 @@ public:
     }
 
     void DeferReference(void* field, std::string path, Resolver resolve) override {
-        pending_.push_back({field, std::move(path), resolve, where_, &roots_, owner_});
+        pending_.push_back({field, std::move(path), resolve, where_, &roots_, owner_, cloner_, clonerField_, file_});
     }
 
     std::string error;
@@ -87,13 +101,14 @@ private:
             name = it->get<std::string>();
         }
         const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        if (!CountObject(path)) return nullptr;
         GameObject* object = into.Add(std::make_unique<GameObject>(name));
         if (parent) object->transform()->SetParent(parent, false);
         if (!ReadObjectKeys(json, path, *object)) return nullptr;
         if (const auto it = json.find("components"); it != json.end()) {
             if (!it->is_array()) return Fail(Concat(file_, ": object '", path, "': 'components' must be a list"));
             for (const Json& component : *it) {
-                if (!BuildComponent(component, path, *object)) return nullptr;
+                if (!CountComponent(path) || !BuildComponent(component, path, *object)) return nullptr;
             }
         }
         if (const auto it = json.find("children"); it != json.end()) {
@@ -179,10 +194,26 @@ private:
                 return FailBool(Concat(componentAt, ": unknown field '", name, "' (fields: ", index.Names(), ")"));
             }
             where_ = Concat(componentAt, ", field '", name, "'");
+            cloner_ = field->cloned ? &object : nullptr;
+            clonerField_ = Concat(entry->name, ".", name);
             std::string message;
-            if (!field->type->load(value, field->value, *this, message)) return FailBool(where_ + ": " + message);
+            const bool loaded = field->type->load(value, field->value, *this, message);
+            cloner_ = nullptr;
+            if (!loaded) return FailBool(where_ + ": " + message);
         }
         return true;
+    }
+
+    // Counts what the file holds against the limits of one file of its kind.
+    bool CountObject(const std::string& path) {
+        if (++objects_ <= maxObjects_) return true;
+        return FailBool(Concat(file_, ": object '", ClippedText(path, 200), "': more than ", maxObjects_,
+                               " objects in one ", owner_.empty() ? "scene" : "template"));
+    }
+    bool CountComponent(const std::string& path) {
+        if (++components_ <= maxComponents_) return true;
+        return FailBool(Concat(file_, ": object '", ClippedText(path, 200), "': more than ", maxComponents_,
+                               " components in one ", owner_.empty() ? "scene" : "template"));
     }
 
     GameObject* Fail(std::string message) {
@@ -199,6 +230,10 @@ private:
     std::vector<PendingReference>& pending_;
     std::vector<GameObject*> roots_;
     std::string where_;
+    GameObject* cloner_ = nullptr;  // while a cloned field loads
+    std::string clonerField_;
+    std::size_t maxObjects_, maxComponents_;
+    std::size_t objects_ = 0, components_ = 0;
 };
 
 constexpr std::string_view kTemplatePrefix = "template:";
@@ -303,6 +338,85 @@ private:
     std::vector<std::string> path_;
     std::vector<const PendingReference*> via_;
     std::string cycleStart_;
+};
+
+// A field that clones a template or an object whose tree holds, or leads through other cloned
+// fields to, that same field would clone again on every copy, without end (a Ground template
+// whose LevelManager clones Ground, a LevelManager that clones its own object). Each cloned
+// field is a node; it leads to every cloned field held inside the tree it clones.
+class SelfCloneFinder {
+public:
+    SelfCloneFinder(const std::vector<PendingReference>& pending, const std::map<std::string, GameObject*, std::less<>>& templates) {
+        for (const PendingReference& reference : pending) {
+            if (!reference.cloner) continue;
+            if (GameObject* target = ResolvePath(reference.path, *reference.scope, templates)) nodes_.push_back({&reference, target});
+        }
+    }
+
+    bool Check(std::string& error) {
+        state_.assign(nodes_.size(), State::Unseen);
+        for (size_t i = 0; i < nodes_.size(); ++i) {
+            if (state_[i] == State::Unseen && Visit(i)) {
+                error = Describe();
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    enum class State { Unseen, OnPath, Done };
+    struct Node {
+        const PendingReference* reference;
+        GameObject* target;
+    };
+
+    static bool Holds(const GameObject* tree, const GameObject* object) {
+        for (const Transform* t = object->transform(); t; t = t->parent()) {
+            if (t == tree->transform()) return true;
+        }
+        return false;
+    }
+
+    bool Visit(size_t i) {
+        state_[i] = State::OnPath;
+        path_.push_back(i);
+        for (size_t next = 0; next < nodes_.size(); ++next) {
+            if (!Holds(nodes_[i].target, nodes_[next].reference->cloner)) continue;
+            if (state_[next] == State::OnPath) {
+                cycleStart_ = next;
+                return true;
+            }
+            if (state_[next] == State::Unseen && Visit(next)) return true;
+        }
+        path_.pop_back();
+        state_[i] = State::Done;
+        return false;
+    }
+
+    static std::string TargetName(const PendingReference& reference) {
+        const std::string_view path = reference.path;
+        return std::string(path.rfind(kTemplatePrefix, 0) == 0 ? path.substr(kTemplatePrefix.size()) : path);
+    }
+
+    std::string Describe() const {
+        size_t first = 0;
+        while (path_[first] != cycleStart_) ++first;
+        const PendingReference& start = *nodes_[cycleStart_].reference;
+        std::string chain;
+        for (size_t i = first; i < path_.size(); ++i) {
+            const PendingReference& reference = *nodes_[path_[i]].reference;
+            chain += Concat(reference.clonerField, " \u2192 ", TargetName(reference), " \u2192 ");
+        }
+        chain += start.clonerField;
+        return Concat(std::filesystem::path(start.file).filename().string(), ": ", ClippedText(chain, 400),
+                      ": what this field clones would clone it again, without end (", start.where, ")");
+    }
+
+    std::vector<Node> nodes_;
+    std::vector<State> state_;
+    std::vector<size_t> path_;
+    size_t cycleStart_ = 0;
 };
 
 // The deepest nesting of lists and objects in JSON text, skipping strings.
@@ -476,6 +590,7 @@ bool BuildContent(const ContentDocuments& documents, BuiltContent& out, std::str
     }
     if (!ResolveAll(pending, templateRoots, error)) return false;
     if (!TemplateCycleFinder(pending).Check(error)) return false;
+    if (!SelfCloneFinder(pending, templateRoots).Check(error)) return false;
 
     out.templates.Clear();
     for (auto& [name, set] : templateSets) out.templates.Add(name, std::move(set), templateRoots[name]);

@@ -4,6 +4,7 @@
 //     void Fields(FieldVisitor& f) override {
 //         f("speed", speed);        // float, units per second
 //         f("target", target);      // Ref<Transform>
+//         f.Cloned("bullet", bullet);  // Ref<GameObject> it clones (checked at load)
 //     }
 //
 // That one list serves loading from content files, cloning and the debug dump. Supported
@@ -82,8 +83,20 @@ public:
         Field(name, &value, FieldTypeOf<T>());
         NeededField(name, &value, FieldTypeOf<T>());
     }
+    // A field naming what the component clones (a template, or an object to copy), declared
+    // so: content loading follows it to its end and refuses what would clone itself again.
+    template <class T>
+    void Cloned(const char* name, T& value) {
+        ClonedField(name, &value, FieldTypeOf<T>());
+    }
+    template <class T>
+    void Cloned(const char* name, T& value, Needed) {
+        ClonedField(name, &value, FieldTypeOf<T>());
+        NeededField(name, &value, FieldTypeOf<T>());
+    }
     virtual void Field(const char* name, void* value, const FieldType& type) = 0;
-    // Called after Field for a field marked kNeeded.
+    virtual void ClonedField(const char* name, void* value, const FieldType& type) { Field(name, value, type); }
+    // Called after Field (or ClonedField) for a field marked kNeeded.
     virtual void NeededField(const char* /*name*/, const void* /*value*/, const FieldType& /*type*/) {}
 };
 

@@ -15,9 +15,9 @@ struct TimeSettings {
     float fixedDeltaTime = 0.02f;  // [Units: s] [Limits: > 0]
     // A longer frame (a stall, a dragged window, a phone below 15 frames a second) counts as
     // this long: game code moves kinematic bodies once a frame, and a longer move carries a
-    // body past a thin trigger between two physics steps (the runner, at 20 m/s, crosses a
-    // 1 m exit trigger with his 0.6 m capsule in 0.08 s). Below 15 frames a second the game
-    // runs slower rather than through its course. [Units: s]
+    // body past a thin trigger between two physics steps (at 20 m/s, a 0.6 m capsule crosses
+    // a 1 m trigger in 0.08 s). Below 15 frames a second the game runs slower rather than
+    // through what it should meet. [Units: s]
     float maximumDeltaTime = 1.0f / 15;
     // Upper bound on fixed steps in one frame, so a slow frame cannot spiral.
     int maxFixedStepsPerFrame = 5;

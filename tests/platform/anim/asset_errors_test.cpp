@@ -57,6 +57,18 @@ const BrokenController kBrokenControllers[] = {
     {"/parameters/0/type", R"("boolean")", "'type' must be one of float, int, bool, trigger"},
     {"/layers/0/stats", "[]", "unknown key 'stats' (a layer has name, weight, defaultState, states, machines, transitions)"},
     {"/layers", "[]", "'layers' must be a list of at least one layer"},
+    // A controller of thousands of layers took seconds to load: at most 16.
+    {"/layers",
+     R"([{"name": "L0", "defaultState": "S", "states": [{"name": "S", "clip": "Hold"}]}, {"name": "L1", "defaultState": "S", "states": [{"name": "S", "clip": "Hold"}]},)"
+     R"({"name": "L2", "defaultState": "S", "states": [{"name": "S", "clip": "Hold"}]}, {"name": "L3", "defaultState": "S", "states": [{"name": "S", "clip": "Hold"}]},)"
+     R"({"name": "L4", "defaultState": "S", "states": [{"name": "S", "clip": "Hold"}]}, {"name": "L5", "defaultState": "S", "states": [{"name": "S", "clip": "Hold"}]},)"
+     R"({"name": "L6", "defaultState": "S", "states": [{"name": "S", "clip": "Hold"}]}, {"name": "L7", "defaultState": "S", "states": [{"name": "S", "clip": "Hold"}]},)"
+     R"({"name": "L8", "defaultState": "S", "states": [{"name": "S", "clip": "Hold"}]}, {"name": "L9", "defaultState": "S", "states": [{"name": "S", "clip": "Hold"}]},)"
+     R"({"name": "L10", "defaultState": "S", "states": [{"name": "S", "clip": "Hold"}]}, {"name": "L11", "defaultState": "S", "states": [{"name": "S", "clip": "Hold"}]},)"
+     R"({"name": "L12", "defaultState": "S", "states": [{"name": "S", "clip": "Hold"}]}, {"name": "L13", "defaultState": "S", "states": [{"name": "S", "clip": "Hold"}]},)"
+     R"({"name": "L14", "defaultState": "S", "states": [{"name": "S", "clip": "Hold"}]}, {"name": "L15", "defaultState": "S", "states": [{"name": "S", "clip": "Hold"}]},)"
+     R"({"name": "L16", "defaultState": "S", "states": [{"name": "S", "clip": "Hold"}]}])",
+     "'layers' has 17 layers; a controller has at most 16"},
 };
 
 class AnimAssets : public AnimatorTest {

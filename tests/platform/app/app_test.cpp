@@ -1,11 +1,14 @@
 // The game binary's command line and headless runs, run as a child process.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -76,36 +79,39 @@ TEST_F(GameBinary, AnEmptyDataFolderIsRefusedBeforeAnythingIsWritten) {
 
 // Two copies on one folder would each save over the other's progress: the second is refused
 // while the first plays, and plays once it has gone.
-TEST_F(GameBinary, ASecondCopyOnTheSameDataFolderIsRefused) {
-    // The first copy plays a whole day headless: it holds the folder until it is stopped.
-    FILE* first = popen(("exec " + std::string(STAIRRUN_BINARY) + " --headless --seconds 86400" + Data() + " >/dev/null 2>&1 & echo $!").c_str(), "r");
-    ASSERT_NE(first, nullptr);
+// Whether another process holds the data folder's lock (our own try lets go at once).
+bool LockHeldElsewhere(const std::filesystem::path& file) {
+    const int fd = open(file.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return held;
+}
+
+// A copy of the game that plays a whole day headless: it holds the folder until it is killed.
+int StartLongRun(const std::string& data) {
+    FILE* started = popen(("exec " + std::string(STAIRRUN_BINARY) + " --headless --seconds 86400" + data + " >/dev/null 2>&1 & echo $!").c_str(), "r");
     int pid = 0;
-    ASSERT_EQ(fscanf(first, "%d", &pid), 1);
-    pclose(first);
-    // The second copy is started only once the first holds the folder: started earlier, it
-    // could take the folder first and turn the first away. A loaded machine may take long to
-    // get there, so the wait is long; it ends at once if the first copy has gone.
-    // The kernel's list of locks tells without taking one, which could turn the first away.
-    auto holdsAFolderLock = [](int process) {
-        std::ifstream locks("/proc/locks");
-        std::string number, kind, mode, access, holder, rest;
-        while (locks >> number >> kind >> mode >> access >> holder && std::getline(locks, rest)) {
-            if (kind == "FLOCK" && holder == std::to_string(process)) return true;
-        }
-        return false;
-    };
+    if (!started || fscanf(started, "%d", &pid) != 1) pid = 0;
+    if (started) pclose(started);
+    return pid;
+}
+
+TEST_F(GameBinary, ASecondCopyOnTheSameDataFolderIsRefused) {
+    int first = StartLongRun(Data());
+    ASSERT_GT(first, 0);
+    // However loaded the machine, the second copy starts only once the first holds the folder.
     bool held = false;
-    for (int waited = 0; waited < 1200 && !held && kill(pid, 0) == 0; ++waited) {
-        held = holdsAFolderLock(pid);
-        if (!held) usleep(100 * 1000);
+    for (int tries = 0; tries < 2000 && !(held = LockHeldElsewhere(dataDir / "stairrun.lock")); ++tries) {
+        if (kill(first, 0) != 0) first = StartLongRun(Data());  // it lost a race with our own look
+        usleep(10 * 1000);
     }
-    ASSERT_TRUE(held) << "the first copy never took the data folder";
-    const GameRun second = RunGame("--headless --frames 1" + Data());
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    const GameRun second = held ? RunGame("--headless --frames 1" + Data()) : GameRun{};
+    kill(first, SIGKILL);
+    ASSERT_TRUE(held) << "the first copy never held the folder";
     EXPECT_EQ(second.status, 1) << second.out;
     EXPECT_THAT(second.out, HasSubstr("another copy of the game is playing on the data folder " + dataDir.string()));
+    for (int tries = 0; tries < 2000 && kill(first, 0) == 0; ++tries) usleep(10 * 1000);
     EXPECT_EQ(RunGame("--headless --frames 1" + Data()).status, 0) << "the folder is free once the first copy has gone";
 }
 
