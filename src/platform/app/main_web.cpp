@@ -53,11 +53,13 @@ bool PageOptions(platform::CommandLine& options) {
 void Fail(const std::string& what) { stairrun_page_failed(("The game did not start: " + what).c_str()); }
 
 void StartFrames(void* prepared) {
+    const platform::PageStep step("context");
     auto* game = static_cast<platform::PreparedGame*>(prepared);
     if (!platform::StartPageLoop(game)) Fail("the page's frames did not start (the console says why).");
 }
 
 void LoadContent(void* prepared) {
+    const platform::PageStep step("content");
     auto* game = static_cast<platform::PreparedGame*>(prepared);
     try {
         if (game->LoadContent()) {
@@ -72,20 +74,37 @@ void LoadContent(void* prepared) {
     emscripten_async_call(&StartFrames, game, 0);
 }
 
+// The devices (the sound output's start is slow on a first visit), the sounds and the engine.
+void PrepareEngine(void* prepared) {
+    const platform::PageStep step("engine");
+    auto* game = static_cast<platform::PreparedGame*>(prepared);
+    try {
+        if (game->PrepareEngine()) {
+            Fail("its input did not load (the console says why).");
+            return;
+        }
+    } catch (const std::exception& e) {
+        Fail(e.what());
+        return;
+    }
+    emscripten_async_call(&LoadContent, game, 0);
+}
+
 }  // namespace
 
 int main() {
+    const platform::PageStep step("preparing");
     platform::CommandLine options;
     if (!PageOptions(options)) return 2;
     options.dataDir = kPageDataFolder;
     // The page runs until it is closed, so the game is never freed.
     auto* game = new platform::PreparedGame(options, STAIRRUN_SOURCE_CONTENT_DIR, InstallPageDeviceBackends);
     try {
-        if (const std::optional<int> status = game->PrepareBeforeContent()) {
+        if (const std::optional<int> status = game->PrepareSavedData()) {
             if (!game->replayRefusal().empty()) {
                 stairrun_page_failed(("This run is not played here: " + game->replayRefusal() + ".").c_str());
             } else {
-                Fail("its input, replay or saved data did not load (the console says why).");
+                Fail("its replay or saved data did not load (the console says why).");
             }
             return *status;
         }
@@ -93,6 +112,6 @@ int main() {
         Fail(e.what());
         return 1;
     }
-    emscripten_async_call(&LoadContent, game, 0);
+    emscripten_async_call(&PrepareEngine, game, 0);
     return 0;
 }

@@ -65,6 +65,11 @@ std::optional<int> PreparedGame::Prepare() {
 }
 
 std::optional<int> PreparedGame::PrepareBeforeContent() {
+    if (const std::optional<int> status = PrepareSavedData()) return status;
+    return PrepareEngine();
+}
+
+std::optional<int> PreparedGame::PrepareSavedData() {
     dataFolder_ = ResolveDataFolder(options_.dataDir);
     const std::filesystem::path contentDir = options_.contentDir ? *options_.contentDir : contentDir_;
     if (!options_.printPrefs) StartReadingContent(contentDir);
@@ -83,6 +88,11 @@ std::optional<int> PreparedGame::PrepareBeforeContent() {
     if (options_.level) prefs_->SetInt("Level", *options_.level);
 
     if (options_.verbose) Log::SetMinimumLevel(LogLevel::Debug);
+    return std::nullopt;
+}
+
+std::optional<int> PreparedGame::PrepareEngine() {
+    const std::filesystem::path contentDir = options_.contentDir ? *options_.contentDir : contentDir_;
     installDevices_(dataFolder_, options_.headless);
     if (replay_.playback()) {
         seed_ = replay_.playback()->header.seed;

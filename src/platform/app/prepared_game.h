@@ -40,6 +40,10 @@ public:
     // everything but the content, then the content (read, built and put in the scene).
     std::optional<int> PrepareBeforeContent();
     std::optional<int> LoadContent();
+    // PrepareBeforeContent in its two halves: the saved data (and the replay, the seed's
+    // source), then the devices, the sounds and the engine.
+    std::optional<int> PrepareSavedData();
+    std::optional<int> PrepareEngine();
 
     Engine& engine() { return *engine_; }
     const CommandLine& options() const { return options_; }
