@@ -17,8 +17,9 @@ add_custom_target(stairrun_content DEPENDS ${STAIRRUN_PACKED_CONTENT_STAMP})
 
 # Speed where the frame's time goes: -O2 for the link (wasm-opt included), with link-time
 # optimisation; the compile level is the preset's (CMAKE_CXX_FLAGS_RELEASE), which should
-# match. Measured against -Oz: the page's simulation some 1.5 times faster for 105 KB more
-# gzip of WebAssembly, and everything the page loads stays within 800 KB gzip.
+# match. Measured against -Oz (web/tests/measure.mjs --native): the page's simulation 0.86 ms
+# a frame against 1.07, for 103 KB more gzip of WebAssembly; everything the page loads stays
+# within 800 KB gzip (748 KB).
 set(STAIRRUN_WEB_LINK_OPT_LEVEL "-O2" CACHE STRING "The browser build's link optimisation level")
 set(STAIRRUN_WEB_SIZE_LINK_OPTIONS ${STAIRRUN_WEB_LINK_OPT_LEVEL} -flto)
 
