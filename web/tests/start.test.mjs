@@ -19,7 +19,7 @@ import { endTrace, mainThreadTasks, startTrace } from './lib/trace.mjs';
 
 const pageDir = process.env.STAIRRUN_PAGE_DIR;
 const skip = Boolean(pageDir) && existsSync(path.join(pageDir, 'sw.js')) ? false : `${pageDir} is not a finished page (no sw.js)`;
-const steps = ['preparing', 'engine', 'content', 'context', 'first frame', "renderer's programs", 'renderer', 'first drawn frame'];
+const steps = ['preparing', 'devices', 'engine', 'content files', 'content', 'context', 'first frame', "renderer's programs", 'renderer', 'first drawn frame'];
 
 describe('the page\'s start', { skip }, () => {
     let phonePage;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include <emscripten.h>
@@ -47,9 +48,9 @@ bool PageOptions(platform::CommandLine& options) {
     return false;
 }
 
-// The game's start runs as a few browser tasks, not one: a phone's browser does nothing else
-// while one runs (no painting, no input), and the content's build is as long as the rest
-// together. Each step hands on to the next through a zero-delay timeout.
+// The game's start runs as several browser tasks, not one: a phone's browser does nothing else
+// while one runs (no painting, no input). Each step hands on to the next through a zero-delay
+// timeout.
 void Fail(const std::string& what) { stairrun_page_failed(("The game did not start: " + what).c_str()); }
 
 void StartFrames(void* prepared) {
@@ -58,36 +59,48 @@ void StartFrames(void* prepared) {
     if (!platform::StartPageLoop(game)) Fail("the page's frames did not start (the console says why).");
 }
 
-void LoadContent(void* prepared) {
-    const platform::PageStep step("content");
-    auto* game = static_cast<platform::PreparedGame*>(prepared);
+// One step of the start, measured: false, with the failure shown on the page, when the step
+// gives a status or throws.
+bool RunStep(platform::PreparedGame& game, const char* name, std::optional<int> (platform::PreparedGame::*step)(),
+             const char* failure) {
+    const platform::PageStep measure(name);
     try {
-        if (game->LoadContent()) {
-            Fail("its content did not load (the console says why).");
-            return;
-        }
+        if (!(game.*step)()) return true;
+        Fail(failure);
     } catch (const std::exception& e) {
         Fail(e.what());
+    }
+    return false;
+}
+
+void LoadContent(void* prepared) {
+    auto* game = static_cast<platform::PreparedGame*>(prepared);
+    if (!RunStep(*game, "content", &platform::PreparedGame::LoadContent, "its content did not load (the console says why).")) {
         return;
     }
     platform::InstallPageReplay(*game);
     emscripten_async_call(&StartFrames, game, 0);
 }
 
-// The devices (the sound output's start is slow on a first visit), the sounds and the engine.
-void PrepareEngine(void* prepared) {
-    const platform::PageStep step("engine");
+void ReadContentFiles(void* prepared) {
     auto* game = static_cast<platform::PreparedGame*>(prepared);
-    try {
-        if (game->PrepareEngine()) {
-            Fail("its input did not load (the console says why).");
-            return;
-        }
-    } catch (const std::exception& e) {
-        Fail(e.what());
+    if (!RunStep(*game, "content files", &platform::PreparedGame::ReadContentFiles, "its content did not load.")) return;
+    emscripten_async_call(&LoadContent, game, 0);
+}
+
+void PrepareEngine(void* prepared) {
+    auto* game = static_cast<platform::PreparedGame*>(prepared);
+    if (!RunStep(*game, "engine", &platform::PreparedGame::PrepareEngine, "its input did not load (the console says why).")) {
         return;
     }
-    emscripten_async_call(&LoadContent, game, 0);
+    emscripten_async_call(&ReadContentFiles, game, 0);
+}
+
+// The devices: the sound output's start is slow on a first visit.
+void PrepareDevices(void* prepared) {
+    auto* game = static_cast<platform::PreparedGame*>(prepared);
+    if (!RunStep(*game, "devices", &platform::PreparedGame::PrepareDevices, "its devices did not start.")) return;
+    emscripten_async_call(&PrepareEngine, game, 0);
 }
 
 }  // namespace
@@ -112,6 +125,6 @@ int main() {
         Fail(e.what());
         return 1;
     }
-    emscripten_async_call(&PrepareEngine, game, 0);
+    emscripten_async_call(&PrepareDevices, game, 0);
     return 0;
 }

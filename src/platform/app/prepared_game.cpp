@@ -66,6 +66,7 @@ std::optional<int> PreparedGame::Prepare() {
 
 std::optional<int> PreparedGame::PrepareBeforeContent() {
     if (const std::optional<int> status = PrepareSavedData()) return status;
+    PrepareDevices();
     return PrepareEngine();
 }
 
@@ -91,9 +92,13 @@ std::optional<int> PreparedGame::PrepareSavedData() {
     return std::nullopt;
 }
 
+std::optional<int> PreparedGame::PrepareDevices() {
+    installDevices_(dataFolder_, options_.headless);
+    return std::nullopt;
+}
+
 std::optional<int> PreparedGame::PrepareEngine() {
     const std::filesystem::path contentDir = options_.contentDir ? *options_.contentDir : contentDir_;
-    installDevices_(dataFolder_, options_.headless);
     if (replay_.playback()) {
         seed_ = replay_.playback()->header.seed;
     } else {
@@ -124,8 +129,14 @@ void PreparedGame::StartReadingContent(const std::filesystem::path& contentDir) 
     });
 }
 
-std::optional<int> PreparedGame::LoadContent() {
+std::optional<int> PreparedGame::ReadContentFiles() {
     if (!content_.valid()) StartReadingContent(options_.contentDir ? *options_.contentDir : contentDir_);
+    content_.wait();
+    return std::nullopt;
+}
+
+std::optional<int> PreparedGame::LoadContent() {
+    ReadContentFiles();
     ReadContent read = content_.get();
     if (!read.ok || !engine_->LoadContent(std::move(read.documents), read.error)) {
         std::cerr << "stairrun: the game's content does not load: " << read.error << "\n";

@@ -40,10 +40,14 @@ public:
     // everything but the content, then the content (read, built and put in the scene).
     std::optional<int> PrepareBeforeContent();
     std::optional<int> LoadContent();
-    // PrepareBeforeContent in its two halves: the saved data (and the replay, the seed's
-    // source), then the devices, the sounds and the engine.
+    // PrepareBeforeContent in its steps: the saved data (and the replay, the seed's source),
+    // the devices, then the sounds and the engine.
     std::optional<int> PrepareSavedData();
+    std::optional<int> PrepareDevices();
     std::optional<int> PrepareEngine();
+    // The first half of LoadContent: the content files read and parsed (done already where a
+    // thread of its own reads them); what went wrong is LoadContent's to say.
+    std::optional<int> ReadContentFiles();
 
     Engine& engine() { return *engine_; }
     const CommandLine& options() const { return options_; }
