@@ -15,10 +15,12 @@ add_custom_command(OUTPUT ${STAIRRUN_PACKED_CONTENT_STAMP}
   VERBATIM)
 add_custom_target(stairrun_content DEPENDS ${STAIRRUN_PACKED_CONTENT_STAMP})
 
-# The smallest WebAssembly that keeps the frame rate: emscripten's size level for the link and
-# its JavaScript, wasm-opt included, with link-time optimisation; the compile level is the
-# preset's (CMAKE_CXX_FLAGS_RELEASE), which should match.
-set(STAIRRUN_WEB_LINK_OPT_LEVEL "-Oz" CACHE STRING "The browser build's link optimisation level")
+# Speed where the frame's time goes: -O2 for the link (wasm-opt included), with link-time
+# optimisation; the compile level is the preset's (CMAKE_CXX_FLAGS_RELEASE), which should
+# match. Measured against -Oz (web/tests/measure.mjs --native): the page's simulation 0.86 ms
+# a frame against 1.07, for 103 KB more gzip of WebAssembly; everything the page loads stays
+# within 800 KB gzip (748 KB).
+set(STAIRRUN_WEB_LINK_OPT_LEVEL "-O2" CACHE STRING "The browser build's link optimisation level")
 set(STAIRRUN_WEB_SIZE_LINK_OPTIONS ${STAIRRUN_WEB_LINK_OPT_LEVEL} -flto)
 
 # The fonts, cut at build time to the characters of the content's texts (tools/subset-fonts):

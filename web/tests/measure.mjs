@@ -1,7 +1,9 @@
 #!/usr/bin/env node
 // The web build's figures, measured in the same phone-like headless Chromium as the tests:
-//   - the download: every file the page asked our server for, raw, gzipped (zlib's default
-//     level, what a static server's on-the-fly compression gives) and brotli-compressed;
+//   - the download: the page served by tools/serve-web (the precompressed copies, ETags), every
+//     file the page loaded counted once, as it was sent (its .br or .gz copy, by the response's
+//     Content-Encoding), beside its raw, .gz and .br sizes; the service worker's own
+//     re-requests after the first frame (answered 304) are not the page's download;
 //   - navigation to the first drawn frame and to the menu, from window.stairrun.timings;
 //   - frame times during play: a finger held and weaving for a while, requestAnimationFrame
 //     deltas sampled in the page, median and 95th percentile, the engine's own per-frame
@@ -9,25 +11,31 @@
 //     scale the adaptive resolution settled on; once as the machine runs and once with the
 //     CPU throttled 4x (the DevTools protocol's Emulation.setCPUThrottlingRate, as a phone's
 //     slower CPU);
-//   - with --native BINARY, the engine's simulation per frame on the page against the native
-//     build: both play the same seeded autoplay (?autoplay&seed=5, --headless --autoplay
-//     --seed 5, both with frames of 1/60 s of game time) for the same number of seconds, and the
-//     ratio of their mean times per frame is reported (the native headless run's time per frame
-//     is all simulation);
+//   - with --native BINARY, the simulation's cost per frame on the page against the native
+//     build: the same seeded autoplay (?autoplay&seed=5 with frames of exactly 1/60 s and
+//     drawing off, so the GPU process does not compete; --headless --autoplay --seed 5), the
+//     same frames (FROM to TO), the page's from its running total of simulation time, the
+//     native one from two runs (to TO and to FROM frames: the difference of their times leaves
+//     the start out); --repeats runs of each, interleaved, and the median of each side;
 //   - a screenshot of the menu.
 // usage: node web/tests/measure.mjs <page-folder> [--screenshot FILE] [--play-seconds S]
-//                                   [--device-scale R] [--throttle R] [--native BINARY] [--json]
+//                                   [--device-scale R] [--throttle R] [--native BINARY]
+//                                   [--repeats N] [--frames FROM-TO] [--json]
 // --device-scale changes the phone's pixel ratio (3 by default): SwiftShader draws on the CPU,
 // so comparing 3 with 1 tells how much of a frame is filling pixels.
+import { execFileSync, spawn } from 'node:child_process';
 import { promises as fs } from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
-import { brotliCompressSync, gzipSync } from 'node:zlib';
+import { fileURLToPath } from 'node:url';
 
 import { Finger, describePicture, canvasPicture, gameState, launchPhone, loadGame, openPage, phone, waitForState } from './lib/browser.mjs';
-import { startStaticServer } from './lib/static-server.mjs';
+
+const serveWeb = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'tools', 'serve-web');
 
 function parseArguments(argv) {
-    const options = { pageDir: null, screenshot: '/tmp/stairrun-web.png', playSeconds: 8, deviceScale: phone.deviceScaleFactor, throttle: 4, native: null, json: false };
+    const options = { pageDir: null, screenshot: '/tmp/stairrun-web.png', playSeconds: 8, deviceScale: phone.deviceScaleFactor, throttle: 4, native: null,
+        repeats: 5, frames: [120, 1020], json: false };
     for (let i = 0; i < argv.length; i++) {
         const arg = argv[i];
         const value = () => {
@@ -45,6 +53,14 @@ function parseArguments(argv) {
             options.throttle = Number(value());
             if (!(options.throttle >= 1 && options.throttle <= 20)) throw new Error(`--throttle must be a CPU slow-down in [1, 20], not ${argv[i]}`);
         } else if (arg === '--native') options.native = value();
+        else if (arg === '--repeats') {
+            options.repeats = Number(value());
+            if (!(Number.isInteger(options.repeats) && options.repeats >= 1 && options.repeats <= 50)) throw new Error(`--repeats must be 1 to 50, not ${argv[i]}`);
+        } else if (arg === '--frames') {
+            const match = /^(\d+)-(\d+)$/.exec(value());
+            if (!match || Number(match[1]) >= Number(match[2])) throw new Error(`--frames must be FROM-TO with FROM < TO, not ${argv[i]}`);
+            options.frames = [Number(match[1]), Number(match[2])];
+        }
         else if (arg === '--json') options.json = true;
         else if (arg.startsWith('-')) throw new Error(`unknown option ${arg}`);
         else if (options.pageDir) throw new Error(`one page folder only (got ${options.pageDir} and ${arg})`);
@@ -60,13 +76,42 @@ export function percentile(sorted, fraction) {
     return sorted[at];
 }
 
-async function downloadFigures(pageDir, served) {
+// tools/serve-web on a free port: resolves to { url, close() }.
+function serve(pageDir) {
+    const server = spawn(serveWeb, [pageDir, '--port', '0'], { env: { ...process.env, STAIRRUN_SERVE_QUIET: '1' }, stdio: ['ignore', 'pipe', 'inherit'] });
+    return new Promise((resolve, reject) => {
+        let text = '';
+        server.stdout.on('data', (chunk) => {
+            text += chunk;
+            const match = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(text);
+            if (match) resolve({ url: match[0], close: () => server.kill() });
+        });
+        server.on('exit', (code) => reject(new Error(`tools/serve-web exited with ${code}`)));
+    });
+}
+
+// What the page's own requests brought, as the network saw them: each file once, with the
+// coding it came in. (The service worker's requests are the worker's, not the page's.)
+function watchDownload(cdp, serverUrl) {
+    const sent = new Map();
+    cdp.on('Network.responseReceived', ({ response }) => {
+        if (!response.url.startsWith(serverUrl) || response.fromServiceWorker || response.status !== 200) return;
+        const file = decodeURIComponent(new URL(response.url).pathname.slice(1)) || 'index.html';
+        const headers = Object.fromEntries(Object.entries(response.headers).map(([k, v]) => [k.toLowerCase(), v]));
+        if (!sent.has(file)) sent.set(file, headers['content-encoding'] || 'identity');
+    });
+    return sent;
+}
+
+async function downloadFigures(pageDir, sent) {
     const files = [];
-    for (const { path: relative, bytes } of served) {
-        const body = await fs.readFile(path.join(pageDir, relative));
-        files.push({ file: relative, raw: bytes, gzip: gzipSync(body).length, brotli: brotliCompressSync(body).length });
+    const size = async (file) => (await fs.stat(path.join(pageDir, file))).size;
+    for (const [file, coding] of sent) {
+        const sizes = { raw: await size(file), gzip: await size(`${file}.gz`), brotli: await size(`${file}.br`) };
+        files.push({ file, coding, ...sizes, sent: coding === 'br' ? sizes.brotli : coding === 'gzip' ? sizes.gzip : sizes.raw });
     }
-    const total = files.reduce((sum, f) => ({ raw: sum.raw + f.raw, gzip: sum.gzip + f.gzip, brotli: sum.brotli + f.brotli }), { raw: 0, gzip: 0, brotli: 0 });
+    const total = files.reduce((sum, f) => ({ raw: sum.raw + f.raw, gzip: sum.gzip + f.gzip, brotli: sum.brotli + f.brotli, sent: sum.sent + f.sent }),
+        { raw: 0, gzip: 0, brotli: 0, sent: 0 });
     return { files, total };
 }
 
@@ -150,33 +195,51 @@ async function measurePlay(page, cdp, finger, seconds, throttle) {
     }
 }
 
-// The same seeded autoplay natively (headless, fixed 1/60 s frames) and on the page; the
-// page's engine times are read every 2 s (the hook keeps the last 5 s) and averaged.
-async function measureAutoplayRatio(browserContext, serverUrl, nativeBinary, seconds) {
-    const { execFileSync } = await import('node:child_process');
-    const output = execFileSync(nativeBinary, ['--headless', '--autoplay', '--seed', '5', '--seconds', String(seconds)], { encoding: 'utf8' });
-    const resultLine = output.trim().split('\n').filter((line) => line.startsWith('result ')).pop();
-    if (!resultLine) throw new Error(`${nativeBinary} printed no result line`);
-    const native = JSON.parse(resultLine.slice('result '.length));
-    const nativeMsPerFrame = (native.wall_seconds * 1000) / native.frames;
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
 
+// The native build's cost per frame over frames FROM to TO of the seeded autoplay, in ms.
+function nativeMsPerFrame(nativeBinary, [from, to]) {
+    const wall = (frames) => {
+        const output = execFileSync(nativeBinary, ['--headless', '--autoplay', '--seed', '5', '--frames', String(frames)],
+            { encoding: 'utf8', env: { ...process.env, SDL_AUDIODRIVER: 'dummy' } });
+        const line = output.trim().split('\n').filter((l) => l.startsWith('result ')).pop();
+        if (!line) throw new Error(`${nativeBinary} printed no result line`);
+        return JSON.parse(line.slice('result '.length)).wall_seconds * 1000;
+    };
+    return (wall(to) - wall(from)) / (to - from);
+}
+
+// The page's cost per frame of simulation over the same frames, drawing off, in ms.
+async function pageMsPerFrame(browserContext, serverUrl, [from, to]) {
     const page = await browserContext.newPage();
     try {
         await loadGame(page, `${serverUrl}index.html?seed=5&autoplay`, 120000);
-        // The native run's frames: each 1/60 s of game time, however long the page takes.
-        await page.evaluate(() => window.stairrun.setFixedFrames(true));
-        const means = [];
-        const start = Date.now();
-        while (Date.now() - start < seconds * 1000) {
-            await page.waitForTimeout(2000);
-            const frame = await page.evaluate(() => window.stairrun.timings.frame);
-            if (frame) means.push(frame.simulation.mean);
-        }
-        const pageMsPerFrame = means.reduce((a, b) => a + b, 0) / means.length;
-        return { seconds, nativeMsPerFrame, nativeFrames: native.frames, pageSimulationMsPerFrame: pageMsPerFrame, ratio: pageMsPerFrame / nativeMsPerFrame };
+        await page.evaluate(() => { window.stairrun.setFixedFrames(true); window.stairrun.setDrawing(false); });
+        const totalAt = async (frame) => {
+            await page.waitForFunction((f) => window.stairrun.timings.frame?.total.frames >= f, frame, { timeout: 600000, polling: 'raf' });
+            return page.evaluate(() => window.stairrun.timings.frame.total);
+        };
+        const start = await totalAt(from);
+        const end = await totalAt(to);
+        return (end.simulationMs - start.simulationMs) / (end.frames - start.frames);
     } finally {
         await page.close();
     }
+}
+
+// Page and native runs taken in turn, so a change of the machine's load falls on both.
+async function measureAutoplayRatio(browserContext, serverUrl, nativeBinary, frames, repeats) {
+    const page = [], native = [];
+    for (let i = 0; i < repeats; i++) {
+        native.push(nativeMsPerFrame(nativeBinary, frames));
+        page.push(await pageMsPerFrame(browserContext, serverUrl, frames));
+    }
+    const cpu = (/model name\s*:\s*(.*)/.exec(await fs.readFile('/proc/cpuinfo', 'utf8').catch(() => '')) || [])[1] || os.cpus()[0]?.model;
+    return {
+        frames, repeats, page, native,
+        pageMedianMs: median(page), nativeMedianMs: median(native), ratio: median(page) / median(native),
+        cpu: `${cpu}, ${os.cpus().length} logical CPUs, unpinned (load average ${os.loadavg().map((l) => l.toFixed(1)).join(' ')})`,
+    };
 }
 
 function megabytes(bytes) {
@@ -185,10 +248,12 @@ function megabytes(bytes) {
 
 async function main() {
     const options = parseArguments(process.argv.slice(2));
-    const server = await startStaticServer(options.pageDir);
+    const server = await serve(options.pageDir);
     const browser = await launchPhone({ deviceScaleFactor: options.deviceScale });
     try {
         const { page, cdp, log } = await openPage(browser.context);
+        await cdp.send('Network.enable');
+        const sent = watchDownload(cdp, server.url);
         await loadGame(page, `${server.url}index.html?seed=5`, 120000);
         await page.waitForFunction(() => window.stairrun.timings.navigationToMenuMs !== null, null, { timeout: 60000 });
         const timings = await page.evaluate(() => ({ ...window.stairrun.timings }));
@@ -197,7 +262,7 @@ async function main() {
         await page.waitForTimeout(1000);
         const screenshot = await page.locator('#canvas').screenshot({ path: options.screenshot });
         const picture = await canvasPicture(page);
-        const download = await downloadFigures(options.pageDir, server.served);
+        const download = await downloadFigures(options.pageDir, sent);
 
         const finger = new Finger(cdp);
         await finger.press(phone.width / 2, phone.height * 0.6);
@@ -205,7 +270,7 @@ async function main() {
         const frames = await measurePlay(page, cdp, finger, options.playSeconds, 1);
         const throttled = await measurePlay(page, cdp, finger, options.playSeconds, options.throttle);
         await finger.release();
-        const autoplay = options.native ? await measureAutoplayRatio(browser.context, server.url, options.native, Math.max(10, options.playSeconds)) : null;
+        const autoplay = options.native ? await measureAutoplayRatio(browser.context, server.url, options.native, options.frames, options.repeats) : null;
         const figures = {
             download,
             timings,
@@ -214,7 +279,6 @@ async function main() {
             frames,
             throttled,
             autoplay,
-            missingFiles: server.missing,
             screenshot: { file: options.screenshot, bytes: screenshot.length, summary: describePicture(picture) },
             pageErrors: log,
         };
@@ -222,8 +286,9 @@ async function main() {
             console.log(JSON.stringify(figures, null, 2));
             return;
         }
-        console.log('download (every file the page loaded)');
-        const row = (name, f) => `  ${name.padEnd(46)} ${megabytes(f.raw).padStart(10)} raw ${megabytes(f.gzip).padStart(10)} gzip ${megabytes(f.brotli).padStart(10)} brotli`;
+        console.log('download (every file the page loaded, once, as tools/serve-web sent it)');
+        const row = (name, f) => `  ${name.padEnd(24)} ${megabytes(f.raw).padStart(10)} raw ${megabytes(f.gzip).padStart(10)} gzip `
+            + `${megabytes(f.brotli).padStart(10)} brotli ${megabytes(f.sent).padStart(10)} sent${f.coding ? ` (${f.coding})` : ''}`;
         for (const f of download.files) console.log(row(f.file, f));
         console.log(row('total', download.total));
         console.log(`navigation to first frame: ${timings.navigationToFirstFrameMs.toFixed(0)} ms`);
@@ -236,15 +301,16 @@ async function main() {
                 + `worst ${run.worstMs.toFixed(1)} ms; render scale at the end ${run.renderScaleReached} (${run.pixels}), lowest ${run.renderScaleLowest}; ${engine}`);
         }
         if (autoplay) {
-            console.log(`seeded autoplay for ${autoplay.seconds} s: native ${autoplay.nativeMsPerFrame.toFixed(3)} ms a frame (${autoplay.nativeFrames} frames), `
-                + `page simulation ${autoplay.pageSimulationMsPerFrame.toFixed(3)} ms a frame: ratio ${autoplay.ratio.toFixed(2)}`);
+            const list = (values) => values.map((v) => v.toFixed(3)).join(' ');
+            console.log(`seeded autoplay, frames ${autoplay.frames[0]} to ${autoplay.frames[1]}, simulation only, ${autoplay.repeats} runs each, interleaved: `
+                + `page ${list(autoplay.page)} ms a frame (median ${autoplay.pageMedianMs.toFixed(3)}), native ${list(autoplay.native)} `
+                + `(median ${autoplay.nativeMedianMs.toFixed(3)}): ratio ${autoplay.ratio.toFixed(2)}; CPU: ${autoplay.cpu}`);
         }
         console.log(`screenshot: ${options.screenshot} (${describePicture(picture)})`);
-        if (server.missing.length) console.log(`files the page asked for that are not there: ${server.missing.join(', ')}`);
         if (log.length) console.log(`page errors:\n  ${log.join('\n  ')}`);
     } finally {
         await browser.close();
-        await server.close();
+        server.close();
     }
 }
 

@@ -65,6 +65,9 @@ describe('the game page on a phone', () => {
         for (const name of ['navigationToFirstFrameMs', 'navigationToMenuMs']) {
             assert.ok(Number.isFinite(timings[name]) && timings[name] > 0, `timings.${name} is a time: ${timings[name]}`);
         }
+        // A few frames on: a frame that changes the render scale resizes the canvas, which shows
+        // black until the next frame is drawn.
+        await sampleFrames(page, 3);
         const picture = await canvasPicture(page);
         assert.ok(looksRendered(picture), `the menu is drawn: ${describePicture(picture)}`);
         assert.deepEqual(server.missing, [], 'every file the page asks for is there');
@@ -77,8 +80,9 @@ describe('the game page on a phone', () => {
         try {
             await finger.press(centre.x, centre.y);
             const started = await waitForState(page, (s) => s.state === 'PLAYING');
-            await pause(700);
-            const later = await gameState(page);
+            // Frames, not wall time, so a slow machine gets as far: forty frames of play are at
+            // least half a second of the game's time.
+            const later = (await sampleFrames(page, 40)).pop().state;
             assert.equal(later.state, 'PLAYING');
             assert.ok(later.runner.z > started.runner.z + 0.5,
                 `the runner moves forward while held: z ${started.runner.z} -> ${later.runner.z}`);
@@ -94,8 +98,7 @@ describe('the game page on a phone', () => {
             try {
                 const before = (await gameState(page)).runner.x;
                 await finger.drag(finger.at.x + dx, finger.at.y, 500);
-                await pause(200);
-                const after = await gameState(page);
+                const after = (await sampleFrames(page, 12)).pop().state;
                 const moved = after.runner.x - before;
                 assert.ok(Math.sign(moved) === Math.sign(dx) && Math.abs(moved) > 0.2,
                     `a drag ${name} moves the runner ${name}: x ${before} -> ${after.runner.x} (${after.state})`);

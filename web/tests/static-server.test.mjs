@@ -16,13 +16,13 @@ describe('the static server', () => {
     before(async () => {
         top = mkdtempSync(path.join(os.tmpdir(), 'stairrun-server-'));
         root = path.join(top, 'page');
-        mkdirSync(path.join(root, 'nav'), { recursive: true });
+        mkdirSync(path.join(root, 'sub'), { recursive: true });
         writeFileSync(path.join(root, 'index.html'), '<!doctype html><title>page</title>');
         writeFileSync(path.join(root, 'stairrun.js'), 'var x = 1;');
         writeFileSync(path.join(root, 'stairrun.wasm'), Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]));
         writeFileSync(path.join(root, 'stairrun.data'), Buffer.alloc(3000, 7));
-        writeFileSync(path.join(root, 'nav', 'bridge.js'), 'export {};');
-        writeFileSync(path.join(root, 'nav', 'recast wasm.wasm'), Buffer.from([0, 0x61, 0x73, 0x6d]));
+        writeFileSync(path.join(root, 'sub', 'module.js'), 'export {};');
+        writeFileSync(path.join(root, 'sub', 'other wasm.wasm'), Buffer.from([0, 0x61, 0x73, 0x6d]));
         writeFileSync(path.join(top, 'secret.txt'), 'outside the page folder');
         server = await startStaticServer(root);
     });
@@ -39,8 +39,8 @@ describe('the static server', () => {
             { request: 'stairrun.js', type: 'text/javascript; charset=utf-8', bytes: 10 },
             { request: 'stairrun.wasm', type: 'application/wasm', bytes: 8 },
             { request: 'stairrun.data', type: 'application/octet-stream', bytes: 3000 },
-            { request: 'nav/bridge.js', type: 'text/javascript; charset=utf-8', bytes: 10 },
-            { request: 'nav/recast%20wasm.wasm', type: 'application/wasm', bytes: 4 },
+            { request: 'sub/module.js', type: 'text/javascript; charset=utf-8', bytes: 10 },
+            { request: 'sub/other%20wasm.wasm', type: 'application/wasm', bytes: 4 },
             { request: 'stairrun.wasm?v=2', type: 'application/wasm', bytes: 8 },
         ];
         for (const { request, type, bytes } of cases) {
@@ -53,12 +53,12 @@ describe('the static server', () => {
 
     test('answers 404 for what is not in the folder, and lists it', async () => {
         const before = server.missing.length;
-        for (const request of ['nothing.js', 'nav/', 'nav/missing.wasm']) {
+        for (const request of ['nothing.js', 'sub/', 'sub/missing.wasm']) {
             const response = await fetch(server.url + request);
             assert.equal(response.status, 404, request);
             await response.arrayBuffer();
         }
-        assert.deepEqual(server.missing.slice(before), ['/nothing.js', '/nav/', '/nav/missing.wasm']);
+        assert.deepEqual(server.missing.slice(before), ['/nothing.js', '/sub/', '/sub/missing.wasm']);
     });
 
     test('never maps a request outside the page folder', () => {
@@ -67,10 +67,10 @@ describe('the static server', () => {
         const cases = [
             { request: '/../secret.txt', expected: 'secret.txt' },
             { request: '/%2e%2e/secret.txt', expected: 'secret.txt' },
-            { request: '/nav/../index.html', expected: 'index.html' },
-            { request: '/nav/bridge.js', expected: 'nav/bridge.js' },
-            { request: '/nav/', expected: 'nav/index.html' },
-            { request: '/nav/..%2f..%2fsecret.txt', expected: null },
+            { request: '/sub/../index.html', expected: 'index.html' },
+            { request: '/sub/module.js', expected: 'sub/module.js' },
+            { request: '/sub/', expected: 'sub/index.html' },
+            { request: '/sub/..%2f..%2fsecret.txt', expected: null },
             { request: '/..%2fsecret.txt', expected: null },
             // A backslash is no separator here: just part of a file name inside the folder.
             { request: '/..%5csecret.txt', expected: '..\\secret.txt' },
@@ -84,7 +84,7 @@ describe('the static server', () => {
     });
 
     test('does not hand out a file above the folder over HTTP', async () => {
-        for (const request of ['/../secret.txt', '/%2e%2e/secret.txt', '/nav/..%2f..%2fsecret.txt']) {
+        for (const request of ['/../secret.txt', '/%2e%2e/secret.txt', '/sub/..%2f..%2fsecret.txt']) {
             const response = await fetch(server.url.replace(/\/$/, '') + request);
             const text = await response.text();
             assert.notEqual(response.status, 200, request);

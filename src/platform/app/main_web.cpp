@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include <emscripten.h>
@@ -47,45 +48,76 @@ bool PageOptions(platform::CommandLine& options) {
     return false;
 }
 
-// The game's start runs as a few browser tasks, not one: a phone's browser does nothing else
-// while one runs (no painting, no input), and the content's build is as long as the rest
-// together. Each step hands on to the next through a zero-delay timeout.
+// The game's start runs as several browser tasks, not one: a phone's browser does nothing else
+// while one runs (no painting, no input). Each step hands on to the next through a zero-delay
+// timeout.
 void Fail(const std::string& what) { stairrun_page_failed(("The game did not start: " + what).c_str()); }
 
 void StartFrames(void* prepared) {
+    const platform::PageStep step("context");
     auto* game = static_cast<platform::PreparedGame*>(prepared);
     if (!platform::StartPageLoop(game)) Fail("the page's frames did not start (the console says why).");
 }
 
-void LoadContent(void* prepared) {
-    auto* game = static_cast<platform::PreparedGame*>(prepared);
+// One step of the start, measured: false, with the failure shown on the page, when the step
+// gives a status or throws.
+bool RunStep(platform::PreparedGame& game, const char* name, std::optional<int> (platform::PreparedGame::*step)(),
+             const char* failure) {
+    const platform::PageStep measure(name);
     try {
-        if (game->LoadContent()) {
-            Fail("its content did not load (the console says why).");
-            return;
-        }
+        if (!(game.*step)()) return true;
+        Fail(failure);
     } catch (const std::exception& e) {
         Fail(e.what());
+    }
+    return false;
+}
+
+void LoadContent(void* prepared) {
+    auto* game = static_cast<platform::PreparedGame*>(prepared);
+    if (!RunStep(*game, "content", &platform::PreparedGame::LoadContent, "its content did not load (the console says why).")) {
         return;
     }
     platform::InstallPageReplay(*game);
     emscripten_async_call(&StartFrames, game, 0);
 }
 
+void ReadContentFiles(void* prepared) {
+    auto* game = static_cast<platform::PreparedGame*>(prepared);
+    if (!RunStep(*game, "content files", &platform::PreparedGame::ReadContentFiles, "its content did not load.")) return;
+    emscripten_async_call(&LoadContent, game, 0);
+}
+
+void PrepareEngine(void* prepared) {
+    auto* game = static_cast<platform::PreparedGame*>(prepared);
+    if (!RunStep(*game, "engine", &platform::PreparedGame::PrepareEngine, "its input did not load (the console says why).")) {
+        return;
+    }
+    emscripten_async_call(&ReadContentFiles, game, 0);
+}
+
+// The devices: the sound output's start is slow on a first visit.
+void PrepareDevices(void* prepared) {
+    auto* game = static_cast<platform::PreparedGame*>(prepared);
+    if (!RunStep(*game, "devices", &platform::PreparedGame::PrepareDevices, "its devices did not start.")) return;
+    emscripten_async_call(&PrepareEngine, game, 0);
+}
+
 }  // namespace
 
 int main() {
+    const platform::PageStep step("preparing");
     platform::CommandLine options;
     if (!PageOptions(options)) return 2;
     options.dataDir = kPageDataFolder;
     // The page runs until it is closed, so the game is never freed.
     auto* game = new platform::PreparedGame(options, STAIRRUN_SOURCE_CONTENT_DIR, InstallPageDeviceBackends);
     try {
-        if (const std::optional<int> status = game->PrepareBeforeContent()) {
+        if (const std::optional<int> status = game->PrepareSavedData()) {
             if (!game->replayRefusal().empty()) {
                 stairrun_page_failed(("This run is not played here: " + game->replayRefusal() + ".").c_str());
             } else {
-                Fail("its input, replay or saved data did not load (the console says why).");
+                Fail("its replay or saved data did not load (the console says why).");
             }
             return *status;
         }
@@ -93,6 +125,6 @@ int main() {
         Fail(e.what());
         return 1;
     }
-    emscripten_async_call(&LoadContent, game, 0);
+    emscripten_async_call(&PrepareDevices, game, 0);
     return 0;
 }

@@ -16,6 +16,8 @@ double PageTimePercentile(std::vector<double> samples, double fraction) {
 
 void PageFrameTimes::Add(double nowMs, double simulationMs, double renderMs) {
     frames_.push_back({nowMs, simulationMs, renderMs});
+    ++totalFrames_;
+    totalSimulationMs_ += simulationMs;
     while (!frames_.empty() && frames_.front().endMs < nowMs - keepMs_) frames_.pop_front();
 }
 
@@ -36,7 +38,8 @@ nlohmann::json PageFrameTimes::Json() const {
     return {{"frames", frames_.size()},
             {"seconds", (frames_.back().endMs - frames_.front().endMs) / 1000.0},
             {"simulation", summary(simulation)},
-            {"render", summary(render)}};
+            {"render", summary(render)},
+            {"total", {{"frames", totalFrames_}, {"simulationMs", totalSimulationMs_}}}};
 }
 
 }  // namespace platform

@@ -15,8 +15,10 @@ public:
     // A frame that ended at `nowMs`, with its two parts. Frames older than the kept span go.
     void Add(double nowMs, double simulationMs, double renderMs);
 
-    // {"frames":N,"seconds":S,"simulation":{"median":…,"p95":…,"mean":…},"render":{…}}; null
-    // with no frame. The mean is what compares with a native run's time per frame.
+    // {"frames":N,"seconds":S,"simulation":{"median":…,"p95":…,"mean":…},"render":{…},
+    // "total":{"frames":…,"simulationMs":…}}; null with no frame. The total counts every frame
+    // since the start: two readings give the mean cost of the frames between them, which is
+    // what compares with a native run's time per frame.
     nlohmann::json Json() const;
 
 private:
@@ -25,6 +27,8 @@ private:
     };
     double keepMs_;
     std::deque<Frame> frames_;
+    long long totalFrames_ = 0;
+    double totalSimulationMs_ = 0;
 };
 
 // The value at `fraction` (0.5 the median, 0.95 the 95th percentile) of unsorted samples: the

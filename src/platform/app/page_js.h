@@ -15,4 +15,26 @@ void stairrun_page_context_lost(int lost);
 void stairrun_page_safe_area(double* out);
 // The game cannot go on: the page shows the message over the canvas.
 void stairrun_page_failed(const char* message);
+// A step of the start took from startMs (emscripten_get_now) to now: a performance measure
+// named "stairrun <step>", which a profiler's trace shows in the task it ran in.
+void stairrun_page_measure(const char* step, double startMs);
 }
+
+#include <emscripten.h>
+
+namespace platform {
+
+// A step of the start measured over its scope (stairrun_page_measure).
+class PageStep {
+public:
+    explicit PageStep(const char* name) : name_(name), startMs_(emscripten_get_now()) {}
+    ~PageStep() { stairrun_page_measure(name_, startMs_); }
+    PageStep(const PageStep&) = delete;
+    PageStep& operator=(const PageStep&) = delete;
+
+private:
+    const char* name_;
+    double startMs_;
+};
+
+}  // namespace platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ constexpr const char* kCanvas = "#canvas";
 // screen runs the game at its 60 and not twice as fast a drain on the battery.
 constexpr double kEarlyFrameShare = 0.8;
 constexpr double kMultisampleBelowDensity = 2;  // device pixels per CSS pixel
+// Without KHR_parallel_shader_compile the programs' state cannot be asked without waiting for
+// them, so the renderer is finished after this many frames, which the browser's GPU process
+// spends compiling them while the page runs on.
+constexpr int kFramesBeforeUnpolledSetup = 4;
 
 // When a frame's drawing starts and ends. Added after the engine's own modules, its hooks run
 // last in their phase: its Navigate right before the first Render, its Render after the last.
@@ -51,10 +56,11 @@ class Page {
 public:
     explicit Page(PreparedGame* game) : engine_(game->engine()), scale_(emscripten_get_device_pixel_ratio()) {}
 
-    // The start runs as three browser tasks, since a phone's browser paints nothing and takes
-    // no input while one runs: the context; the scene's first frame (its Starts build the
-    // course and bake its navigation), run undrawn as a headless frame is; the renderer (its
-    // shaders) and the frame loop, whose first frame is the first one drawn.
+    // The start runs as several browser tasks, since a phone's browser paints nothing and
+    // takes no input while one runs: the context; the scene's first frame (its Starts build
+    // the course and bake its navigation), run undrawn as a headless frame is; the renderer's
+    // programs handed to the driver, and the frame loop, which waits for them without
+    // blocking, finishes the renderer in a frame of its own and then draws the first picture.
     bool Start() {
         if (!CreateContext()) return false;
         // Made before the clock, whose hooks must run after the drawing's.
@@ -87,6 +93,19 @@ public:
     // Every frame one target interval long, whatever the browser's pace: the frames a native
     // headless run plays, for comparing the engine's cost per frame.
     void SetFixedFrames(bool fixed) { fixedFrames_ = fixed; }
+
+    // Drawing off: the renderer goes, so the simulation is measured with nothing drawing
+    // beside it (the browser's GPU process shares the CPU); on again: a new renderer.
+    void SetDrawing(bool drawing) {
+        if (contextLost_ || failed_ || drawing == drawing_) return;
+        drawing_ = drawing;
+        setup_.reset();
+        if (!drawing) {
+            engine_.Module<RenderSystem>().SetBackend(nullptr);
+        } else if (!StartRenderer()) {
+            failed_ = true;
+        }
+    }
 
     void PinRenderScale(double scale) {
         pinnedScale_ = scale > 0 ? std::min(scale, kMaxRenderScale) : 0;
@@ -129,6 +148,8 @@ private:
             return false;
         }
         emscripten_webgl_make_context_current(context_);
+        // Programs compiled on the browser's threads, their progress asked without waiting.
+        parallelCompile_ = emscripten_webgl_enable_extension(context_, "KHR_parallel_shader_compile");
         return true;
     }
 
@@ -202,27 +223,56 @@ private:
     // frame's picture anyway, and the simulation runs the same with or without one.
     void FirstFrame() {
         if (failed_) return;
+        const PageStep step("first frame");
         RunFrame(emscripten_get_now());
         emscripten_async_call(&Page::OnStartRendererTask, this, 0);
     }
 
+    // The renderer's programs go to the driver now; the frames poll until it has built them,
+    // so no task of the start waits on the compile.
     void StartDrawing() {
         if (failed_) return;
-        if (!contextLost_ && !StartRenderer()) {
-            failed_ = true;
-            return;
-        }
+        const PageStep step("renderer's programs");
+        if (!contextLost_) setup_ = std::make_unique<GlRenderer::Setup>(GlslDialect::Es300, parallelCompile_);
+        setupFrames_ = 0;
         loopStarted_ = true;
         emscripten_set_main_loop_arg(&Page::OnAnimationFrame, this, 0, false);
     }
 
+    // True once the renderer draws. The frame that finishes its set-up draws nothing, so the
+    // set-up and the first drawn frame are tasks of their own.
+    bool RendererReady() {
+        if (!setup_) return true;
+        ++setupFrames_;
+        if (!setup_->Ready() || (!parallelCompile_ && setupFrames_ < kFramesBeforeUnpolledSetup)) return false;
+        const PageStep step("renderer");
+        std::string error;
+        std::unique_ptr<GlRenderer> renderer = setup_->Finish(error);
+        setup_.reset();
+        if (!renderer) {
+            failed_ = true;
+            emscripten_cancel_main_loop();
+            stairrun_page_failed(("The game's renderer does not start: " + error).c_str());
+            return false;
+        }
+        engine_.Module<RenderSystem>().SetBackend(std::move(renderer));
+        // The wait for the driver is no time of the game's.
+        lastFrameMs_ = emscripten_get_now();
+        return false;
+    }
+
     void Frame() {
-        if (contextLost_ || failed_) return;
+        if (contextLost_ || failed_ || !RendererReady()) return;
         const double now = emscripten_get_now();
         const double elapsed = (now - lastFrameMs_) / 1000.0;
         const int targetRate = engine_.time().targetFrameRate();
         if (targetRate > 0 && elapsed < kEarlyFrameShare / targetRate) return;
-        RunFrame(now);
+        if (firstDrawn_) {
+            RunFrame(now);
+        } else {
+            const PageStep step("first drawn frame");
+            RunFrame(now);
+        }
         if (!firstDrawn_) {
             firstDrawn_ = true;
             stairrun_page_first_frame();
@@ -363,6 +413,7 @@ private:
     static EM_BOOL OnContextLost(int, const void*, void* self) {
         Page& page = *static_cast<Page*>(self);
         page.contextLost_ = true;
+        page.setup_.reset();
         page.engine_.Module<RenderSystem>().SetBackend(nullptr);
         std::vector<InputEvent> events;
         page.input_.ReleaseAll(events);
@@ -387,12 +438,16 @@ private:
 
     Engine& engine_;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
+    bool parallelCompile_ = false;                // KHR_parallel_shader_compile is on
+    std::unique_ptr<GlRenderer::Setup> setup_;    // the renderer while the driver builds its programs
+    int setupFrames_ = 0;                         // frames since the programs went to the driver
     PageInputTranslator input_;
     AdaptiveRenderScale scale_;
     double deviceRatio_ = 0;
     double pinnedScale_ = 0;  // a scale held by the test hook, or 0
     double injectedIntervalMs_ = 0, injectedWorkMs_ = 0;  // frame times given by the test hook, or 0
     bool fixedFrames_ = false;
+    bool drawing_ = true;
     RenderPhaseClock* renderClock_ = nullptr;
     PageFrameTimes times_;
     Vector2 cssSize_{0, 0};
@@ -437,6 +492,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void stairrun_set_frame_rate(int rate) {
 // window.stairrun.setFixedFrames(on): frames of exactly the target interval (measurements).
 extern "C" EMSCRIPTEN_KEEPALIVE void stairrun_set_fixed_frames(int fixed) {
     if (platform::thePage) platform::thePage->SetFixedFrames(fixed != 0);
+}
+
+// window.stairrun.setDrawing(on): drawing off leaves the simulation alone (measurements).
+extern "C" EMSCRIPTEN_KEEPALIVE void stairrun_set_drawing(int drawing) {
+    if (platform::thePage) platform::thePage->SetDrawing(drawing != 0);
 }
 
 // window.stairrun.pinRenderScale(s): holds the render scale at s (0 lets it adapt again).

@@ -51,6 +51,10 @@ mergeInto(LibraryManager.library, {
     for (let i = 0; i < 4; i++) HEAPF64[(out >> 3) + i] = sides[i];
   },
 
+  stairrun_page_measure: function (step, startMs) {
+    if (typeof performance !== 'undefined' && performance.measure) performance.measure(`stairrun ${UTF8ToString(step)}`, { start: startMs });
+  },
+
   stairrun_page_failed: function (message) {
     const text = UTF8ToString(message);
     console.error(text);

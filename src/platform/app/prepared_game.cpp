@@ -94,6 +94,12 @@ std::optional<int> PreparedGame::Prepare() {
 }
 
 std::optional<int> PreparedGame::PrepareBeforeContent() {
+    if (const std::optional<int> status = PrepareSavedData()) return status;
+    PrepareDevices();
+    return PrepareEngine();
+}
+
+std::optional<int> PreparedGame::PrepareSavedData() {
     dataFolder_ = ResolveDataFolder(options_.dataDir);
     const std::filesystem::path contentDir = options_.contentDir ? *options_.contentDir : contentDir_;
     if (!options_.printPrefs) StartReadingContent(contentDir);
@@ -110,8 +116,7 @@ std::optional<int> PreparedGame::PrepareBeforeContent() {
     }
     // A replay's values live in memory, and a listing only reads: neither needs the folder to itself.
     if (!replay_.playback() && !options_.printPrefs && !LockDataFolder()) return 1;
-    const std::filesystem::path& writeFolder = replay_.playback() ? replayFolder_ : dataFolder_;
-    prefs_ = replay_.playback() ? OpenReplayPreferences(writeFolder, replay_.playback()->header.preferences)
+    prefs_ = replay_.playback() ? OpenReplayPreferences(WriteFolder(), replay_.playback()->header.preferences)
                                 : OpenPreferences(dataFolder_);
     if (options_.printPrefs) {
         std::cout << FormatEntries(*prefs_) << std::flush;
@@ -123,8 +128,17 @@ std::optional<int> PreparedGame::PrepareBeforeContent() {
     if (options_.level) prefs_->SetInt("Level", *options_.level);
 
     if (options_.verbose) Log::SetMinimumLevel(LogLevel::Debug);
-    installDevices_(writeFolder, options_.headless);
+    return std::nullopt;
+}
+
+std::optional<int> PreparedGame::PrepareDevices() {
+    installDevices_(WriteFolder(), options_.headless);
     if (options_.reducedMotion) Device::SetReducedMotion(true);  // on top of what the device asked for
+    return std::nullopt;
+}
+
+std::optional<int> PreparedGame::PrepareEngine() {
+    const std::filesystem::path contentDir = options_.contentDir ? *options_.contentDir : contentDir_;
     if (replay_.playback()) {
         seed_ = replay_.playback()->header.seed;
     } else {
@@ -138,13 +152,17 @@ std::optional<int> PreparedGame::PrepareBeforeContent() {
     if (!LoadScript()) return 1;
     EngineOptions engineOptions;
     engineOptions.contentDir = contentDir;
-    engineOptions.dataDir = writeFolder;
+    engineOptions.dataDir = WriteFolder();
     engineOptions.screenSize = {static_cast<float>(options_.width), static_cast<float>(options_.height)};
     LoadSounds(engineOptions.contentDir);
     engine_ = std::make_unique<Engine>(engineOptions);
     StartRecording();
     if (!ChooseInputSource()) return 1;
     return std::nullopt;
+}
+
+const std::filesystem::path& PreparedGame::WriteFolder() const {
+    return replay_.playback() ? replayFolder_ : dataFolder_;
 }
 
 bool PreparedGame::LockDataFolder() {
@@ -163,8 +181,14 @@ void PreparedGame::StartReadingContent(const std::filesystem::path& contentDir) 
     });
 }
 
-std::optional<int> PreparedGame::LoadContent() {
+std::optional<int> PreparedGame::ReadContentFiles() {
     if (!content_.valid()) StartReadingContent(options_.contentDir ? *options_.contentDir : contentDir_);
+    content_.wait();
+    return std::nullopt;
+}
+
+std::optional<int> PreparedGame::LoadContent() {
+    ReadContentFiles();
     ReadContent read = content_.get();
     if (!read.ok || !engine_->LoadContent(std::move(read.documents), read.error)) {
         std::cerr << "stairrun: the game's content does not load: " << read.error << "\n";

@@ -42,6 +42,14 @@ public:
     // everything but the content, then the content (read, built and put in the scene).
     std::optional<int> PrepareBeforeContent();
     std::optional<int> LoadContent();
+    // PrepareBeforeContent in its steps: the saved data (and the replay, the seed's source),
+    // the devices, then the sounds and the engine.
+    std::optional<int> PrepareSavedData();
+    std::optional<int> PrepareDevices();
+    std::optional<int> PrepareEngine();
+    // The first half of LoadContent: the content files read and parsed (done already where a
+    // thread of its own reads them); what went wrong is LoadContent's to say.
+    std::optional<int> ReadContentFiles();
 
     Engine& engine() { return *engine_; }
     const CommandLine& options() const { return options_; }
@@ -62,6 +70,8 @@ public:
     const std::string& replayRefusal() const { return replayRefusal_; }
 
 private:
+    // Where the run writes: the data folder, or a replay's own folder.
+    const std::filesystem::path& WriteFolder() const;
     bool LockDataFolder();
     bool LoadScript();
     bool LoadPlayback();

@@ -41,9 +41,10 @@ std::string LinkProblem(GLuint program, const std::string& name) {
     return "shader '" + name + "' does not link: " + log;
 }
 
-struct Pending {
-    GLuint vertex = 0, fragment = 0, program = 0;
-};
+using Pending = PendingPrograms::Shaders;
+
+// KHR_parallel_shader_compile's query, which its headers may not have.
+constexpr GLenum kCompletionStatus = 0x91B1;  // GL_COMPLETION_STATUS_KHR
 
 // The first problem, in the order the programs are listed: vertex, fragment, link.
 std::string FirstProblem(const std::vector<ProgramSource>& sources, const std::vector<Pending>& pending) {
@@ -58,20 +59,43 @@ std::string FirstProblem(const std::vector<ProgramSource>& sources, const std::v
 
 }  // namespace
 
-bool BuildPrograms(GlslDialect dialect, const std::vector<ProgramSource>& sources, std::vector<GLuint>& programs,
-                   std::string& error) {
-    std::vector<Pending> pending(sources.size());
+PendingPrograms StartPrograms(GlslDialect dialect, std::vector<ProgramSource> sources, bool pollable) {
+    PendingPrograms started;
+    started.pollable = pollable;
+    started.shaders.resize(sources.size());
     for (size_t i = 0; i < sources.size(); ++i) {
-        pending[i].vertex = StartCompiling(dialect, GL_VERTEX_SHADER, sources[i].vertex);
-        pending[i].fragment = StartCompiling(dialect, GL_FRAGMENT_SHADER, sources[i].fragment);
+        started.shaders[i].vertex = StartCompiling(dialect, GL_VERTEX_SHADER, sources[i].vertex);
+        started.shaders[i].fragment = StartCompiling(dialect, GL_FRAGMENT_SHADER, sources[i].fragment);
     }
-    for (Pending& p : pending) {
+    for (Pending& p : started.shaders) {
         p.program = glCreateProgram();
         glAttachShader(p.program, p.vertex);
         glAttachShader(p.program, p.fragment);
         glLinkProgram(p.program);
     }
-    error = FirstProblem(sources, pending);
+    started.sources = std::move(sources);
+    return started;
+}
+
+bool ProgramsDone(const PendingPrograms& pending) {
+    if (!pending.pollable) return true;
+    for (const Pending& p : pending.shaders) {
+        GLint done = GL_TRUE;
+        glGetProgramiv(p.program, kCompletionStatus, &done);
+        if (done != GL_TRUE) return false;
+    }
+    return true;
+}
+
+bool BuildPrograms(GlslDialect dialect, const std::vector<ProgramSource>& sources, std::vector<GLuint>& programs,
+                   std::string& error) {
+    PendingPrograms pending = StartPrograms(dialect, sources, false);
+    return FinishPrograms(pending, programs, error);
+}
+
+bool FinishPrograms(PendingPrograms& started, std::vector<GLuint>& programs, std::string& error) {
+    const std::vector<Pending>& pending = started.shaders;
+    error = FirstProblem(started.sources, pending);
     programs.clear();
     for (const Pending& p : pending) {
         // A shader flagged for deletion goes with the program it is attached to.
@@ -83,6 +107,7 @@ bool BuildPrograms(GlslDialect dialect, const std::vector<ProgramSource>& source
             glDeleteProgram(p.program);
         }
     }
+    started.shaders.clear();
     return error.empty();
 }
 

@@ -31,4 +31,21 @@ struct ProgramSource {
 bool BuildPrograms(GlslDialect dialect, const std::vector<ProgramSource>& sources, std::vector<GLuint>& programs,
                    std::string& error);
 
+// BuildPrograms in two steps, for a caller that must not wait on the driver: Start hands every
+// shader to the driver; Finish asks how they went, as BuildPrograms does, and waits for the
+// driver if it is still at work. Done tells, without waiting, whether it still is: always
+// true unless `pollable` (the context has KHR_parallel_shader_compile, so its completion
+// status can be asked without waiting).
+struct PendingPrograms {
+    struct Shaders {
+        GLuint vertex = 0, fragment = 0, program = 0;
+    };
+    std::vector<ProgramSource> sources;
+    std::vector<Shaders> shaders;
+    bool pollable = false;
+};
+PendingPrograms StartPrograms(GlslDialect dialect, std::vector<ProgramSource> sources, bool pollable);
+bool ProgramsDone(const PendingPrograms& pending);
+bool FinishPrograms(PendingPrograms& pending, std::vector<GLuint>& programs, std::string& error);
+
 }  // namespace platform

@@ -38,10 +38,24 @@ void GlRenderer::Impl::DrawCamera(const PassContext& pass, const CameraView& cam
 }
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(GlslDialect dialect, std::string& error) {
-    auto impl = std::make_unique<Impl>();
-    if (!impl->programs.Build(dialect, error)) return nullptr;
-    impl->gpu.Create();
-    return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
+    return Setup(dialect, false).Finish(error);
+}
+
+GlRenderer::Setup::Setup(GlslDialect dialect, bool pollable) : impl_(std::make_unique<Impl>()) {
+    impl_->programs.Start(dialect, pollable);
+    // Sent to the driver now, not with the next batch of calls: it compiles while the caller
+    // does other things.
+    glFlush();
+}
+
+GlRenderer::Setup::~Setup() = default;
+
+bool GlRenderer::Setup::Ready() const { return impl_->programs.Ready(); }
+
+std::unique_ptr<GlRenderer> GlRenderer::Setup::Finish(std::string& error) {
+    if (!impl_->programs.Finish(error)) return nullptr;
+    impl_->gpu.Create();
+    return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl_)));
 }
 
 GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

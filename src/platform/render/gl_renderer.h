@@ -24,6 +24,23 @@ public:
     // first picture needs: the font atlas goes up at the first Draw, and the depth pass's
     // programs the first time a camera asks for a depth texture.
     static std::unique_ptr<GlRenderer> Create(GlslDialect dialect, std::string& error);
+
+    struct Impl;
+
+    // Create in steps, for a page that must not wait on the driver: the constructor hands the
+    // programs to it; Ready tells, without waiting, whether it is done with them (always, unless
+    // `pollable`: the context has KHR_parallel_shader_compile); Finish makes the renderer, or
+    // null with the message Create would give.
+    class Setup {
+    public:
+        explicit Setup(GlslDialect dialect, bool pollable);
+        ~Setup();
+        bool Ready() const;
+        std::unique_ptr<GlRenderer> Finish(std::string& error);
+
+    private:
+        std::unique_ptr<Impl> impl_;
+    };
     ~GlRenderer() override;
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
@@ -36,9 +53,8 @@ public:
     // multisampled itself is drawn into straight.
     void SetAntialiasing(Antialiasing mode);
 
-    struct Impl;
-
 private:
+    friend class Setup;
     explicit GlRenderer(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };

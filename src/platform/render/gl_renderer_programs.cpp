@@ -8,11 +8,11 @@
 namespace platform {
 namespace {
 
-// Builds the programs (in order, into their targets) and finds their uniforms; false with the
+// Finishes the programs (in order, into their targets) and finds their uniforms; false with the
 // message of the first that fails, and none kept.
-bool BuildInto(GlslDialect dialect, const std::vector<ProgramSource>& sources, Program* const targets[], std::string& error) {
+bool FinishInto(PendingPrograms& pending, Program* const targets[], std::string& error) {
     std::vector<GLuint> ids;
-    if (!BuildPrograms(dialect, sources, ids, error)) return false;
+    if (!FinishPrograms(pending, ids, error)) return false;
     for (size_t i = 0; i < ids.size(); ++i) {
         targets[i]->id = ids[i];
         targets[i]->Find();
@@ -49,9 +49,20 @@ RendererPrograms::~RendererPrograms() {
     for (Program* p : {&mesh, &meshSpecial, &depth, &batch, &batchGround, &batchSpecial, &batchDepth, &effect, &ui, &smoothEdges}) {
         glDeleteProgram(p->id);
     }
+    // Started and never finished.
+    for (const PendingPrograms::Shaders& p : pending_.shaders) {
+        glDeleteShader(p.vertex);
+        glDeleteShader(p.fragment);
+        glDeleteProgram(p.program);
+    }
 }
 
 bool RendererPrograms::Build(GlslDialect dialect, std::string& error) {
+    Start(dialect, false);
+    return Finish(error);
+}
+
+void RendererPrograms::Start(GlslDialect dialect, bool pollable) {
     dialect_ = dialect;
     const std::string specialFragment = std::string("#define SPECIAL_SURFACES 1\n") + shaders::kMeshFragment;
     const std::string groundFragment = std::string("#define GROUND_SURFACE 1\n") + shaders::kMeshFragment;
@@ -65,8 +76,12 @@ bool RendererPrograms::Build(GlslDialect dialect, std::string& error) {
         {"effect", shaders::kEffectVertex, shaders::kEffectFragment},
         {"ui", shaders::kUiVertex, shaders::kUiFragment},
     };
+    pending_ = StartPrograms(dialect, sources, pollable);
+}
+
+bool RendererPrograms::Finish(std::string& error) {
     Program* const targets[] = {&mesh, &meshSpecial, &batchSpecial, &batchGround, &batch, &effect, &ui};
-    return BuildInto(dialect, sources, targets, error);
+    return FinishInto(pending_, targets, error);
 }
 
 // None of the game's cameras asks for a depth texture, and every program built at the start
@@ -80,7 +95,8 @@ bool RendererPrograms::EnsureDepth() {
     };
     Program* const targets[] = {&depth, &batchDepth};
     std::string error;
-    if (BuildInto(dialect_, sources, targets, error)) return true;
+    PendingPrograms pending = StartPrograms(dialect_, sources, false);
+    if (FinishInto(pending, targets, error)) return true;
     // Drawn without it from here on (soft particles lose their fade), said once.
     depthFailed_ = true;
     Log::Error("the scene's depth texture is not drawn: " + error);

@@ -33,6 +33,11 @@ struct RendererPrograms {
 
     // Every program but the depth pass's; false with the first failure's message, none kept.
     bool Build(GlslDialect dialect, std::string& error);
+    // Build in steps (see StartPrograms): hands the programs to the driver; tells whether it
+    // is done with them, without waiting; finishes as Build does.
+    void Start(GlslDialect dialect, bool pollable);
+    bool Ready() const { return ProgramsDone(pending_); }
+    bool Finish(std::string& error);
     // The depth pass's programs, built the first time; false (said once in the log) when they
     // do not build, and from then on.
     bool EnsureDepth();
@@ -41,6 +46,7 @@ struct RendererPrograms {
 
 private:
     GlslDialect dialect_ = GlslDialect::Desktop330;
+    PendingPrograms pending_;
     bool depthFailed_ = false, smoothEdgesFailed_ = false;
 };
 

@@ -40,6 +40,8 @@ TEST(PageFrameTimes, SummarisesTheFramesOfTheLastSecondsOnly) {
     EXPECT_NEAR(json["simulation"]["mean"].get<double>(), (57 * 2.0 + 6 * 7.0) / 63, 1e-9);
     EXPECT_DOUBLE_EQ(json["render"]["median"].get<double>(), 1.0);
     EXPECT_DOUBLE_EQ(json["render"]["p95"].get<double>(), 1.0);
+    EXPECT_EQ(json["total"]["frames"], 100) << "the total keeps every frame since the start";
+    EXPECT_DOUBLE_EQ(json["total"]["simulationMs"].get<double>(), 10 * 50.0 + 9 * 7.0 + 81 * 2.0);
 }
 
 }  // namespace

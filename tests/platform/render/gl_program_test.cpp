@@ -72,4 +72,32 @@ TEST_F(GlPrograms, TheFirstFailureIsNamedAndNoProgramIsKept) {
     }
 }
 
+// The page's way: started, polled for completion (through KHR_parallel_shader_compile where the
+// context has it) until done, then finished; the same programs and messages as in one call.
+TEST_F(GlPrograms, StartedProgramsPolledUntilDoneFinishAsInOneCall) {
+    const bool pollable = epoxy_has_gl_extension("GL_KHR_parallel_shader_compile");
+    const auto waitUntilDone = [](const platform::PendingPrograms& pending) {
+        for (int polls = 0; polls < 1000000; ++polls) {
+            if (platform::ProgramsDone(pending)) return true;
+        }
+        return false;
+    };
+    platform::PendingPrograms good = platform::StartPrograms(dialect(), {{"first", kVertex, kFragment}, {"second", kVertex, kFragment}}, pollable);
+    ASSERT_TRUE(waitUntilDone(good)) << "still compiling";
+    std::vector<GLuint> programs;
+    std::string error;
+    ASSERT_TRUE(platform::FinishPrograms(good, programs, error)) << error;
+    ASSERT_EQ(programs.size(), 2u);
+    for (GLuint program : programs) {
+        EXPECT_EQ(glIsProgram(program), GL_TRUE);
+        glDeleteProgram(program);
+    }
+
+    platform::PendingPrograms broken = platform::StartPrograms(dialect(), {{"good", kVertex, kFragment}, {"broken", kVertex, kBroken}}, pollable);
+    ASSERT_TRUE(waitUntilDone(broken)) << "still compiling";
+    EXPECT_FALSE(platform::FinishPrograms(broken, programs, error));
+    EXPECT_EQ(error.rfind("shader 'broken' (fragment) does not compile: ", 0), 0u) << error;
+    EXPECT_TRUE(programs.empty());
+}
+
 }  // namespace

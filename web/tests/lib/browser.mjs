@@ -32,8 +32,8 @@ export function findChromium(env = process.env) {
     return { path: null, why: 'chromium is not on PATH (apt-get install chromium, or set STAIRRUN_CHROMIUM)' };
 }
 
-export function chromiumArgs() {
-    const args = [
+export function chromiumArgs(extra = []) {
+    const args = [...extra,
         // WebGL2 without a GPU: SwiftShader, which Chromium only uses headless when told to.
         '--enable-unsafe-swiftshader',
         '--disable-background-networking',
@@ -48,7 +48,8 @@ export function chromiumArgs() {
 }
 
 // A phone-like browser with its own profile folder; close() shuts it and removes the folder.
-export async function launchPhone(extraOptions = {}) {
+// extraOptions are playwright's, but for extraArgs: more of Chromium's flags.
+export async function launchPhone({ extraArgs = [], ...extraOptions } = {}) {
     const found = findChromium();
     if (!found.path) throw new Error(found.why);
     const profile = mkdtempSync(path.join(os.tmpdir(), 'stairrun-chromium-'));
@@ -57,7 +58,7 @@ export async function launchPhone(extraOptions = {}) {
         context = await chromium.launchPersistentContext(profile, {
             executablePath: found.path,
             headless: true,
-            args: chromiumArgs(),
+            args: chromiumArgs(extraArgs),
             viewport: { width: phone.width, height: phone.height },
             deviceScaleFactor: phone.deviceScaleFactor,
             hasTouch: true,
