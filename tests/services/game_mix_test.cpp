@@ -18,6 +18,7 @@
 #include "platform/audio/recording_audio.h"
 #include "platform/core/random.h"
 #include "platform/device/device.h"
+#include "platform/input/input_module.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -85,13 +86,13 @@ TEST(GameMix, TheCompletionIsTheLoudestMomentOfALevel) {
     platform::BotOptions options;
     options.levels = 1;
     Autoplay bot(options);
-    engine->SetInputSource(&bot);
+    platform::SetInputSource(*engine, &bot);
     int frame = 0, completedAt = -1;
     for (; frame < kMaxFrames && (completedAt < 0 || frame < completedAt + kFramesAfter); ++frame) {
         test::RunFrames(*engine, 1);
         if (completedAt < 0 && GameController::IsCompleted()) completedAt = frame;
     }
-    engine->SetInputSource(nullptr);
+    platform::SetInputSource(*engine, nullptr);
     ASSERT_GE(completedAt, 0) << "the bot did not complete the level";
 
     // What sounds in each frame, summed as powers, each effect at the volume it was played at.

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "flow/GameController.h"
-#include "platform/input/input_module.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/music.h"
 #include "platform/audio/recording_audio.h"
 #include "platform/core/random.h"
 #include "platform/device/device.h"
+#include "platform/input/input_module.h"
 #include "platform/ui/rect_transform.h"
 #include "services/GameMusic.h"
 #include "support/game_fixture.h"

@@ -109,7 +109,8 @@ bool RendererPrograms::EnsureSmoothEdges() {
     const std::vector<ProgramSource> sources = {{"smooth edges", shaders::kFullScreenVertex, shaders::kSmoothEdgesFragment}};
     Program* const targets[] = {&smoothEdges};
     std::string error;
-    if (BuildInto(dialect_, sources, targets, error)) return true;
+    PendingPrograms pending = StartPrograms(dialect_, sources, false);
+    if (FinishInto(pending, targets, error)) return true;
     smoothEdgesFailed_ = true;
     Log::Error("edges are not smoothed: " + error);
     return false;
