@@ -1,5 +1,5 @@
-// The passes that draw meshes in colour: the clear, the opaque scene, the rim-lit runner and
-// the see-through meshes.
+// The passes that draw meshes in colour: the clear, the opaque scene, the rim-lit runner, the
+// floor behind them all and the see-through meshes.
 #include "platform/render/gl_passes.h"
 
 namespace platform {
@@ -57,6 +57,18 @@ void RimPass(const PassContext& pass, const CameraView& camera) {
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LEQUAL);
     pass.gpu.DrawRuns(pass.pack.rimRuns);
+}
+
+void BackdropPass(const PassContext& pass, const CameraView& camera) {
+    if (!pass.frame.lighting.floor) return;
+    UseSceneProgram(pass.programs.backdrop, pass, camera);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);  // its triangle winds the other way from the world's faces
+    glBindVertexArray(pass.gpu.fullScreenVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    pass.gpu.CountDrawCall();
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
 }
 
 void TransparentPass(const PassContext& pass, const CameraView& camera) {

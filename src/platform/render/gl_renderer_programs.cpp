@@ -40,13 +40,15 @@ void Program::Find() {
     time = glGetUniformLocation(id, "uTime");
     silhouette = glGetUniformLocation(id, "uSilhouette");
     fogLinear = glGetUniformLocation(id, "uFogLinear");
-    groundLine = glGetUniformLocation(id, "uGroundLine");
+    ground = glGetUniformLocation(id, "uGround");
+    floor = glGetUniformLocation(id, "uFloor");
+    inverseViewProjection = glGetUniformLocation(id, "uInverseViewProjection");
     picture = glGetUniformLocation(id, "uPicture");
     texel = glGetUniformLocation(id, "uTexel");
 }
 
 RendererPrograms::~RendererPrograms() {
-    for (Program* p : {&mesh, &meshSpecial, &depth, &batch, &batchGround, &batchSpecial, &batchDepth, &effect, &ui, &smoothEdges}) {
+    for (Program* p : {&mesh, &meshSpecial, &depth, &batch, &batchGround, &batchSpecial, &batchDepth, &effect, &ui, &smoothEdges, &backdrop}) {
         glDeleteProgram(p->id);
     }
 }
@@ -64,8 +66,9 @@ bool RendererPrograms::Build(GlslDialect dialect, std::string& error) {
         {"batch", shaders::kBatchVertex, shaders::kMeshFragment},
         {"effect", shaders::kEffectVertex, shaders::kEffectFragment},
         {"ui", shaders::kUiVertex, shaders::kUiFragment},
+        {"backdrop", shaders::kFullScreenVertex, shaders::kBackdropFragment},
     };
-    Program* const targets[] = {&mesh, &meshSpecial, &batchSpecial, &batchGround, &batch, &effect, &ui};
+    Program* const targets[] = {&mesh, &meshSpecial, &batchSpecial, &batchGround, &batch, &effect, &ui, &backdrop};
     return BuildInto(dialect, sources, targets, error);
 }
 

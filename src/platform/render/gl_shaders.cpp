@@ -86,7 +86,7 @@ void main() {
 // reflects (its own colour), never more; what bright extras add (a gem's glint, the rim) goes
 // through a soft shoulder instead of clipping. Colours arrive in linear light (the vertex
 // shaders convert them) and leave in sRGB.
-// vFlags: lit, in fog, surface kind / 255 (see Surface in material.h). Built three times: plain
+// vFlags: lit, how much of the fog may cover it (0..1), surface kind / 255 (see Surface in material.h). Built three times: plain
 // surfaces; grounds (GROUND_SURFACE, drawn from the batch, whose vertex shader recasts vFlags
 // as lit, top or side, and the painted line's sharpness); gems, the runner's rim and checkers
 // (SPECIAL_SURFACES). A software rasteriser runs every branch of a shader for every pixel, so
@@ -111,7 +111,7 @@ uniform vec3 uFog;
 uniform vec3 uCameraPosition;
 uniform float uTime;
 uniform float uSilhouette;
-uniform float uGroundLine;  // the painted lines' x either side of the middle
+uniform vec3 uGround;  // grounds: the painted lines' x either side of the middle, the bands' depth, the tint
 layout(location = 0) out vec4 fragColor;
 // Linear light to sRGB: one square root, fitted to the exact curve within 1 % over the
 // range a lit surface covers (a software rasteriser pays for every operation per pixel).
@@ -133,16 +133,20 @@ float Band(float x, float duty) {
 // A ground's top (its sides took the sky's colour per vertex, see kBatchVertex). Straight-line
 // code, no branch: a software rasteriser runs both sides of a branch anyway.
 vec3 GroundTop(vec3 albedo, vec3 level) {
-    // Soft bands 8 units apart: a triangle wave has no edge to crawl, and needs neither
-    // derivatives nor trigonometry, which a software rasteriser pays dearly for on every pixel.
-    float stripe = abs(fract(vWorld.z * 0.125) - 0.5) * 2.0;
     float x = abs(vWorld.x);
-    float outside = clamp((x - uGroundLine) * 1.7, 0.0, 1.0);
+    float outside = clamp((x - uGround.x) * 1.7, 0.0, 1.0);
     // The painted line's edge softens with distance, about a pixel wide at any depth.
-    float paint = clamp((0.16 - abs(x - uGroundLine)) * vFlags.z + 0.5, 0.0, 1.0);
-    vec3 top = albedo * (1.0 - 0.07 * stripe);
+    float paint = clamp((0.16 - abs(x - uGround.x)) * vFlags.z + 0.5, 0.0, 1.0);
+    // The corridor takes the level's hue, not its darkness.
+    vec3 hue = level / max(max(level.r, level.g), max(level.b, 1e-3));
+    vec3 top = mix(albedo, albedo * hue, uGround.z);
     return mix(mix(top, level, 0.35 * outside), level * 0.62, paint);
 }
+// How much of a ground top's band darkening a pixel gets: bands 8 units apart whose edges
+// ramp over a fifth of that, too soft to crawl, from a triangle wave (no derivatives, no
+// trigonometry, which a software rasteriser pays dearly for on every pixel). Applied after
+// the light's shoulder, which would flatten it on a top in full sun.
+float GroundBand() { return smoothstep(0.4, 0.8, abs(fract(vWorld.z * 0.125) - 0.5) * 2.0); }
 vec3 CheckerAlbedo(vec3 albedo, vec3 n) {
     vec3 a = abs(n);
     vec2 uv = a.y > max(a.x, a.z) ? vWorld.xz : (a.z > a.x ? vWorld.xy : vWorld.zy);
@@ -183,6 +187,9 @@ void main() {
     }
 #endif
     vec3 color = mix(albedo, Shoulder(lit), vFlags.x);
+#if GROUND_SURFACE
+    color *= 1.0 - uGround.y * GroundBand() * vFlags.y;
+#endif
 #if GROUND_SURFACE
     float inFog = 1.0;  // grounds are always in fog; vFlags.y says which faces are tops
 #else
@@ -317,13 +324,49 @@ void main() {
 )";
 
 // One triangle over the whole screen, from the vertex's number alone (no buffer): corners at
-// (-1, -1), (3, -1) and (-1, 3) in clip space.
+// (-1, -1), (3, -1) and (-1, 3) in clip space, on the far plane (so, depth tested, it covers
+// only what nothing nearer has drawn).
 const char* const kFullScreenVertex = R"(
 out vec2 vUv;
 void main() {
     vec2 p = vec2(float((gl_VertexID & 1) * 4) - 1.0, float((gl_VertexID & 2) * 2) - 1.0);
     vUv = p * 0.5 + 0.5;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+// The floor below the world, seen wherever nothing else is: each pixel's ray from the camera
+// meets the plane y = uFloor.x, which there takes a shade of the fog colour with soft fields
+// across it that stream past. The fog covers at most uFloor.w of it out to the fog's end, so
+// the world's sides keep a ground far below, and all of it over the next four fog lengths: it
+// melts into the sky at a soft horizon. Above the horizon (and with no floor) the sky stays
+// the clear colour.
+const char* const kBackdropFragment = R"(
+in vec2 vUv;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uCameraPosition;
+uniform vec3 uCameraForward;
+uniform vec3 uFog;
+uniform vec3 uFogLinear;
+uniform vec4 uFloor;  // height, shade of the fog colour, on, fog limit
+layout(location = 0) out vec4 fragColor;
+vec3 ToSrgb(vec3 c) {
+    vec3 r = sqrt(clamp(c, 0.0, 1.0));
+    return clamp(r * (1.138 - 0.138 * r), 0.0, 1.0);
+}
+float Wave(float x) { return abs(fract(x) - 0.5) * 2.0; }
+void main() {
+    vec4 far = uInverseViewProjection * vec4(vUv * 2.0 - 1.0, 1.0, 1.0);
+    vec3 ray = normalize(far.xyz / far.w - uCameraPosition);
+    float t = (uFloor.x - uCameraPosition.y) / min(ray.y, -1e-4);
+    if (uFloor.z < 0.5 || ray.y > -1e-4 || t <= 0.0) discard;
+    vec2 at = uCameraPosition.xz + ray.xz * t;
+    float fields = Wave(at.x / 36.0) * Wave(at.y / 36.0);
+    vec3 floorColor = uFogLinear * uFloor.y * (1.0 - 0.12 * fields);
+    float depth = t * dot(ray, uCameraForward);
+    float fog = clamp((depth - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0) * uFloor.w;
+    fog = mix(fog, 1.0, clamp((depth - uFog.y) / (4.0 * uFog.y), 0.0, 1.0)) * uFog.z;
+    fragColor = vec4(ToSrgb(mix(floorColor, uFogLinear, fog)), 1.0);
 }
 )";
 

@@ -15,6 +15,7 @@ extern const char* const kUiVertex;
 extern const char* const kUiFragment;
 extern const char* const kFullScreenVertex;
 extern const char* const kSmoothEdgesFragment;
+extern const char* const kBackdropFragment;
 }  // namespace shaders
 
 }  // namespace platform

@@ -121,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenRenderer{{{"mesh", "box"}, {"material", "#12345"}}, "expected a colour"},
                       BrokenRenderer{{{"mesh", "box"}, {"material", {{"colour", "#FFFFFF"}}}}, "unknown material key \"colour\""},
                       BrokenRenderer{{{"mesh", "box"}, {"material", {{"lit", "yes"}}}}, "\"lit\" expects true or false"},
+                      BrokenRenderer{{{"mesh", "box"}, {"material", {{"fogLimit", 1.5}}}},
+                                     "\"fogLimit\" expects a number from 0 to 1, got"},
                       BrokenRenderer{{{"mesh", "box"}, {"material", {{"surface", "shiny"}}}},
                                      "\"surface\" expects one of \"plain\", \"ground\", \"gem\", \"rim\", \"checker\"; got"},
                       BrokenRenderer{{{"mesh", "box"}, {"material", 7}}, "a material is a colour"}));
