@@ -80,6 +80,8 @@ struct LightingState {
     float groundBands = 0, groundTint = 0;  // see RenderSettings
     bool floor = false;
     float floorHeight = 0, floorShade = 0, floorFogLimit = 1;
+    Color rimOutlineColor;
+    float rimOutlineWidth = 0;  // [Units: world units] none at 0
 };
 
 struct DrawList {

@@ -39,6 +39,8 @@ void Program::Find() {
     sceneDepth = glGetUniformLocation(id, "uSceneDepth");
     time = glGetUniformLocation(id, "uTime");
     silhouette = glGetUniformLocation(id, "uSilhouette");
+    inflate = glGetUniformLocation(id, "uInflate");
+    outline = glGetUniformLocation(id, "uOutline");
     fogLinear = glGetUniformLocation(id, "uFogLinear");
     ground = glGetUniformLocation(id, "uGround");
     floor = glGetUniformLocation(id, "uFloor");

@@ -14,7 +14,7 @@ struct Program {
     GLint viewProjection = -1, cameraPosition = -1, cameraForward = -1;
     GLint lightDirection = -1, lightColor = -1, ambient = -1, fogColor = -1, fog = -1;
     GLint screen = -1, clip = -1, hasDepth = -1, font = -1, sprites = -1, sceneDepth = -1, time = -1;
-    GLint silhouette = -1, fogLinear = -1, ground = -1, floor = -1, inverseViewProjection = -1, picture = -1, texel = -1;
+    GLint silhouette = -1, inflate = -1, outline = -1, fogLinear = -1, ground = -1, floor = -1, inverseViewProjection = -1, picture = -1, texel = -1;
 
     void Find();
 };

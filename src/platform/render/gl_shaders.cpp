@@ -18,6 +18,7 @@ layout(location = 7) in vec4 aFlags;
 uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
 uniform vec3 uCameraForward;
+uniform float uInflate;  // pushes the surface out along its normals this far: an outline's hull
 out vec3 vNormal;
 out vec3 vWorld;
 out vec4 vColor;
@@ -32,6 +33,7 @@ void main() {
     mat3 m = mat3(model);
     vec3 squared = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
     vNormal = m * (aNormal / max(squared, vec3(1e-8)));
+    world.xyz += normalize(vNormal) * uInflate;
     vWorld = world.xyz;
     vColor = vec4(ToLinear(aColor.rgb), aColor.a);
     vFlags = aFlags.xyz;
@@ -110,7 +112,8 @@ uniform vec3 uFogLinear;  // the fog colour in linear light
 uniform vec3 uFog;
 uniform vec3 uCameraPosition;
 uniform float uTime;
-uniform float uSilhouette;
+uniform float uSilhouette;  // 0 the surface, 1 its see-through silhouette, 2 its outline
+uniform vec3 uOutline;      // the outline's colour, sRGB
 uniform vec3 uGround;  // grounds: the painted lines' x either side of the middle, the bands' depth, the tint
 layout(location = 0) out vec4 fragColor;
 // Linear light to sRGB: one square root, fitted to the exact curve within 1 % over the
@@ -161,6 +164,10 @@ void main() {
     vec3 level = uFogLinear;
 #if SPECIAL_SURFACES
     int surface = int(vFlags.z * 255.0 + 0.5);
+    if (uSilhouette > 1.5) {
+        fragColor = vec4(uOutline, 1.0);
+        return;
+    }
     if (uSilhouette > 0.5) {
         fragColor = vec4(0.34, 0.62, 1.0, 0.55);
         return;

@@ -66,6 +66,8 @@ void RenderSettings::Fields(FieldVisitor& f) {
     f("floorHeight", floorHeight_);
     f("floorShade", floorShade_);
     f("floorFogLimit", floorFogLimit_);
+    f("rimOutlineColor", rimOutlineColor_);
+    f("rimOutlineWidth", rimOutlineWidth_);
 }
 
 void RenderSettings::Awake() {
@@ -80,6 +82,13 @@ void RenderSettings::Awake() {
     state.floorHeight = floorHeight_;
     state.floorShade = Fraction(gameObject(), "floorShade", floorShade_, defaults.floorShade);
     state.floorFogLimit = Fraction(gameObject(), "floorFogLimit", floorFogLimit_, defaults.floorFogLimit);
+    state.rimOutlineColor = rimOutlineColor_;
+    if (rimOutlineWidth_ >= 0) {
+        state.rimOutlineWidth = rimOutlineWidth_;
+    } else {
+        Log::Error(Concat(gameObject()->Path(), ": RenderSettings rimOutlineWidth ", rimOutlineWidth_,
+                          " must be 0 or more; drawing no outline"));
+    }
     if (!ValidFogDistances(fogStartDistance_, fogEndDistance_)) {
         Log::Error(Concat(gameObject()->Path(), ": RenderSettings fog distances ", fogStartDistance_, "..",
                           fogEndDistance_, " need 0 <= fogStartDistance < fogEndDistance; keeping ",

@@ -213,6 +213,8 @@ LightingState RenderSystem::Lighting() const {
     lighting.floorHeight = settings_.floorHeight;
     lighting.floorShade = settings_.floorShade;
     lighting.floorFogLimit = settings_.floorFogLimit;
+    lighting.rimOutlineColor = settings_.rimOutlineColor;
+    lighting.rimOutlineWidth = settings_.rimOutlineWidth;
     // Without a light: a warm sun from above, a little from the left and from behind the view,
     // strong beside the sky so that faces turned from it read clearly darker.
     lighting.lightDirection = glm::normalize(Vector3(0.35f, -1.0f, 0.55f));

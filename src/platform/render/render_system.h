@@ -33,6 +33,8 @@ struct RenderSettingsState {
     float floorHeight = 0;  // [Units: world units]
     float floorShade = 0.8f;
     float floorFogLimit = 0.7f;
+    Color rimOutlineColor{0.04f, 0.11f, 0.27f, 1};
+    float rimOutlineWidth = 0;  // [Units: world units]
 };
 
 struct RenderStats {

@@ -162,6 +162,26 @@ TEST_F(RenderPixels, TheGroundMarksTheEdgesTheSettingsGiveAndNoneWithoutThem) {
     EXPECT_GT(middle.r - outside.r, 0.02f) << "past the edge the ground takes some of the sky's colour";
 }
 
+TEST_F(RenderPixels, TheRunnersOutlineRingsHimOnTheSceneAndOverWhatCoversHim) {
+    auto runner = std::make_shared<platform::Material>("Runner", Color(0.18f, 0.5f, 0.93f, 1));
+    runner->SetSurface(platform::Surface::Rim);
+    const Color outline(0.04f, 0.11f, 0.27f, 1);
+    platform::RenderSettingsState& settings = platform::RenderSystem::Current().settings();
+    settings.rimOutlineColor = outline;
+    settings.rimOutlineWidth = 0.15f;
+    Box({-1, 0, 12}, runner);
+    Box({1.2f, 0, 12}, runner);
+    platform::MeshRenderer* rider = Box({1.2f, 0, 10}, Unlit(kRed));  // in front of the second one
+    rider->transform()->SetLocalScale(Vector3(1.6f));
+    const platform::Pixels pixels = Draw();
+    // Just past a box's side, inside the pushed-out hull.
+    EXPECT_TRUE(NearColor(At(pixels, OnScreen({-1.57f, 0, 11.5f})), outline, 0.03f)) << "on the sky beside him";
+    EXPECT_TRUE(NearColor(At(pixels, OnScreen({1.77f, 0, 11.5f})), outline, 0.03f))
+        << "over the rider that covers him";
+    EXPECT_FALSE(NearColor(At(pixels, OnScreen({-1, 0, 11.5f})), outline, 0.1f)) << "not over himself";
+    EXPECT_TRUE(NearColor(At(pixels, OnScreen({-1.9f, 0, 11.5f})), kSky)) << "a ring, not a halo";
+}
+
 TEST_F(RenderPixels, AnOverrideRecoloursOneRendererAndNotItsTwin) {
     const auto shared = Unlit(kRed);
     platform::MeshRenderer* left = Box({-1.5f, 0, 10}, shared);
