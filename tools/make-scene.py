@@ -440,7 +440,7 @@ scene = {"objects": [
     obj("LevelManager", [
         # Before the LevelManager, which then sets the level's fog colour.
         {"type": "RenderSettings", "fields": {
-            "groundBands": 0.17, "groundTint": 0.12, "floor": True, "floorHeight": -40, "floorShade": 0.55,
+            "groundBands": 0.17, "groundTint": 0.2, "floor": True, "floorHeight": -40, "floorShade": 0.55,
             "floorFogLimit": 0.5, "rimOutlineColor": "#0A1C45", "rimOutlineWidth": 0.05}},
         # 0.5 m voxels: the bake's 0.5 m agent radius is one voxel and a segment's 24 m width a whole
         # number of them, so the surface keeps that radius from edges and obstacles exactly

@@ -1,6 +1,7 @@
 #pragma once
 // The renderer's shader sources, in the common subset of GLSL 3.30 and GLSL ES 3.00 (the
-// version line comes from GlslHeader). Which programs are built from them: gl_renderer_programs.h.
+// version line comes from GlslHeader): the scene's in gl_shaders.cpp, the full-screen passes' in
+// gl_screen_shaders.cpp. Which programs are built from them: gl_renderer_programs.h.
 
 namespace platform {
 
