@@ -210,13 +210,17 @@ void Report(benchmark::State& state, platform::RenderSystem& system) {
     state.counters["visible_renderers"] = system.stats().visibleRenderers;
 }
 
-// A whole frame: the renderer's work and the GPU's, until the picture is done.
+// A whole frame: the renderer's work and the GPU's, until the picture is done; edges smoothed
+// as the game's window does (antialiasing 1: multisampled), as the page at 3x does (2: the
+// post-process pass), or not at all (0).
 void BM_FullCourseFrame(benchmark::State& state) {
     Course& course = SharedCourse();
     if (!course.ready()) {
         state.SkipWithError(course.error().c_str());
         return;
     }
+    auto* gl = dynamic_cast<platform::GlRenderer*>(course.system().backend());
+    gl->SetAntialiasing(static_cast<platform::Antialiasing>(state.range(1)));
     course.target().Bind();
     course.UseDepthTexture(state.range(0) != 0);
     for (auto _ : state) {
@@ -224,10 +228,11 @@ void BM_FullCourseFrame(benchmark::State& state) {
         glFinish();
     }
     course.UseDepthTexture(true);
+    gl->SetAntialiasing(platform::Antialiasing::Multisample);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     Report(state, course.system());
 }
-BENCHMARK(BM_FullCourseFrame)->ArgName("depth_texture")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3)->Repetitions(3)->ReportAggregatesOnly();
+BENCHMARK(BM_FullCourseFrame)->ArgNames({"depth_texture", "antialiasing"})->Args({1, 1})->Args({0, 1})->Args({0, 0})->Args({0, 2})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3)->Repetitions(3)->ReportAggregatesOnly();
 
 // The renderer's own CPU time per frame: everything it does before the GPU takes over.
 void BM_RendererSubmission(benchmark::State& state) {

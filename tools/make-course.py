@@ -118,11 +118,23 @@ templates = {
             tag="Brick", position=[-4.2 + 1.65 * col, 0.82 * row + 0.4, 0], scale=[1.55, 0.75, 0.75])
         for row in range(3) for col in range(4)]),
 }
-# Buildings far out at the sides: four kinds, taller ones darker.
+# Buildings far out at the sides, standing on the floor below the world (the scene's
+# RenderSettings): four kinds, taller ones darker. The fog covers at most BUILDING_FOG of them,
+# so far off they read as shapes in a deeper shade of the level's colour.
+BUILDING_FOG = 0.5
+BUILDING_LIGHT, BUILDING_DARK = (0x9C, 0xA6, 0xB8), (0x5E, 0x66, 0x78)
+
+
+def building_material(height):
+    t = (height - 22) / (64 - 22)
+    rgb = [round(a + (b - a) * t) for a, b in zip(BUILDING_LIGHT, BUILDING_DARK)]
+    return {"color": "#" + "".join(f"{c:02X}" for c in rgb), "fogLimit": BUILDING_FOG}
+
+
 for kind, (w, h, d) in enumerate([(14, 30, 14), (10, 48, 12), (18, 22, 16), (12, 64, 12)], start=1):
     templates[f"Building{kind}"] = obj(f"Building{kind}", [], [
-        visual("box", (w, h, d), (0, h / 2, 0), "simpleFogMat", name="Tower"),
-        visual("box", (w * 0.6, h * 0.25, d * 0.6), (0, h + h * 0.125, 0), "simpleFogMat", name="Top"),
+        visual("box", (w, h, d), (0, h / 2, 0), building_material(h), name="Tower"),
+        visual("box", (w * 0.6, h * 0.25, d * 0.6), (0, h + h * 0.125, 0), building_material(h), name="Top"),
     ], position=[0, -40, 0])
 
 # The dust puff where the runner lands after a jump down: a short burst that switches itself off.

@@ -470,6 +470,10 @@ scene = {"objects": [
     # object, and a game controller kept that way would play on against a destroyed canvas.
     obj("Analytics", [{"type": "AnalyticsManager"}]),
     obj("LevelManager", [
+        # Before the LevelManager, which then sets the level's fog colour.
+        {"type": "RenderSettings", "fields": {
+            "groundBands": 0.17, "groundTint": 0.2, "floor": True, "floorHeight": -40, "floorShade": 0.55,
+            "floorFogLimit": 0.5, "rimOutlineColor": "#0A1C45", "rimOutlineWidth": 0.05}},
         # 0.5 m voxels: the bake's 0.5 m agent radius is one voxel and a segment's 24 m width a whole
         # number of them, so the surface keeps that radius from edges and obstacles exactly
         # (0.35 m voxels kept 0.7 m); half the voxels of 0.35 m, and about half the bake.

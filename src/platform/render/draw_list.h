@@ -15,7 +15,7 @@ struct MeshInstance {
     Matrix4 world{1.0f};
     Color color;
     bool lit = true;
-    bool fog = true;
+    float fog = 1;  // how much of the fog may cover it: 0 none, 1 all (Material::fogLimit)
     Surface surface = Surface::Plain;
 };
 
@@ -77,6 +77,11 @@ struct LightingState {
     float fogStart = 40, fogEnd = 160;  // [Units: world units of depth]
     // Ground surfaces' painted lines along z at x = ± this; none at 0. [Units: world units]
     float groundLineX = 0;
+    float groundBands = 0, groundTint = 0;  // see RenderSettings
+    bool floor = false;
+    float floorHeight = 0, floorShade = 0, floorFogLimit = 1;
+    Color rimOutlineColor;
+    float rimOutlineWidth = 0;  // [Units: world units] none at 0
 };
 
 struct DrawList {

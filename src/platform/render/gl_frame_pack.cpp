@@ -140,7 +140,7 @@ void FramePack::AppendInstance(const MeshInstance& instance) {
     const float* m = &instance.world[0][0];
     instances.insert(instances.end(), m, m + 16);
     const Color& c = instance.color;
-    instances.insert(instances.end(), {c.r, c.g, c.b, c.a, instance.lit ? 1.0f : 0.0f, instance.fog ? 1.0f : 0.0f,
+    instances.insert(instances.end(), {c.r, c.g, c.b, c.a, instance.lit ? 1.0f : 0.0f, instance.fog,
                                        SurfaceFlag(instance.surface), 0});
 }
 
@@ -159,7 +159,7 @@ void FramePack::AppendToBatch(const MeshInstance& instance, std::vector<uint32_t
     v.color[2] = Unorm(instance.color.b);
     v.color[3] = 255;
     v.flags[0] = instance.lit ? 255 : 0;
-    v.flags[1] = instance.fog ? 255 : 0;
+    v.flags[1] = Unorm(instance.fog);
     v.flags[2] = static_cast<uint8_t>(instance.surface);
     v.flags[3] = 0;
     for (size_t i = 0; i < m.positions.size(); ++i) {

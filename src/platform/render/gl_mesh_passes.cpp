@@ -1,5 +1,5 @@
-// The passes that draw meshes in colour: the clear, the opaque scene, the rim-lit runner and
-// the see-through meshes.
+// The passes that draw meshes in colour: the clear, the opaque scene, the rim-lit runner, the
+// floor behind them all and the see-through meshes.
 #include "platform/render/gl_passes.h"
 
 namespace platform {
@@ -41,11 +41,26 @@ void OpaquePass(const PassContext& pass, const CameraView& camera) {
     gpu.DrawRuns(pack.specialRuns);
 }
 
-// Drawn after the rest, his own parts never count as covering him.
+// Drawn after the rest, his own parts never count as covering him. With an outline, first a
+// hull of his parts pushed out along their normals, in its colour, over everything: what
+// stays of it around him is the outline, on the scene and on whatever covers him alike.
 void RimPass(const PassContext& pass, const CameraView& camera) {
     if (pass.pack.rimRuns.empty()) return;
     const Program& program = pass.programs.meshSpecial;
     UseSceneProgram(program, pass, camera);
+    const LightingState& look = pass.frame.lighting;
+    if (look.rimOutlineWidth > 0) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        glUniform1f(program.inflate, look.rimOutlineWidth);
+        glUniform3f(program.outline, look.rimOutlineColor.r, look.rimOutlineColor.g, look.rimOutlineColor.b);
+        glUniform1f(program.silhouette, 2);
+        pass.gpu.DrawRuns(pass.pack.rimRuns);
+        glUniform1f(program.inflate, 0);
+        glEnable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+    }
     glDepthFunc(GL_GREATER);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
@@ -57,6 +72,18 @@ void RimPass(const PassContext& pass, const CameraView& camera) {
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LEQUAL);
     pass.gpu.DrawRuns(pass.pack.rimRuns);
+}
+
+void BackdropPass(const PassContext& pass, const CameraView& camera) {
+    if (!pass.frame.lighting.floor) return;
+    UseSceneProgram(pass.programs.backdrop, pass, camera);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);  // its triangle winds the other way from the world's faces
+    glBindVertexArray(pass.gpu.fullScreenVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    pass.gpu.CountDrawCall();
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
 }
 
 void TransparentPass(const PassContext& pass, const CameraView& camera) {

@@ -19,6 +19,10 @@ void SetVector3(GLint location, const Vector3& v) { glUniform3f(location, v.x, v
 void BindCamera(const Program& program, const CameraView& camera) {
     const Matrix4 viewProjection = camera.projection * camera.view;
     glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE, &viewProjection[0][0]);
+    if (program.inverseViewProjection >= 0) {
+        const Matrix4 inverse = glm::inverse(viewProjection);
+        glUniformMatrix4fv(program.inverseViewProjection, 1, GL_FALSE, &inverse[0][0]);
+    }
     SetVector3(program.cameraPosition, camera.position);
     SetVector3(program.cameraForward, camera.forward);
 }
@@ -34,7 +38,10 @@ void BindLighting(const Program& program, const DrawList& frame) {
     glUniform3f(program.fogLinear, SrgbToLinear(f.r), SrgbToLinear(f.g), SrgbToLinear(f.b));
     glUniform3f(program.fog, lighting.fogStart, std::max(lighting.fogEnd, lighting.fogStart + 1e-3f), lighting.fog ? 1.0f : 0.0f);
     // No lines: so far out that no ground reaches them.
-    glUniform1f(program.groundLine, lighting.groundLineX > 0 ? lighting.groundLineX : kNoGroundLine);
+    glUniform3f(program.ground, lighting.groundLineX > 0 ? lighting.groundLineX : kNoGroundLine, lighting.groundBands,
+                lighting.groundTint);
+    glUniform4f(program.floor, lighting.floorHeight, lighting.floorShade, lighting.floor ? 1.0f : 0.0f,
+                lighting.floorFogLimit);
 }
 
 }  // namespace platform

@@ -34,6 +34,8 @@ void OpaquePass(const PassContext& pass, const CameraView& camera);
 // The rim-lit meshes (the runner), after everything else opaque: a see-through silhouette
 // wherever something already drawn covers them, then themselves.
 void RimPass(const PassContext& pass, const CameraView& camera);
+// The floor below the world (RenderSettings), where nothing else is drawn.
+void BackdropPass(const PassContext& pass, const CameraView& camera);
 // Blending on, depth writes and culling off, the depth texture bound if drawn, the pack's
 // effects uploaded: for the shadow, transparent and overlay passes. EndBlendedPasses writes
 // depth again.

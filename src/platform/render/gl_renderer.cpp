@@ -29,7 +29,9 @@ void GlRenderer::Impl::DrawCamera(const PassContext& pass, const CameraView& cam
     OpaquePass(pass, camera);
     // 4. The rim-lit runner, last of the opaque: seen through whatever covers him.
     RimPass(pass, camera);
-    // 5. Blended, depth tested but not written: shadows, see-through meshes, text and particles.
+    // 5. The floor below the world, wherever nothing opaque is.
+    BackdropPass(pass, camera);
+    // 6. Blended, depth tested but not written: shadows, see-through meshes, text and particles.
     BeginBlendedPasses(pass, haveDepth);
     ShadowPass(pass, camera, haveDepth);
     TransparentPass(pass, camera);

@@ -39,14 +39,18 @@ void Program::Find() {
     sceneDepth = glGetUniformLocation(id, "uSceneDepth");
     time = glGetUniformLocation(id, "uTime");
     silhouette = glGetUniformLocation(id, "uSilhouette");
+    inflate = glGetUniformLocation(id, "uInflate");
+    outline = glGetUniformLocation(id, "uOutline");
     fogLinear = glGetUniformLocation(id, "uFogLinear");
-    groundLine = glGetUniformLocation(id, "uGroundLine");
+    ground = glGetUniformLocation(id, "uGround");
+    floor = glGetUniformLocation(id, "uFloor");
+    inverseViewProjection = glGetUniformLocation(id, "uInverseViewProjection");
     picture = glGetUniformLocation(id, "uPicture");
     texel = glGetUniformLocation(id, "uTexel");
 }
 
 RendererPrograms::~RendererPrograms() {
-    for (Program* p : {&mesh, &meshSpecial, &depth, &batch, &batchGround, &batchSpecial, &batchDepth, &effect, &ui, &smoothEdges}) {
+    for (Program* p : {&mesh, &meshSpecial, &depth, &batch, &batchGround, &batchSpecial, &batchDepth, &effect, &ui, &smoothEdges, &backdrop}) {
         glDeleteProgram(p->id);
     }
     // Started and never finished.
@@ -75,12 +79,13 @@ void RendererPrograms::Start(GlslDialect dialect, bool pollable) {
         {"batch", shaders::kBatchVertex, shaders::kMeshFragment},
         {"effect", shaders::kEffectVertex, shaders::kEffectFragment},
         {"ui", shaders::kUiVertex, shaders::kUiFragment},
+        {"backdrop", shaders::kFullScreenVertex, shaders::kBackdropFragment},
     };
     pending_ = StartPrograms(dialect, sources, pollable);
 }
 
 bool RendererPrograms::Finish(std::string& error) {
-    Program* const targets[] = {&mesh, &meshSpecial, &batchSpecial, &batchGround, &batch, &effect, &ui};
+    Program* const targets[] = {&mesh, &meshSpecial, &batchSpecial, &batchGround, &batch, &effect, &ui, &backdrop};
     return FinishInto(pending_, targets, error);
 }
 

@@ -14,7 +14,7 @@ struct Program {
     GLint viewProjection = -1, cameraPosition = -1, cameraForward = -1;
     GLint lightDirection = -1, lightColor = -1, ambient = -1, fogColor = -1, fog = -1;
     GLint screen = -1, clip = -1, hasDepth = -1, font = -1, sprites = -1, sceneDepth = -1, time = -1;
-    GLint silhouette = -1, fogLinear = -1, groundLine = -1, picture = -1, texel = -1;
+    GLint silhouette = -1, inflate = -1, outline = -1, fogLinear = -1, ground = -1, floor = -1, inverseViewProjection = -1, picture = -1, texel = -1;
 
     void Find();
 };
@@ -22,7 +22,7 @@ struct Program {
 struct RendererPrograms {
     // Instanced meshes come in two: plain surfaces, and the special ones (gems, the rim,
     // checkers) that only a few pixels need. The batch in three: plain, grounds, special.
-    Program mesh, meshSpecial, batch, batchGround, batchSpecial, effect, ui;
+    Program mesh, meshSpecial, batch, batchGround, batchSpecial, effect, ui, backdrop;
     // The depth pass's, built on demand (EnsureDepth), and the edge smoothing's (EnsureSmoothEdges).
     Program depth, batchDepth, smoothEdges;
 

@@ -18,6 +18,7 @@ layout(location = 7) in vec4 aFlags;
 uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
 uniform vec3 uCameraForward;
+uniform float uInflate;  // pushes the surface out along its normals this far: an outline's hull
 out vec3 vNormal;
 out vec3 vWorld;
 out vec4 vColor;
@@ -32,6 +33,7 @@ void main() {
     mat3 m = mat3(model);
     vec3 squared = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
     vNormal = m * (aNormal / max(squared, vec3(1e-8)));
+    world.xyz += normalize(vNormal) * uInflate;
     vWorld = world.xyz;
     vColor = vec4(ToLinear(aColor.rgb), aColor.a);
     vFlags = aFlags.xyz;
@@ -86,7 +88,7 @@ void main() {
 // reflects (its own colour), never more; what bright extras add (a gem's glint, the rim) goes
 // through a soft shoulder instead of clipping. Colours arrive in linear light (the vertex
 // shaders convert them) and leave in sRGB.
-// vFlags: lit, in fog, surface kind / 255 (see Surface in material.h). Built three times: plain
+// vFlags: lit, how much of the fog may cover it (0..1), surface kind / 255 (see Surface in material.h). Built three times: plain
 // surfaces; grounds (GROUND_SURFACE, drawn from the batch, whose vertex shader recasts vFlags
 // as lit, top or side, and the painted line's sharpness); gems, the runner's rim and checkers
 // (SPECIAL_SURFACES). A software rasteriser runs every branch of a shader for every pixel, so
@@ -110,8 +112,9 @@ uniform vec3 uFogLinear;  // the fog colour in linear light
 uniform vec3 uFog;
 uniform vec3 uCameraPosition;
 uniform float uTime;
-uniform float uSilhouette;
-uniform float uGroundLine;  // the painted lines' x either side of the middle
+uniform float uSilhouette;  // 0 the surface, 1 its see-through silhouette, 2 its outline
+uniform vec3 uOutline;      // the outline's colour, sRGB
+uniform vec3 uGround;  // grounds: the painted lines' x either side of the middle, the bands' depth, the tint
 layout(location = 0) out vec4 fragColor;
 // Linear light to sRGB: one square root, fitted to the exact curve within 1 % over the
 // range a lit surface covers (a software rasteriser pays for every operation per pixel).
@@ -133,16 +136,20 @@ float Band(float x, float duty) {
 // A ground's top (its sides took the sky's colour per vertex, see kBatchVertex). Straight-line
 // code, no branch: a software rasteriser runs both sides of a branch anyway.
 vec3 GroundTop(vec3 albedo, vec3 level) {
-    // Soft bands 8 units apart: a triangle wave has no edge to crawl, and needs neither
-    // derivatives nor trigonometry, which a software rasteriser pays dearly for on every pixel.
-    float stripe = abs(fract(vWorld.z * 0.125) - 0.5) * 2.0;
     float x = abs(vWorld.x);
-    float outside = clamp((x - uGroundLine) * 1.7, 0.0, 1.0);
+    float outside = clamp((x - uGround.x) * 1.7, 0.0, 1.0);
     // The painted line's edge softens with distance, about a pixel wide at any depth.
-    float paint = clamp((0.16 - abs(x - uGroundLine)) * vFlags.z + 0.5, 0.0, 1.0);
-    vec3 top = albedo * (1.0 - 0.07 * stripe);
+    float paint = clamp((0.16 - abs(x - uGround.x)) * vFlags.z + 0.5, 0.0, 1.0);
+    // The corridor takes the level's hue, not its darkness.
+    vec3 hue = level / max(max(level.r, level.g), max(level.b, 1e-3));
+    vec3 top = mix(albedo, albedo * hue, uGround.z);
     return mix(mix(top, level, 0.35 * outside), level * 0.62, paint);
 }
+// How much of a ground top's band darkening a pixel gets: bands 8 units apart whose edges
+// ramp over a fifth of that, too soft to crawl, from a triangle wave (no derivatives, no
+// trigonometry, which a software rasteriser pays dearly for on every pixel). Applied after
+// the light's shoulder, which would flatten it on a top in full sun.
+float GroundBand() { return smoothstep(0.4, 0.8, abs(fract(vWorld.z * 0.125) - 0.5) * 2.0); }
 vec3 CheckerAlbedo(vec3 albedo, vec3 n) {
     vec3 a = abs(n);
     vec2 uv = a.y > max(a.x, a.z) ? vWorld.xz : (a.z > a.x ? vWorld.xy : vWorld.zy);
@@ -157,6 +164,10 @@ void main() {
     vec3 level = uFogLinear;
 #if SPECIAL_SURFACES
     int surface = int(vFlags.z * 255.0 + 0.5);
+    if (uSilhouette > 1.5) {
+        fragColor = vec4(uOutline, 1.0);
+        return;
+    }
     if (uSilhouette > 0.5) {
         fragColor = vec4(0.34, 0.62, 1.0, 0.55);
         return;
@@ -183,6 +194,9 @@ void main() {
     }
 #endif
     vec3 color = mix(albedo, Shoulder(lit), vFlags.x);
+#if GROUND_SURFACE
+    color *= 1.0 - uGround.y * GroundBand() * vFlags.y;
+#endif
 #if GROUND_SURFACE
     float inFog = 1.0;  // grounds are always in fog; vFlags.y says which faces are tops
 #else
@@ -313,96 +327,6 @@ void main() {
     }
     fragColor = vec4(vColor.rgb, vColor.a * alpha);
     if (fragColor.a < 0.004) discard;
-}
-)";
-
-// One triangle over the whole screen, from the vertex's number alone (no buffer): corners at
-// (-1, -1), (3, -1) and (-1, 3) in clip space.
-const char* const kFullScreenVertex = R"(
-out vec2 vUv;
-void main() {
-    vec2 p = vec2(float((gl_VertexID & 1) * 4) - 1.0, float((gl_VertexID & 2) * 2) - 1.0);
-    vUv = p * 0.5 + 0.5;
-    gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
-
-// Smooths the stair-steps of a picture drawn with one sample a pixel. Where a pixel's
-// neighbourhood has a strong change of luma, it finds which way the edge runs (the larger
-// second difference across it), walks along the edge both ways to where it ends, and so knows
-// how far along a step the pixel lies: near a step's end it takes almost nothing from across
-// the edge, near its middle half (a quarter on the step's outer side). A lone bright or dark pixel (a thin line's piece) is blended
-// with its neighbours by how much it stands out. Reads between pixels with the texture's
-// linear filter, which does the blending.
-const char* const kSmoothEdgesFragment = R"(
-in vec2 vUv;
-uniform sampler2D uPicture;
-uniform vec2 uTexel;  // one pixel in uv units
-layout(location = 0) out vec4 fragColor;
-float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-float LumaAt(vec2 uv) { return Luma(textureLod(uPicture, uv, 0.0).rgb); }
-float LumaNear(float x, float y) { return LumaAt(vUv + vec2(x, y) * uTexel); }
-void main() {
-    vec4 centre = textureLod(uPicture, vUv, 0.0);
-    float m = Luma(centre.rgb);
-    float n = LumaNear(0.0, 1.0), s = LumaNear(0.0, -1.0), e = LumaNear(1.0, 0.0), w = LumaNear(-1.0, 0.0);
-    float low = min(m, min(min(n, s), min(e, w)));
-    float high = max(m, max(max(n, s), max(e, w)));
-    float range = high - low;
-    // Faint changes (shading, fog) stay as they are.
-    if (range < max(0.04, high * 0.12)) {
-        fragColor = centre;
-        return;
-    }
-    float nw = LumaNear(-1.0, 1.0), ne = LumaNear(1.0, 1.0), sw = LumaNear(-1.0, -1.0), se = LumaNear(1.0, -1.0);
-    // An edge along x changes luma along y.
-    float acrossY = abs(n - 2.0 * m + s) * 2.0 + abs(nw - 2.0 * w + sw) + abs(ne - 2.0 * e + se);
-    float acrossX = abs(w - 2.0 * m + e) * 2.0 + abs(nw - 2.0 * n + ne) + abs(sw - 2.0 * s + se);
-    bool alongX = acrossY >= acrossX;
-    // The side of the edge with the steeper change is the one across it.
-    float below = alongX ? s : w, above = alongX ? n : e;
-    float stepAcross = alongX ? uTexel.y : uTexel.x;
-    float gradientBelow = below - m, gradientAbove = above - m;
-    bool towardBelow = abs(gradientBelow) >= abs(gradientAbove);
-    float gradient = 0.25 * max(abs(gradientBelow), abs(gradientAbove));
-    float localAverage = 0.5 * (m + (towardBelow ? below : above));
-    if (towardBelow) stepAcross = -stepAcross;
-    // Walk along the edge, on the line between the pixel and its other side, both ways.
-    vec2 onEdge = vUv + (alongX ? vec2(0.0, 0.5 * stepAcross) : vec2(0.5 * stepAcross, 0.0));
-    vec2 along = alongX ? vec2(uTexel.x, 0.0) : vec2(0.0, uTexel.y);
-    vec2 back = onEdge - along, ahead = onEdge + along;
-    float endBack = LumaAt(back) - localAverage, endAhead = LumaAt(ahead) - localAverage;
-    bool doneBack = abs(endBack) >= gradient, doneAhead = abs(endAhead) >= gradient;
-    for (int i = 0; i < 10; ++i) {
-        if (doneBack && doneAhead) break;
-        float stride = i < 4 ? 1.0 : (i < 8 ? 2.0 : 4.0);
-        if (!doneBack) {
-            back -= along * stride;
-            endBack = LumaAt(back) - localAverage;
-            doneBack = abs(endBack) >= gradient;
-        }
-        if (!doneAhead) {
-            ahead += along * stride;
-            endAhead = LumaAt(ahead) - localAverage;
-            doneAhead = abs(endAhead) >= gradient;
-        }
-    }
-    float distanceBack = alongX ? vUv.x - back.x : vUv.y - back.y;
-    float distanceAhead = alongX ? ahead.x - vUv.x : ahead.y - vUv.y;
-    bool nearerBack = distanceBack < distanceAhead;
-    float nearest = min(distanceBack, distanceAhead);
-    float offset = 0.5 - nearest / (distanceBack + distanceAhead);
-    // In full where the edge's end goes the other way from this pixel; on the step's outer
-    // part, where it goes the same way, half: both sides of a step then ease into each other.
-    bool centreDarker = m < localAverage;
-    if (((nearerBack ? endBack : endAhead) < 0.0) == centreDarker) offset *= 0.5;
-    // A pixel that stands out from all around it (a line a pixel thin).
-    float average = (2.0 * (n + s + e + w) + nw + ne + sw + se) / 12.0;
-    float standsOut = clamp(abs(average - m) / range, 0.0, 1.0);
-    standsOut = (3.0 - 2.0 * standsOut) * standsOut * standsOut;
-    offset = max(offset, standsOut * standsOut);
-    vec2 uv = vUv + (alongX ? vec2(0.0, offset * stepAcross) : vec2(offset * stepAcross, 0.0));
-    fragColor = vec4(textureLod(uPicture, uv, 0.0).rgb, centre.a);
 }
 )";
 

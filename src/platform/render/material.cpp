@@ -25,6 +25,18 @@ bool ReadBool(const Json& object, const char* key, bool& out, std::string& error
     return true;
 }
 
+// A number from 0 to 1, when the key is there.
+bool ReadFraction(const Json& object, const char* key, float& out, std::string& error) {
+    const auto it = object.find(key);
+    if (it == object.end()) return true;
+    if (!it->is_number() || !(it->get<double>() >= 0 && it->get<double>() <= 1)) {
+        error = Concat("\"", key, "\" expects a number from 0 to 1, got ", DescribeJson(*it));
+        return false;
+    }
+    out = it->get<float>();
+    return true;
+}
+
 constexpr std::pair<const char*, Surface> kSurfaceNames[] = {
     {"plain", Surface::Plain}, {"ground", Surface::Ground}, {"gem", Surface::Gem},
     {"rim", Surface::Rim},     {"checker", Surface::Checker},
@@ -72,13 +84,13 @@ bool ParseMaterial(const Json& value, const std::string& name, Material& out, st
         return true;
     }
     if (!value.is_object()) {
-        error = "a material is a colour \"#RRGGBB\" or an object with \"color\", \"lit\", \"fog\", \"surface\"; got " +
+        error = "a material is a colour \"#RRGGBB\" or an object with \"color\", \"lit\", \"fog\", \"fogLimit\", \"surface\"; got " +
                 DescribeJson(value);
         return false;
     }
     for (const auto& [key, entry] : value.items()) {
-        if (key != "color" && key != "lit" && key != "fog" && key != "surface") {
-            error = Concat("unknown material key \"", key, "\" (known: color, lit, fog, surface)");
+        if (key != "color" && key != "lit" && key != "fog" && key != "fogLimit" && key != "surface") {
+            error = Concat("unknown material key \"", key, "\" (known: color, lit, fog, fogLimit, surface)");
             return false;
         }
     }
@@ -88,7 +100,11 @@ bool ParseMaterial(const Json& value, const std::string& name, Material& out, st
         return false;
     }
     bool lit = true, fog = true;
-    if (!ReadBool(value, "lit", lit, error) || !ReadBool(value, "fog", fog, error)) return false;
+    float fogLimit = 1;
+    if (!ReadBool(value, "lit", lit, error) || !ReadBool(value, "fog", fog, error) ||
+        !ReadFraction(value, "fogLimit", fogLimit, error)) {
+        return false;
+    }
     Surface surface = Surface::Plain;
     if (const auto it = value.find("surface"); it != value.end()) {
         if (!it->is_string() || !ParseSurface(it->get<std::string>(), surface)) {
@@ -100,6 +116,7 @@ bool ParseMaterial(const Json& value, const std::string& name, Material& out, st
     out.SetColor(color);
     out.SetLit(lit);
     out.SetFog(fog);
+    out.SetFogLimit(fogLimit);
     out.SetSurface(surface);
     return true;
 }
@@ -211,7 +228,7 @@ bool FieldCodec<MaterialRef>::Load(const Json& v, MaterialRef& out, FieldLoadCon
 Json FieldCodec<MaterialRef>::Save(const MaterialRef& v) {
     if (!v) return nullptr;
     if (!v->name().empty()) return v->name();
-    return {{"color", FieldCodec<Color>::Save(v->color())}, {"lit", v->lit()}, {"fog", v->fog()}};
+    return {{"color", FieldCodec<Color>::Save(v->color())}, {"lit", v->lit()}, {"fog", v->fog()}, {"fogLimit", v->fogLimit()}};
 }
 
 // ---- property block ----

@@ -9,7 +9,8 @@
 //   { "materials": {
 //       "simpleFogMat": { "color": "#A8D8EA" },
 //       "Diamond":      { "color": "#56CCF2", "surface": "gem" },
-//       "Sky":          { "color": "#FFFFFF", "lit": false, "fog": false } } }
+//       "Sky":          { "color": "#FFFFFF", "lit": false, "fog": false },
+//       "Far":          { "color": "#7D8799", "fogLimit": 0.6 } } }
 //
 // "surface" picks how a lit surface is shaded beyond its colour (see Surface below).
 //
@@ -69,6 +70,10 @@ public:
     // Whether distance fog covers the surface.
     bool fog() const { return fog_; }
     void SetFog(bool fog) { fog_ = fog; }
+    // How much of the fog colour covers the surface at most, however far: below 1 a far
+    // surface keeps its shape, tinted by the fog (buildings on the horizon). [Limits: 0..1]
+    float fogLimit() const { return fogLimit_; }
+    void SetFogLimit(float limit) { fogLimit_ = limit; }
     bool transparent() const { return color_.a < 0.999f; }
     Surface surface() const { return surface_; }
     void SetSurface(Surface surface) { surface_ = surface; }
@@ -81,6 +86,7 @@ private:
     Color color_;
     bool lit_ = true;
     bool fog_ = true;
+    float fogLimit_ = 1;
     Surface surface_ = Surface::Plain;
 };
 

@@ -16,6 +16,13 @@ RenderSettingsState& State() { return RenderSystem::Current().settings(); }
 
 bool ValidFogDistances(float start, float end) { return start >= 0 && end > start; }
 
+// A field that must lie from 0 to 1: else named in an error and the default kept.
+float Fraction(const GameObject* owner, const char* field, float value, float fallback) {
+    if (value >= 0 && value <= 1) return value;
+    Log::Error(Concat(owner->Path(), ": RenderSettings ", field, " ", value, " must be from 0 to 1; using ", fallback));
+    return fallback;
+}
+
 }  // namespace
 
 bool RenderSettings::fog() { return State().fog; }
@@ -53,12 +60,35 @@ void RenderSettings::Fields(FieldVisitor& f) {
     f("fogStartDistance", fogStartDistance_);
     f("fogEndDistance", fogEndDistance_);
     f("ambientLight", ambientLight_);
+    f("groundBands", groundBands_);
+    f("groundTint", groundTint_);
+    f("floor", floor_);
+    f("floorHeight", floorHeight_);
+    f("floorShade", floorShade_);
+    f("floorFogLimit", floorFogLimit_);
+    f("rimOutlineColor", rimOutlineColor_);
+    f("rimOutlineWidth", rimOutlineWidth_);
 }
 
 void RenderSettings::Awake() {
     SetFog(fog_);
     SetFogColor(fogColor_);
     SetAmbientLight(ambientLight_);
+    const RenderSettingsState defaults;
+    RenderSettingsState& state = State();
+    state.groundBands = Fraction(gameObject(), "groundBands", groundBands_, defaults.groundBands);
+    state.groundTint = Fraction(gameObject(), "groundTint", groundTint_, defaults.groundTint);
+    state.floor = floor_;
+    state.floorHeight = floorHeight_;
+    state.floorShade = Fraction(gameObject(), "floorShade", floorShade_, defaults.floorShade);
+    state.floorFogLimit = Fraction(gameObject(), "floorFogLimit", floorFogLimit_, defaults.floorFogLimit);
+    state.rimOutlineColor = rimOutlineColor_;
+    if (rimOutlineWidth_ >= 0) {
+        state.rimOutlineWidth = rimOutlineWidth_;
+    } else {
+        Log::Error(Concat(gameObject()->Path(), ": RenderSettings rimOutlineWidth ", rimOutlineWidth_,
+                          " must be 0 or more; drawing no outline"));
+    }
     if (!ValidFogDistances(fogStartDistance_, fogEndDistance_)) {
         Log::Error(Concat(gameObject()->Path(), ": RenderSettings fog distances ", fogStartDistance_, "..",
                           fogEndDistance_, " need 0 <= fogStartDistance < fogEndDistance; keeping ",

@@ -4,7 +4,18 @@
 // the scene gives a scene's starting values:
 //
 //   { "type": "RenderSettings", "fields": { "fogColor": "#A8D8EA", "fogStartDistance": 40,
-//                                           "fogEndDistance": 160, "ambientLight": "#858A99" } }
+//                                           "fogEndDistance": 160, "ambientLight": "#858A99",
+//                                           "groundBands": 0.16, "groundTint": 0.2,
+//                                           "floor": true, "floorHeight": -40, "floorShade": 0.8,
+//                                           "floorFogLimit": 0.7, "rimOutlineColor": "#0A1C45",
+//                                           "rimOutlineWidth": 0.05 } }
+//
+// Ground tops carry soft bands across them, "groundBands" darker than the rest in full light,
+// and take "groundTint" of the fog's hue between their painted lines. Below the world, where
+// nothing is drawn, a floor at "floorHeight" in a shade of the fog colour ("floorShade" of it)
+// shows through the fog ("floorFogLimit" of it at most, to the fog's end) and beyond the fog
+// melts into it: a ground and a horizon under the course. Rim surfaces (the runner) get an
+// outline "rimOutlineWidth" wide in "rimOutlineColor", seen through whatever covers them.
 //
 // The sky is cleared to the fog colour while fog is on, so far things melt into it. Values
 // belong to the current engine and go back to the defaults when the scene reloads (then the
@@ -38,6 +49,15 @@ public:
     void Awake() override;
 
 private:
+    // [Limits: 0..1]
+    float groundBands_ = 0.07f;
+    float groundTint_ = 0;
+    bool floor_ = false;
+    float floorHeight_ = 0;   // [Units: world units]
+    float floorShade_ = 0.8f;  // [Limits: 0..1] of the fog colour
+    float floorFogLimit_ = 0.7f;  // [Limits: 0..1] how much of the floor the fog covers, to its end
+    Color rimOutlineColor_{0.04f, 0.11f, 0.27f, 1};
+    float rimOutlineWidth_ = 0;  // [Units: world units] [Limits: >= 0]
     bool fog_ = true;
     Color fogColor_{0.66f, 0.85f, 0.92f, 1};
     float fogStartDistance_ = 40;

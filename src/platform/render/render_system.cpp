@@ -209,6 +209,14 @@ LightingState RenderSystem::Lighting() const {
     lighting.fogStart = settings_.fogStartDistance;
     lighting.fogEnd = settings_.fogEndDistance;
     lighting.groundLineX = settings_.groundLineX;
+    lighting.groundBands = settings_.groundBands;
+    lighting.groundTint = settings_.groundTint;
+    lighting.floor = settings_.floor;
+    lighting.floorHeight = settings_.floorHeight;
+    lighting.floorShade = settings_.floorShade;
+    lighting.floorFogLimit = settings_.floorFogLimit;
+    lighting.rimOutlineColor = settings_.rimOutlineColor;
+    lighting.rimOutlineWidth = settings_.rimOutlineWidth;
     // Without a light: a warm sun from above, a little from the left and from behind the view,
     // strong beside the sky so that faces turned from it read clearly darker.
     lighting.lightDirection = glm::normalize(Vector3(0.35f, -1.0f, 0.55f));

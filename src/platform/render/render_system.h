@@ -27,6 +27,14 @@ struct RenderSettingsState {
     float fogEndDistance = 160;               // [Units: world units]
     Color ambientLight{0.4f, 0.42f, 0.48f, 1};
     float groundLineX = 0;  // [Units: world units] see RenderSettings::SetGroundLineX
+    float groundBands = 0.07f;  // see RenderSettings' fields
+    float groundTint = 0;
+    bool floor = false;
+    float floorHeight = 0;  // [Units: world units]
+    float floorShade = 0.8f;
+    float floorFogLimit = 0.7f;
+    Color rimOutlineColor{0.04f, 0.11f, 0.27f, 1};
+    float rimOutlineWidth = 0;  // [Units: world units]
 };
 
 struct RenderStats {

@@ -77,7 +77,7 @@ MeshInstance Renderer::InstanceFor(int materialIndex, const Matrix4& world, cons
     instance.color = material.color();
     properties_.TryGetColor(Material::kColor, instance.color);
     instance.lit = material.lit();
-    instance.fog = material.fog();
+    instance.fog = material.fog() ? material.fogLimit() : 0.0f;
     instance.surface = material.surface();
     return instance;
 }

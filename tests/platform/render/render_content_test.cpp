@@ -123,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenRenderer{"BadColour", {{"mesh", "box"}, {"material", "#12345"}}, "expected a colour"},
                       BrokenRenderer{"UnknownMaterialKey", {{"mesh", "box"}, {"material", {{"colour", "#FFFFFF"}}}}, "unknown material key \"colour\""},
                       BrokenRenderer{"LitNotABool", {{"mesh", "box"}, {"material", {{"lit", "yes"}}}}, "\"lit\" expects true or false"},
+                      BrokenRenderer{"FogLimitAboveOne", {{"mesh", "box"}, {"material", {{"fogLimit", 1.5}}}},
+                                     "\"fogLimit\" expects a number from 0 to 1, got"},
                       BrokenRenderer{"UnknownSurface", {{"mesh", "box"}, {"material", {{"surface", "shiny"}}}},
                                      "\"surface\" expects one of \"plain\", \"ground\", \"gem\", \"rim\", \"checker\"; got"},
                       BrokenRenderer{"MaterialANumber", {{"mesh", "box"}, {"material", 7}}, "a material is a colour"}),

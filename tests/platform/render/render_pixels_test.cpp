@@ -86,6 +86,33 @@ TEST_F(RenderPixels, LitFacesAreShadedAndFarOnesMeltIntoTheFog) {
     EXPECT_LT(std::abs(foggy.g - kSky.g), std::abs(near.g - kSky.g) * 0.3f) << "150 units away is mostly fog";
 }
 
+TEST_F(RenderPixels, AFogLimitKeepsAFarSurfaceOffTheFogColour) {
+    auto limited = std::make_shared<platform::Material>("Far", kRed);
+    limited->SetFogLimit(0.5f);
+    Box({-4, 0, 200}, limited)->transform()->SetLocalScale(Vector3(12));
+    Box({4, 0, 200}, std::make_shared<platform::Material>("Lit", kRed))->transform()->SetLocalScale(Vector3(12));
+    const platform::Pixels pixels = Draw();
+    const Color kept = At(pixels, OnScreen({-4, 0, 194})), gone = At(pixels, OnScreen({4, 0, 194}));
+    EXPECT_TRUE(NearColor(gone, kSky)) << "past the fog's end a surface is the fog colour";
+    EXPECT_LT(kept.g, kSky.g - 0.1f) << "one that the fog covers by half at most still shows its red";
+}
+
+TEST_F(RenderPixels, TheFloorBelowTheWorldShowsWhereNothingElseIsAndMeltsIntoTheSky) {
+    platform::RenderSettingsState& settings = platform::RenderSystem::Current().settings();
+    const Color before = At(Draw(), {48, 10});
+    settings.floor = true;
+    settings.floorHeight = -6;
+    settings.floorShade = 0.5f;
+    settings.floorFogLimit = 0.5f;
+    Box({0, -2, 12}, Unlit(kRed));
+    const platform::Pixels pixels = Draw();
+    EXPECT_TRUE(NearColor(before, kSky)) << "no floor until the settings ask for one";
+    const Color floor = At(pixels, {48, 10}), sky = At(pixels, {48, 150});
+    EXPECT_LT(floor.g, kSky.g - 0.05f) << "below: the floor, a shade darker than the fog";
+    EXPECT_TRUE(NearColor(sky, kSky)) << "above the horizon: the sky";
+    EXPECT_TRUE(NearColor(At(pixels, OnScreen({0, -2, 12})), kRed)) << "the world is drawn over it";
+}
+
 TEST_F(RenderPixels, AWhiteSurfaceInFullSunStaysUnderWhiteAndItsFacesDiffer) {
     // Below the eye, so its top and its front (toward the camera) are both in view.
     platform::MeshRenderer* slab = Box({0, -3, 10}, std::make_shared<platform::Material>("White", Color(1, 1, 1, 1)));
@@ -133,6 +160,26 @@ TEST_F(RenderPixels, TheGroundMarksTheEdgesTheSettingsGiveAndNoneWithoutThem) {
     EXPECT_GT(middle.r - line.r, 0.1f) << "a painted line at x = 3.5";
     EXPECT_GT(line.b - line.r, 0.03f) << "in the sky's colour";
     EXPECT_GT(middle.r - outside.r, 0.02f) << "past the edge the ground takes some of the sky's colour";
+}
+
+TEST_F(RenderPixels, TheRunnersOutlineRingsHimOnTheSceneAndOverWhatCoversHim) {
+    auto runner = std::make_shared<platform::Material>("Runner", Color(0.18f, 0.5f, 0.93f, 1));
+    runner->SetSurface(platform::Surface::Rim);
+    const Color outline(0.04f, 0.11f, 0.27f, 1);
+    platform::RenderSettingsState& settings = platform::RenderSystem::Current().settings();
+    settings.rimOutlineColor = outline;
+    settings.rimOutlineWidth = 0.15f;
+    Box({-1, 0, 12}, runner);
+    Box({1.2f, 0, 12}, runner);
+    platform::MeshRenderer* rider = Box({1.2f, 0, 10}, Unlit(kRed));  // in front of the second one
+    rider->transform()->SetLocalScale(Vector3(1.6f));
+    const platform::Pixels pixels = Draw();
+    // Just past a box's side, inside the pushed-out hull.
+    EXPECT_TRUE(NearColor(At(pixels, OnScreen({-1.57f, 0, 11.5f})), outline, 0.03f)) << "on the sky beside him";
+    EXPECT_TRUE(NearColor(At(pixels, OnScreen({1.77f, 0, 11.5f})), outline, 0.03f))
+        << "over the rider that covers him";
+    EXPECT_FALSE(NearColor(At(pixels, OnScreen({-1, 0, 11.5f})), outline, 0.1f)) << "not over himself";
+    EXPECT_TRUE(NearColor(At(pixels, OnScreen({-1.9f, 0, 11.5f})), kSky)) << "a ring, not a halo";
 }
 
 TEST_F(RenderPixels, AnOverrideRecoloursOneRendererAndNotItsTwin) {
