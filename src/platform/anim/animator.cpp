@@ -173,6 +173,7 @@ void Animator::BindBones() {
         restPositions_[i] = bone.restPosition;
         restRotations_[i] = bone.restRotation;
     }
+    liveBonesAt_ = ~uint64_t{0};
     pose_.Reset(slots.size());
     layerPose_.Reset(slots.size());
     restPoseId_ = Engine::HasCurrent() ? Engine::Current().Module<AnimationSystem>().RestPoseId(restPositions_, restRotations_) : -1;

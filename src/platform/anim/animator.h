@@ -190,6 +190,10 @@ private:
     // Per layer, per state: this animator's own behaviour instances.
     std::vector<std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>>> behaviours_;
     std::vector<BoundBone> bones_;  // per bone slot of the controller
+    // The bones' transforms as they were alive when detail::releasedObjects was
+    // `liveBonesAt_` (null where gone): the pose is written through these while nothing has gone.
+    std::vector<Transform*> liveBones_;
+    uint64_t liveBonesAt_ = ~uint64_t{0};
     std::vector<Vector3> restPositions_;
     std::vector<Quaternion> restRotations_;
     PoseBuffer pose_;

@@ -261,8 +261,13 @@ const Quaternion* Animator::NormalizedRotations() {
 // `rotations` normalised by NormalizedRotations().
 void Animator::WritePose(const Quaternion* rotations, const Vector3* positions) {
     const auto& slots = controller_->bones();
+    if (liveBonesAt_ != detail::releasedObjects || liveBones_.size() != bones_.size()) {
+        liveBones_.resize(bones_.size());
+        for (size_t i = 0; i < bones_.size(); ++i) liveBones_[i] = bones_[i].transform.get();
+        liveBonesAt_ = detail::releasedObjects;
+    }
     for (size_t i = 0; i < bones_.size(); ++i) {
-        Transform* bone = bones_[i].transform.get();
+        Transform* bone = liveBones_[i];
         if (!bone) continue;
         const BoneSlot& slot = slots[i];
         if (slot.rotation && slot.position) {

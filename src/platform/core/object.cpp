@@ -36,6 +36,7 @@ struct ObjectTable {
         assert(slot.generation == id.generation);
         slot.object = nullptr;
         ++slot.generation;
+        ++detail::releasedObjects;
         freeSlots.push_back(id.index);
     }
 };

@@ -35,6 +35,9 @@ struct ObjectSlotView {
     uint32_t count = 0;
 };
 inline ObjectSlotView objectSlots;
+// How many objects have gone so far. While it stays the same, every reference that was alive
+// still is: a holder of many references checks them once, not at every use.
+inline uint64_t releasedObjects = 0;
 }  // namespace detail
 
 class Object {

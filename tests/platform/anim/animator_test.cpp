@@ -210,6 +210,23 @@ TEST_F(AnimatorStates, ABoneTheClipsLeaveAloneRestsAtItsStartingPose) {
     EXPECT_FLOAT_EQ(BoneX(), 0.25f) << "the clip now playing does not move the bone, so it rests";
 }
 
+// A bone destroyed during play is left alone from then on, and so is whatever object comes to
+// stand where it stood in memory.
+TEST_F(AnimatorStates, ABoneDestroyedDuringPlayIsNeverWrittenAgain) {
+    Frames(2);
+    EXPECT_FLOAT_EQ(BoneX(), 1);
+    platform::Destroy(bone->gameObject());
+    bone = nullptr;
+    Frames(1);  // gone at the end of this frame
+    std::vector<platform::Transform*> newcomers;
+    for (int i = 0; i < 8; ++i) {
+        newcomers.push_back(platform::GameObject::Create("Newcomer")->transform());
+        newcomers.back()->SetLocalPosition({5, 0, 0});
+    }
+    Frames(3);
+    for (const platform::Transform* newcomer : newcomers) EXPECT_FLOAT_EQ(newcomer->localPosition().x, 5);
+}
+
 // Bones are bound in a walk of the rig, depth first in child order: of two bones of one name
 // the first met is animated, and a character carried along keeps its own bones to itself.
 TEST_F(AnimatorStates, TheFirstBoneOfANameInTheRigIsBoundAndACarriedCharactersAreNot) {
