@@ -3,6 +3,9 @@
 (--autoplay) and a runner who holds the finger down and never steers.
 
     tools/balance.py [--binary build/gcc/stairrun] [--seeds 50] [--levels 1-5] [--jobs 2]
+
+Works from any folder: the default binary is the repository's build/gcc/stairrun, and a
+--binary given relative is taken from the folder it is run in.
 """
 import argparse
 import concurrent.futures
@@ -13,6 +16,7 @@ import sys
 import tempfile
 
 STILL_SCRIPT = "5 down 0.5 0.3\n"  # press once, hold, never move
+REPOSITORY = pathlib.Path(__file__).resolve().parent.parent
 
 
 def run_level(binary, seed, level, mode, seconds, content=None):
@@ -45,7 +49,7 @@ def parse_levels(text):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--binary", default="build/gcc/stairrun")
+    parser.add_argument("--binary", default=str(REPOSITORY / "build" / "gcc" / "stairrun"))
     parser.add_argument("--seeds", type=int, default=50)
     parser.add_argument("--first-seed", type=int, default=1)
     parser.add_argument("--levels", default="1-5")
@@ -56,6 +60,9 @@ def main():
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
     levels = parse_levels(args.levels)
+    args.binary = str(pathlib.Path(args.binary).resolve())
+    if not pathlib.Path(args.binary).is_file():
+        sys.exit(f"balance.py: no game binary at {args.binary} (build it: cmake --build --preset gcc, or give --binary)")
     # A seed fixes the course's start whatever the level (a level only makes it longer), so every
     # level gets seeds of its own: each run is a different course.
     runs = [(seed + 1000 * (level - 1), level, mode) for mode in args.modes.split(",") for level in levels
