@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "platform/core/bounded_read.h"
 #include "platform/core/component.h"
@@ -275,69 +276,102 @@ bool ResolveAll(const std::vector<PendingReference>& pending,
 
 std::string TemplateNameOf(const std::string& file) { return std::filesystem::path(file).stem().string(); }
 
+// Depth-first search for a cycle among `count` nodes, where `successors(i)` lists the nodes
+// node i leads to, roots and successors taken in index order: the first cycle met, as its
+// nodes in order from the one where it closes; empty when there is none.
+template <class Successors>
+std::vector<size_t> FindCycle(size_t count, const Successors& successors) {
+    enum class State { Unseen, OnPath, Done };
+    std::vector<State> state(count, State::Unseen);
+    std::vector<size_t> path;
+    size_t closesAt = 0;
+    auto visit = [&](auto& self, size_t node) -> bool {
+        state[node] = State::OnPath;
+        path.push_back(node);
+        for (const size_t next : successors(node)) {
+            if (state[next] == State::OnPath) {
+                closesAt = next;
+                return true;
+            }
+            if (state[next] == State::Unseen && self(self, next)) return true;
+        }
+        path.pop_back();
+        state[node] = State::Done;
+        return false;
+    };
+    for (size_t root = 0; root < count; ++root) {
+        if (state[root] == State::Unseen && visit(visit, root)) {
+            return {std::find(path.begin(), path.end(), closesAt), path.end()};
+        }
+    }
+    return {};
+}
+
 // A template that refers to itself, directly or through others, can make itself when it is
 // made, and so on without end. The game's templates never need that; refusing it at load
-// names the chain instead of a game that fills the memory.
+// names the chain instead of a game that fills the memory. Each template named is a node; it
+// leads to every template its own `template:` references name.
 class TemplateCycleFinder {
 public:
     explicit TemplateCycleFinder(const std::vector<PendingReference>& pending) {
+        std::map<std::string, size_t> index;
         for (const PendingReference& reference : pending) {
-            if (reference.owner.empty() || reference.path.rfind(kTemplatePrefix, 0) != 0) continue;
-            edges_[reference.owner].push_back({reference.path.substr(kTemplatePrefix.size()), &reference});
+            if (!IsTemplateReference(reference)) continue;
+            index.emplace(reference.owner, 0);
+            index.emplace(reference.path.substr(kTemplatePrefix.size()), 0);
+        }
+        for (auto& [name, i] : index) {
+            i = names_.size();
+            names_.push_back(name);
+        }
+        edges_.resize(names_.size());
+        for (const PendingReference& reference : pending) {
+            if (!IsTemplateReference(reference)) continue;
+            edges_[index[reference.owner]].push_back({index[reference.path.substr(kTemplatePrefix.size())], &reference});
         }
     }
 
-    bool Check(std::string& error) {
-        for (const auto& [name, edges] : edges_) {
-            if (state_[name] == State::Unseen && Visit(name)) {
-                error = Describe();
-                return false;
-            }
-        }
-        return true;
-    }
-
-private:
-    enum class State { Unseen, OnPath, Done };
-    struct Edge {
-        std::string target;
-        const PendingReference* reference;
-    };
-
-    // Depth-first; true when a template on the current path is reached again.
-    bool Visit(const std::string& name) {
-        state_[name] = State::OnPath;
-        path_.push_back(name);
-        for (const Edge& edge : edges_[name]) {
-            via_.push_back(edge.reference);
-            const State state = state_[edge.target];
-            if (state == State::OnPath) {
-                cycleStart_ = edge.target;
-                return true;
-            }
-            if (state == State::Unseen && Visit(edge.target)) return true;
-            via_.pop_back();
-        }
-        path_.pop_back();
-        state_[name] = State::Done;
+    bool Check(std::string& error) const {
+        const std::vector<size_t> cycle = FindCycle(names_.size(), [this](size_t i) {
+            std::vector<size_t> targets;
+            for (const Edge& edge : edges_[i]) targets.push_back(edge.target);
+            return targets;
+        });
+        if (cycle.empty()) return true;
+        error = Describe(cycle);
         return false;
     }
 
-    std::string Describe() const {
-        size_t first = 0;
-        while (path_[first] != cycleStart_) ++first;
+private:
+    struct Edge {
+        size_t target;
+        const PendingReference* reference;
+    };
+
+    static bool IsTemplateReference(const PendingReference& reference) {
+        return !reference.owner.empty() && reference.path.rfind(kTemplatePrefix, 0) == 0;
+    }
+
+    // Named by the reference the search followed out of the template where the cycle closes:
+    // the first of that template's references to the next one on the cycle.
+    std::string Describe(const std::vector<size_t>& cycle) const {
+        const size_t next = cycle[1 % cycle.size()];
+        const PendingReference* via = nullptr;
+        for (const Edge& edge : edges_[cycle.front()]) {
+            if (edge.target == next) {
+                via = edge.reference;
+                break;
+            }
+        }
         std::string chain;
-        for (size_t i = first; i < path_.size(); ++i) chain += path_[i] + " -> ";
-        chain += cycleStart_;
-        return Concat(via_[first]->where, ": reference '", via_[first]->path, "' makes a template cycle (", chain,
+        for (const size_t i : cycle) chain += names_[i] + " -> ";
+        chain += names_[cycle.front()];
+        return Concat(via->where, ": reference '", via->path, "' makes a template cycle (", chain,
                       "): a template must not make itself, directly or through other templates");
     }
 
-    std::map<std::string, std::vector<Edge>> edges_;
-    std::map<std::string, State> state_;
-    std::vector<std::string> path_;
-    std::vector<const PendingReference*> via_;
-    std::string cycleStart_;
+    std::vector<std::string> names_;  // sorted, so the search and its message do not depend on load order
+    std::vector<std::vector<Edge>> edges_;
 };
 
 // A field that clones a template or an object whose tree holds, or leads through other cloned
@@ -353,19 +387,20 @@ public:
         }
     }
 
-    bool Check(std::string& error) {
-        state_.assign(nodes_.size(), State::Unseen);
-        for (size_t i = 0; i < nodes_.size(); ++i) {
-            if (state_[i] == State::Unseen && Visit(i)) {
-                error = Describe();
-                return false;
+    bool Check(std::string& error) const {
+        const std::vector<size_t> cycle = FindCycle(nodes_.size(), [this](size_t i) {
+            std::vector<size_t> held;
+            for (size_t next = 0; next < nodes_.size(); ++next) {
+                if (Holds(nodes_[i].target, nodes_[next].reference->cloner)) held.push_back(next);
             }
-        }
-        return true;
+            return held;
+        });
+        if (cycle.empty()) return true;
+        error = Describe(cycle);
+        return false;
     }
 
 private:
-    enum class State { Unseen, OnPath, Done };
     struct Node {
         const PendingReference* reference;
         GameObject* target;
@@ -378,34 +413,16 @@ private:
         return false;
     }
 
-    bool Visit(size_t i) {
-        state_[i] = State::OnPath;
-        path_.push_back(i);
-        for (size_t next = 0; next < nodes_.size(); ++next) {
-            if (!Holds(nodes_[i].target, nodes_[next].reference->cloner)) continue;
-            if (state_[next] == State::OnPath) {
-                cycleStart_ = next;
-                return true;
-            }
-            if (state_[next] == State::Unseen && Visit(next)) return true;
-        }
-        path_.pop_back();
-        state_[i] = State::Done;
-        return false;
-    }
-
     static std::string TargetName(const PendingReference& reference) {
         const std::string_view path = reference.path;
         return std::string(path.rfind(kTemplatePrefix, 0) == 0 ? path.substr(kTemplatePrefix.size()) : path);
     }
 
-    std::string Describe() const {
-        size_t first = 0;
-        while (path_[first] != cycleStart_) ++first;
-        const PendingReference& start = *nodes_[cycleStart_].reference;
+    std::string Describe(const std::vector<size_t>& cycle) const {
+        const PendingReference& start = *nodes_[cycle.front()].reference;
         std::string chain;
-        for (size_t i = first; i < path_.size(); ++i) {
-            const PendingReference& reference = *nodes_[path_[i]].reference;
+        for (const size_t i : cycle) {
+            const PendingReference& reference = *nodes_[i].reference;
             chain += Concat(reference.clonerField, " \u2192 ", TargetName(reference), " \u2192 ");
         }
         chain += start.clonerField;
@@ -414,9 +431,6 @@ private:
     }
 
     std::vector<Node> nodes_;
-    std::vector<State> state_;
-    std::vector<size_t> path_;
-    size_t cycleStart_ = 0;
 };
 
 // The deepest nesting of lists and objects in JSON text, skipping strings.
