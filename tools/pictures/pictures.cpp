@@ -49,7 +49,9 @@ double WhiteFraction(const Picture& p) {
     return pixels ? static_cast<double>(white) / static_cast<double>(pixels) : 0.0;
 }
 
-int White(int count, char** files) {
+// Loads each file and prints its line; 1 when any of them does not load (it says why).
+template <class PrintLine>
+int EachPicture(int count, char** files, const PrintLine& printLine) {
     int status = 0;
     for (int i = 0; i < count; ++i) {
         Picture p;
@@ -57,23 +59,20 @@ int White(int count, char** files) {
             status = 1;
             continue;
         }
-        std::printf("%.4f %s\n", WhiteFraction(p), files[i]);
+        printLine(p, files[i]);
     }
     return status;
 }
 
+int White(int count, char** files) {
+    return EachPicture(count, files, [](const Picture& p, const char* file) { std::printf("%.4f %s\n", WhiteFraction(p), file); });
+}
+
 int Edges(int count, char** files) {
-    int status = 0;
-    for (int i = 0; i < count; ++i) {
-        Picture p;
-        if (!Load(files[i], p)) {
-            status = 1;
-            continue;
-        }
+    return EachPicture(count, files, [](const Picture& p, const char* file) {
         const platform::EdgeMeasure m = platform::MeasureEdges(p.rgb.data(), p.width, p.height, 3);
-        std::printf("%.4f %zu %s\n", m.MixedFraction(), m.strongEdges, files[i]);
-    }
-    return status;
+        std::printf("%.4f %zu %s\n", m.MixedFraction(), m.strongEdges, file);
+    });
 }
 
 constexpr int kCellWidth = 270, kCellHeight = 480, kLabelHeight = 22, kGap = 8;
